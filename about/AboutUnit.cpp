@@ -1,0 +1,3 @@
+#include "about/AboutUnit.h"
+TAboutBox* AboutBox = nullptr;
+TAboutBox::TAboutBox() : QWidget(nullptr, Qt::Dialog) { setObjectName(QStringLiteral("AboutBox")); }

@@ -1,0 +1,42 @@
+// The update check: one GET of the version file through a temporary file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "about/core/versionfile.h"
+
+namespace lexor::about {
+
+struct HttpOptions {
+    long connectTimeoutSeconds = 5;
+    long totalTimeoutSeconds = 10;
+    long maxRedirects = 3;
+    std::size_t maxBodyBytes = 64 * 1024;  // a larger body is cut there
+    std::string userAgent = "Lexor/1.7beta (build 170)";
+};
+
+// One synchronous GET. Returns true when a response arrived (any status),
+// false when the connection or exchange failed. Only http and https, also for
+// redirects. A body over maxBodyBytes is cut to that size and still counts as
+// received.
+bool httpGet(const std::string& url, std::string& body, const HttpOptions& options = {});
+
+enum class CheckStatus {
+    NoUpdate,        // build <= 170, empty body, no network
+    UpdateAvailable, // build > 170: versionText is set
+    TempFileFailed,  // the temporary file could not be created; nothing was sent
+    BadVersionFile   // the first item is no integer: message is set
+};
+struct CheckResult {
+    CheckStatus status = CheckStatus::NoUpdate;
+    std::string versionText;
+    std::string message;  // Russian text for the general error report
+};
+
+// Creates/truncates `tempPath` before the request, writes the body into it,
+// reads it back as a version file and removes it in every case.
+CheckResult checkForUpdate(const std::string& url, const std::string& tempPath,
+                           const HttpOptions& options = {});
+
+}  // namespace lexor::about

@@ -1,0 +1,318 @@
+#include "app/MainUnit.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "about/AboutUnit.h"
+#include "app/ErrorReport.h"
+#include "app/ModalRun.h"
+#include "app/Seams.h"
+#include "app/Version.h"
+#include "app/core/wordcycle.h"
+#include "dict/DictUnit.h"
+#include "settings/ColorConvert.h"
+#include "settings/OptionsUnit.h"
+#include "settings/core/settingskeys.h"
+
+using lexor::ui::Guarded;
+using lexor::ui::ReportError;
+using lexor::ui::ShowMessage;
+
+TLex* Lex = nullptr;
+lexor::dict::WordList WordList;
+int WordTotal = 0;
+int CurrentWord = 0;
+
+namespace {
+bool quitting = false;
+
+QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& icon)
+{
+    QAction* a = menu->addAction(caption);
+    a->setObjectName(name);
+    if (!icon.isEmpty())
+        a->setIcon(QIcon(icon));
+    return a;
+}
+
+QAction* addSeparator(QMenu* menu, const QString& name)
+{
+    QAction* a = menu->addSeparator();
+    a->setObjectName(name);
+    return a;
+}
+}  // namespace
+
+void QuitLexor()
+{
+    quitting = true;
+    QCoreApplication::exit(0);
+}
+
+bool LexorQuitting() { return quitting; }
+
+TLex::TLex()
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                           | Qt::WindowDoesNotAcceptFocus)
+{
+    setObjectName(QStringLiteral("Lex"));
+    setWindowTitle(QStringLiteral("Lex"));
+    // A word must never take the keyboard from what the user is typing in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+
+    MainMenu = new QMenu(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    TestMenu = addItem(MainMenu, QStringLiteral("TestMenu"), QStringLiteral("Проверка"), {});
+    StatisticMenu = addItem(MainMenu, QStringLiteral("StatisticMenu"), QStringLiteral("Статистика"), {});
+    ZeroMenu1 = addSeparator(MainMenu, QStringLiteral("ZeroMenu1"));
+    DicMenu = addItem(MainMenu, QStringLiteral("DicMenu"), QStringLiteral("Мой словарь"),
+                      QStringLiteral(":/icons/dictionary.png"));
+    OptionsMenu = addItem(MainMenu, QStringLiteral("OptionsMenu"), QStringLiteral("Настройки"),
+                          QStringLiteral(":/icons/options.png"));
+    ZeroMenu2 = addSeparator(MainMenu, QStringLiteral("ZeroMenu2"));
+    HelpMenu = addItem(MainMenu, QStringLiteral("HelpMenu"), QStringLiteral("Онлайн помощь"),
+                       QStringLiteral(":/icons/help.png"));
+    AboutMenu = addItem(MainMenu, QStringLiteral("AboutMenu"), QStringLiteral("О программе ..."),
+                        QStringLiteral(":/icons/about.png"));
+    ZeroMenu = addSeparator(MainMenu, QStringLiteral("ZeroMenu"));
+    MenuExit = addItem(MainMenu, QStringLiteral("MenuExit"), QStringLiteral("Выход"),
+                       QStringLiteral(":/icons/exit.png"));
+    TestMenu->setVisible(false);
+    StatisticMenu->setVisible(false);
+    ZeroMenu1->setVisible(false);
+    connect(DicMenu, &QAction::triggered, this, [this] { Guarded([this] { DicMenuClick(); }); });
+    connect(OptionsMenu, &QAction::triggered, this, [this] { Guarded([this] { OptionsMenuClick(); }); });
+    connect(HelpMenu, &QAction::triggered, this, [this] { Guarded([this] { HelpMenuClick(); }); });
+    connect(AboutMenu, &QAction::triggered, this, [this] { Guarded([this] { AboutMenuClick(); }); });
+    connect(MenuExit, &QAction::triggered, this, [this] { Guarded([this] { MenuExitClick(); }); });
+
+    TextLabel = new QLabel(this);
+    TextLabel->setObjectName(QStringLiteral("TextLabel"));
+    // Dictionary lines are shown literally, never as rich text.
+    TextLabel->setTextFormat(Qt::PlainText);
+    TextLabel->setWordWrap(false);
+    TextLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    TextLabel->setAutoFillBackground(true);
+    TextLabel->setMargin(0);
+    TextLabel->move(0, 0);
+    QFont font = TextLabel->font();
+    font.setFixedPitch(true);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    font.setPixelSize(21);
+    TextLabel->setFont(font);
+    QPalette pal = TextLabel->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    TextLabel->setPalette(pal);
+
+    MainTimer = new QTimer(this);
+    MainTimer->setObjectName(QStringLiteral("MainTimer"));
+    MainTimer->setInterval(5000);
+    connect(MainTimer, &QTimer::timeout, this, [this] { Guarded([this] { MainTimerTimer(); }); });
+    HideTimer = new QTimer(this);
+    HideTimer->setObjectName(QStringLiteral("HideTimer"));
+    HideTimer->setInterval(3000);
+    connect(HideTimer, &QTimer::timeout, this, [this] { Guarded([this] { HideTimerTimer(); }); });
+
+    TrayIcon = new QSystemTrayIcon(this);
+    TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
+    TrayIcon->setIcon(QIcon(QStringLiteral(":/icons/lexor.png")));
+    TrayIcon->setContextMenu(MainMenu);
+
+    Guarded([this] { FormCreate(); });
+
+    MainTimer->start();
+    TrayIcon->show();
+}
+
+TLex::~TLex()
+{
+    Guarded([this] { FormDestroy(); });
+    if (Lex == this)
+        Lex = nullptr;
+}
+
+void TLex::FormCreate()
+{
+    TrayIcon->setToolTip(QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов"));
+    LoadINIOptions();
+}
+
+void TLex::FormDestroy()
+{
+    namespace keys = lexor::settings;
+    const QString path = lexor::ui::seams().settingsPath();
+    keys::IniFile ini;
+    std::string error;
+    if (!ini.load(path.toStdString(), &error)) {
+        ReportError(QString::fromStdString(error));
+        return;
+    }
+    ini.writeInteger(keys::kStatus, keys::kWordCount, CurrentWord);
+    if (!ini.save(path.toStdString(), &error))
+        ReportError(QString::fromStdString(error));
+}
+
+void TLex::MainTimerTimer()
+{
+    MainTimer->stop();
+    const std::optional<int> entry = lexor::cycle::entryToShow(CurrentWord, WordTotal);
+    if (!entry) {
+        // Nothing to show: wait for the next interval.
+        MainTimer->start();
+        return;
+    }
+    CurrentWord = *entry;
+    const std::string_view line = WordList.entry(CurrentWord);
+    TextLabel->setText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    TextLabel->adjustSize();
+    show();
+    CoordOutText(static_cast<quint8>(Position));
+    HideTimer->start();
+    ++CurrentWord;
+}
+
+void TLex::HideTimerTimer()
+{
+    hide();
+    HideTimer->stop();
+    MainTimer->start();
+}
+
+void TLex::CoordOutText(quint8 code)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect s = screen ? screen->geometry() : QRect(0, 0, 0, 0);
+    const QSize label = TextLabel->size();
+    if (const auto p = lexor::cycle::place(code, s.width(), s.height(), label.width(), label.height()))
+        move(s.x() + p->x, s.y() + p->y);
+    resize(label.width(), label.height());
+}
+
+void TLex::LoadINIOptions()
+{
+    namespace keys = lexor::settings;
+    const QString path = lexor::ui::seams().settingsPath();
+    if (!QFileInfo::exists(path))
+        ShowMessage(QStringLiteral("Файл настроек не найден.\r"
+                                   "Зайдите в настройки программы и нажмите \"Сохранить\" для создания "
+                                   "нового файла настроек.\r"
+                                   "Либо переустановите программу."));
+    keys::IniFile ini;
+    std::string error;
+    if (!ini.load(path.toStdString(), &error))
+        ReportError(QString::fromStdString(error));
+    const keys::WordWindowSettings s = keys::readWordWindowSettings(ini);
+
+    LoadWordFromDic(QString::fromStdString(s.dic));
+
+    QFont font = TextLabel->font();
+    font.setPointSize(std::clamp(s.size, 1, 1000));
+    QPalette pal = TextLabel->palette();
+    if (s.color) {
+        const QColor c = lexor::ui::ToQColor(*s.color, pal);
+        if (c.isValid())
+            pal.setColor(QPalette::WindowText, c);
+    }
+    if (s.bgColor) {
+        const QColor c = lexor::ui::ToQColor(*s.bgColor, pal);
+        if (c.isValid())
+            pal.setColor(QPalette::Window, c);
+    }
+    font.setFamily(QString::fromStdString(s.font));
+    CurrentWord = s.wordCount;
+    MainTimer->setInterval(s.intervalMs);
+    HideTimer->setInterval(s.delayMs);
+    if (s.style) {
+        font.setItalic(*s.style & 1);
+        font.setBold(*s.style & 2);
+    }
+    Position = s.position;
+    TextLabel->setFont(font);
+    TextLabel->setPalette(pal);
+    TextLabel->adjustSize();
+    for (const std::string& e : s.errors)
+        ReportError(QString::fromStdString(e));
+}
+
+void TLex::LoadWordFromDic(const QString& FileName)
+{
+    namespace dict = lexor::dict;
+    WordTotal = 0;
+    WordList.clear();
+    std::string bytes;
+    const dict::FileResult r = dict::readFile(FileName.toStdString(), bytes);
+    if (r.status == dict::FileStatus::OpenFailed) {
+        ShowMessage(QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря."));
+        return;
+    }
+    if (r.status != dict::FileStatus::Ok) {
+        ReportError(QString::fromStdString(r.error));
+        return;
+    }
+    if (dict::decodeWordList(bytes, WordList) == dict::LoadResult::BadHeader) {
+        ShowMessage(QStringLiteral("Файл ") + FileName
+                    + QStringLiteral(" не является файлом словаря\r"
+                                     "для программы Lexor 1.7 beta или поврежден!"));
+        return;
+    }
+    WordTotal = WordList.total();
+}
+
+void TLex::HelpMenuClick()
+{
+    const QString address = lexor::ui::seams().siteBase() + QStringLiteral("/lexor")
+                            + QString::number(lexor::ui::kBuildNumber) + QStringLiteral("help.html");
+    lexor::ui::seams().openUrl(QUrl(address));
+}
+
+void TLex::MenuExitClick() { QuitLexor(); }
+
+void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
+                         const std::function<void()>& destroy, const std::function<void()>& after)
+{
+    MainTimer->stop();
+    if (isVisible()) {
+        hide();
+        HideTimer->stop();
+    }
+    item->setEnabled(false);
+    ++OpenWindows;
+    // Whatever happens in the window or its after-step, the cycle and the
+    // item come back.
+    struct Restore {
+        TLex* self;
+        QAction* item;
+        ~Restore()
+        {
+            if (--self->OpenWindows == 0 && !LexorQuitting())
+                self->MainTimer->start();
+            item->setEnabled(true);
+        }
+    } restore{this, item};
+
+    Guarded([&] {
+        QWidget* window = create();
+        lexor::ui::RunModal(window);
+    });
+    Guarded(destroy);
+    if (after && !LexorQuitting())
+        Guarded(after);
+}
+
+void TLex::DicMenuClick() { WindowCommand(Dict, DicMenu); }
+
+void TLex::OptionsMenuClick()
+{
+    WindowCommand(Options, OptionsMenu, [this] { LoadINIOptions(); });
+}
+
+void TLex::AboutMenuClick() { WindowCommand(AboutBox, AboutMenu); }

@@ -1,0 +1,13 @@
+// Runs a window until it closes, without blocking the tray menu: an
+// application-modal run would make the tray ignore right clicks.
+#pragma once
+
+class QWidget;
+
+namespace lexor::ui {
+
+// Shows `window` and returns once it has been hidden by a close (or the
+// application is quitting). The window is not deleted.
+void RunModal(QWidget* window);
+
+}  // namespace lexor::ui

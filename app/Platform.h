@@ -1,0 +1,2 @@
+// What depends on the desktop the program runs on.
+#pragma once

@@ -1,0 +1,3 @@
+#include "dict/DictUnit.h"
+TDict* Dict = nullptr;
+TDict::TDict() { setObjectName(QStringLiteral("Dict")); }

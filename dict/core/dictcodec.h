@@ -1,0 +1,105 @@
+// The ".lofw" dictionary format: every byte stored shifted by one fixed value,
+// three header lines, then one "word#translation" entry per line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexor::dict {
+
+// Fixed for all time: files only move between builds that agree on it.
+inline constexpr unsigned char kShift = 26;
+inline constexpr std::string_view kSignature = "Lexor higher 1.6";
+// A stored byte of this value ends the file for both readers.
+inline constexpr unsigned char kStoredEnd = 26;
+
+// Adds kShift to every byte (mod 256); length unchanged.
+std::string shift(std::string_view text);
+// Subtracts kShift from every byte (mod 256).
+std::string unshift(std::string_view stored);
+
+// Line 1 is accepted when it compares (unsigned bytes, shorter prefix smaller)
+// less than or equal to the signature.
+bool headerAccepted(std::string_view line1);
+
+// " " + line with every '#' replaced by " - " + " ".
+std::string displayForm(std::string_view line);
+void appendDisplayForm(std::string& out, std::string_view line);
+
+// Reads text lines out of stored bytes: a line ends at CR, LF is ignored,
+// the data ends at its end or at the first stored byte 26.
+class LineReader {
+public:
+    explicit LineReader(std::string_view stored);
+    bool atEnd() const;
+    // Reads the next line (without its CR) into `line`, replacing its content.
+    void readLine(std::string& line);
+    // The text byte read last (0 before any), as the readers' rules need it.
+    unsigned char lastChar() const { return last_; }
+
+private:
+    std::string_view data_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0;
+    unsigned char last_ = 0;
+};
+
+// The display lines the word window cycles through. Index 1 is always the
+// empty entry before the first dictionary line; dictionary lines stand at
+// 2..total(). Stored compactly (one buffer plus offsets) so that large
+// dictionaries cost little more than their file size.
+class WordList {
+public:
+    // Highest index in use; 0 when nothing is loaded.
+    int total() const;
+    // Entry `index` (1-based); an empty view for any index outside 1..total().
+    std::string_view entry(int index) const;
+    void clear();
+
+    // Used by the loader.
+    void beginLoad();                      // total() becomes 1, entry 1 empty
+    void appendDisplayLine(std::string_view line);
+    void reserveBytes(std::size_t bytes);
+    std::size_t memoryBytes() const;       // heap bytes held
+
+private:
+    std::string text_;
+    std::vector<std::uint32_t> ends_;      // ends_[i]: end of entry i+1 in text_
+};
+
+enum class LoadResult { Ok, BadHeader };
+
+// Decodes stored bytes into `list` as the word window reads a dictionary.
+// On BadHeader `list` is left cleared (total() == 0).
+LoadResult decodeWordList(std::string_view stored, WordList& list);
+
+struct Row {
+    std::string word;
+    std::string translation;
+    bool operator==(const Row&) const = default;
+};
+
+// Decodes stored bytes into editor rows. Text after the first '#' of a line is
+// the translation; further '#' stay in it. Cells are kept whole. On BadHeader
+// `rows` is untouched.
+LoadResult decodeRows(std::string_view stored, std::vector<Row>& rows);
+
+// Encodes rows into stored bytes: signature, secondLine, left + "$" + right,
+// then "word#translation" per row; every line ends LF CR.
+std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine = {},
+                       std::string_view thirdLeft = {}, std::string_view thirdRight = {});
+
+// File access shared by the program and the command-line tool.
+enum class FileStatus { Ok, OpenFailed, ReadFailed, WriteFailed };
+struct FileResult {
+    FileStatus status = FileStatus::Ok;
+    std::string error;  // system error text for ReadFailed/WriteFailed
+};
+FileResult readFile(const std::string& path, std::string& bytes);
+// Atomic: writes a temporary file beside `path`, then renames it over `path`.
+// On failure the previous file is left as it was.
+FileResult writeFileAtomic(const std::string& path, std::string_view bytes);
+
+}  // namespace lexor::dict

@@ -1,0 +1,50 @@
+// An INI file that keeps everything it does not change: comments, unknown
+// keys and sections, and the order of lines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lexor::settings {
+
+class IniFile {
+public:
+    IniFile() = default;
+    // Parses text (UTF-8; CRLF, LF or CR line ends).
+    explicit IniFile(std::string_view text);
+
+    // Loads `path`. A missing file reads as empty and returns true; a file that
+    // exists but cannot be read returns false with `error` set.
+    bool load(const std::string& path, std::string* error = nullptr);
+
+    // Reading: lines trimmed of bytes <= 32 at both ends, empty lines skipped,
+    // ';' starts a comment, names match without regard to ASCII letter case,
+    // a value quoted with the same mark ('"' or '\'') at both ends loses them.
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    std::string readString(std::string_view section, std::string_view key,
+                           std::string_view def) const;
+    // Decimal with optional sign, or "$" hexadecimal; anything else (or a value
+    // outside 32 bits) gives `def`.
+    int readInteger(std::string_view section, std::string_view key, int def) const;
+
+    // Writing: an existing key is replaced where it stands, a new key goes to
+    // the end of its section, a new section to the end of the file.
+    void writeString(std::string_view section, std::string_view key, std::string_view value);
+    void writeInteger(std::string_view section, std::string_view key, int value);
+
+    // The file's text: CRLF line ends, one empty line between sections.
+    std::string text() const;
+    // Writes text() atomically (temporary file beside it, then rename).
+    bool save(const std::string& path, std::string* error = nullptr) const;
+
+private:
+    std::vector<std::string> lines_;  // as read, without line ends
+};
+
+// Decimal (optional '-' or '+') or '$' hexadecimal (up to 8 digits, taken as
+// the 32-bit pattern); nullopt for anything else.
+std::optional<int> parseInteger(std::string_view text);
+
+}  // namespace lexor::settings
