@@ -38,6 +38,11 @@ public:
     void readLine(std::string& line);
     // The text byte read last (0 before any), as the readers' rules need it.
     unsigned char lastChar() const { return last_; }
+    // Offset of the next unread stored byte, and of the end of the data
+    // (the first stored byte 26, or the size), for readers that scan the rest
+    // in one go.
+    std::size_t position() const { return pos_; }
+    std::size_t endOffset() const { return end_; }
 
 private:
     std::string_view data_;
@@ -60,6 +65,8 @@ public:
 
     // Used by the loader.
     void beginLoad();                      // total() becomes 1, entry 1 empty
+    // Adds the display form of `line`. Offsets are 32-bit: a line that would
+    // take the text past 4 GiB, or the count past the int range, is dropped.
     void appendDisplayLine(std::string_view line);
     void reserveBytes(std::size_t bytes);
     std::size_t memoryBytes() const;       // heap bytes held
@@ -81,9 +88,10 @@ struct Row {
     bool operator==(const Row&) const = default;
 };
 
-// Decodes stored bytes into editor rows. Text after the first '#' of a line is
-// the translation; further '#' stay in it. Cells are kept whole. On BadHeader
-// `rows` is untouched.
+// Decodes stored bytes into editor rows, one per entry line (a last line that
+// ends right after a '#' included). Text after the first '#' of a line is the
+// translation; further '#' stay in it. Cells are kept whole. On Ok `rows` is
+// replaced; on BadHeader it is untouched.
 LoadResult decodeRows(std::string_view stored, std::vector<Row>& rows);
 
 // Encodes rows into stored bytes: signature, secondLine, left + "$" + right,
@@ -95,8 +103,10 @@ std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine
 enum class FileStatus { Ok, OpenFailed, ReadFailed, WriteFailed };
 struct FileResult {
     FileStatus status = FileStatus::Ok;
-    std::string error;  // system error text for ReadFailed/WriteFailed
+    std::string error;  // readable error text, with the system's reason
 };
+// Reads the whole file. A directory counts as a file that cannot be opened
+// (OpenFailed). On failure `bytes` is left empty.
 FileResult readFile(const std::string& path, std::string& bytes);
 // Atomic: writes a temporary file beside `path`, then renames it over `path`.
 // On failure the previous file is left as it was.

@@ -1,1 +1,251 @@
-// to be written
+#include "settings/core/inifile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#include <cstdint>
+#include <limits>
+
+namespace lexor::settings {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+    return true;
+}
+
+enum class LineKind { Blank, Comment, Section, Key, Other };
+
+struct Line {
+    LineKind kind = LineKind::Other;
+    std::string_view name;   // section or key name
+    std::string_view value;  // key value, trimmed, quotes still on
+};
+
+Line classify(std::string_view raw) {
+    const std::string_view s = trim(raw);
+    if (s.empty()) return {LineKind::Blank, {}, {}};
+    if (s.front() == ';') return {LineKind::Comment, {}, {}};
+    if (s.front() == '[' && s.back() == ']' && s.size() >= 2)
+        return {LineKind::Section, trim(s.substr(1, s.size() - 2)), {}};
+    const auto eq = s.find('=');
+    if (eq != std::string_view::npos)
+        return {LineKind::Key, trim(s.substr(0, eq)), trim(s.substr(eq + 1))};
+    return {LineKind::Other, {}, {}};
+}
+
+// The first section of that name: its header line and the line after its
+// last line. Later sections of the same name are not looked at, so reading
+// and writing agree on which one counts.
+struct SectionRange {
+    std::size_t header;
+    std::size_t end;
+};
+
+std::optional<SectionRange> findSection(const std::vector<std::string>& lines,
+                                        std::string_view section) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line l = classify(lines[i]);
+        if (l.kind != LineKind::Section || !sameName(l.name, section)) continue;
+        std::size_t end = i + 1;
+        while (end < lines.size() && classify(lines[end]).kind != LineKind::Section) ++end;
+        return SectionRange{i, end};
+    }
+    return std::nullopt;
+}
+
+std::string_view unquote(std::string_view v) {
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        return v.substr(1, v.size() - 2);
+    return v;
+}
+
+// A line break inside a value would split it into lines of its own.
+std::string oneLine(std::string_view value) {
+    std::string out(value);
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return out;
+}
+
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    return lowerAscii(c) - 'a' + 10;
+}
+
+}  // namespace
+
+std::optional<int> parseInteger(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    if (text.front() == '$') {
+        const std::string_view digits = text.substr(1);
+        if (digits.empty() || digits.size() > 8) return std::nullopt;
+        std::uint32_t v = 0;
+        for (char c : digits) {
+            if (!isHexDigit(c)) return std::nullopt;
+            v = (v << 4) | static_cast<std::uint32_t>(hexValue(c));
+        }
+        return static_cast<std::int32_t>(v);
+    }
+    bool negative = false;
+    if (text.front() == '-' || text.front() == '+') {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    // Accumulate as a negative number so that INT_MIN fits.
+    constexpr long long kLimit = -static_cast<long long>(std::numeric_limits<int>::min());
+    long long magnitude = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > kLimit) return std::nullopt;
+    }
+    if (!negative && magnitude > std::numeric_limits<int>::max()) return std::nullopt;
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+IniFile::IniFile(std::string_view text) { parse(text); }
+
+void IniFile::parse(std::string_view text) {
+    lines_.clear();
+    bom_ = text.substr(0, kBom.size()) == kBom;
+    if (bom_) text.remove_prefix(kBom.size());
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') continue;
+        lines_.emplace_back(text.substr(start, i - start));
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < text.size()) lines_.emplace_back(text.substr(start));
+}
+
+bool IniFile::load(const std::string& path, std::string* error) {
+    lines_.clear();
+    bom_ = false;
+    const QString qpath = QString::fromStdString(path);
+    const QFileInfo info(qpath);
+    if (!info.exists() && !info.isSymLink()) return true;
+    QFile file(qpath);
+    QString reason;
+    if (info.isDir()) {
+        reason = QStringLiteral("это папка");
+    } else if (!file.open(QIODevice::ReadOnly)) {
+        reason = file.errorString();
+    } else {
+        const QByteArray data = file.readAll();
+        if (file.error() == QFileDevice::NoError) {
+            parse(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
+            return true;
+        }
+        reason = file.errorString();
+    }
+    if (error)
+        *error = "Не удалось прочитать файл настроек \"" + path + "\": " + reason.toStdString() + ".";
+    return false;
+}
+
+std::optional<std::string> IniFile::value(std::string_view section, std::string_view key) const {
+    const auto range = findSection(lines_, section);
+    if (!range) return std::nullopt;
+    for (std::size_t i = range->header + 1; i < range->end; ++i) {
+        const Line l = classify(lines_[i]);
+        if (l.kind == LineKind::Key && sameName(l.name, key)) return std::string(unquote(l.value));
+    }
+    return std::nullopt;
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                std::string_view def) const {
+    if (auto v = value(section, key)) return *std::move(v);
+    return std::string(def);
+}
+
+int IniFile::readInteger(std::string_view section, std::string_view key, int def) const {
+    const auto v = value(section, key);
+    if (!v) return def;
+    return parseInteger(*v).value_or(def);
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    std::string line = std::string(key) + "=" + oneLine(value);
+    const auto range = findSection(lines_, section);
+    if (!range) {
+        if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
+        lines_.push_back("[" + std::string(section) + "]");
+        lines_.push_back(std::move(line));
+        return;
+    }
+    // Blank lines and comments after the last key stay where they are: they
+    // usually close the section or introduce the next one.
+    std::size_t insertAt = range->header + 1;
+    for (std::size_t i = range->header + 1; i < range->end; ++i) {
+        const Line l = classify(lines_[i]);
+        if (l.kind != LineKind::Key) continue;
+        if (sameName(l.name, key)) {
+            lines_[i] = std::move(line);
+            return;
+        }
+        insertAt = i + 1;
+    }
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
+}
+
+void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {
+    writeString(section, key, std::to_string(value));
+}
+
+std::string IniFile::text() const {
+    std::string out;
+    if (bom_) out += kBom;
+    for (const auto& l : lines_) {
+        out += l;
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool IniFile::save(const std::string& path, std::string* error) const {
+    const std::string data = text();
+    QSaveFile file(QString::fromStdString(path));
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly)) {
+        reason = file.errorString();
+    } else if (file.write(data.data(), static_cast<qint64>(data.size())) !=
+               static_cast<qint64>(data.size())) {
+        reason = file.errorString();
+        file.cancelWriting();
+    } else if (file.commit()) {
+        return true;
+    } else {
+        reason = file.errorString();
+    }
+    if (error)
+        *error = "Не удалось записать файл настроек \"" + path + "\": " + reason.toStdString() + ".";
+    return false;
+}
+
+}  // namespace lexor::settings

@@ -40,7 +40,10 @@ public:
     bool save(const std::string& path, std::string* error = nullptr) const;
 
 private:
+    void parse(std::string_view text);
+
     std::vector<std::string> lines_;  // as read, without line ends
+    bool bom_ = false;                // a UTF-8 byte order mark began the file; kept on writing
 };
 
 // Decimal (optional '-' or '+') or '$' hexadecimal (up to 8 digits, taken as
