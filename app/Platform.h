@@ -10,3 +10,13 @@ namespace lexor::ui {
 void SetTaskbarButton(QWidget* window, bool shown);
 
 }  // namespace lexor::ui
+
+#include <functional>
+
+namespace lexor::ui {
+
+// Calls `quit` on the event loop when the process is asked to end
+// (SIGTERM, SIGINT, SIGHUP), so that it ends in order.
+void InstallQuitSignals(std::function<void()> quit);
+
+}  // namespace lexor::ui

@@ -1,14 +1,70 @@
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
+#include <QSystemTrayIcon>
+#include <cstdlib>
 
+#include "app/ErrorReport.h"
 #include "app/MainUnit.h"
+#include "app/Platform.h"
+#include "app/Seams.h"
+#include "app/SingleInstance.h"
+#include "app/Version.h"
+#include "app/core/platformchoice.h"
+
+namespace {
+
+std::optional<std::string> env(const char* name)
+{
+    const char* v = std::getenv(name);
+    if (!v)
+        return std::nullopt;
+    return std::string(v);
+}
+
+lexor::cycle::PlatformChoice choosePlatform()
+{
+    using lexor::cycle::PlatformChoice;
+    const PlatformChoice choice = lexor::cycle::choosePlatform(
+        {env("QT_QPA_PLATFORM"), env("XDG_SESSION_TYPE"), env("WAYLAND_DISPLAY"), env("DISPLAY")});
+    if (choice == PlatformChoice::UseXcb)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return choice;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
+    const lexor::cycle::PlatformChoice platform = choosePlatform();
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lexor"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lexor.png")));
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    lexor::ui::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
+    if (!instance.acquire())
+        return 0;
+
+    if (platform == lexor::cycle::PlatformChoice::WaylandUnplaced)
+        lexor::ui::ReportError(QStringLiteral(
+            "Lexor 1.7 beta - В этом сеансе Wayland нет XWayland: окно со словами "
+            "не может быть размещено в заданном месте экрана."));
+
+    lexor::ui::InstallQuitSignals(QuitLexor);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { QuitLexor(); });
+
     Lex = new TLex();
-    const int code = QApplication::exec();
+    QObject::connect(&instance, &lexor::ui::SingleInstance::anotherStarted, Lex, [] {
+        if (Lex)
+            Lex->TrayIcon->showMessage(lexor::ui::kProgramTitle,
+                                       QStringLiteral("Программа уже запущена."),
+                                       QSystemTrayIcon::Information, 3000);
+    });
+    QApplication::exec();
     delete Lex;
-    return code;
+    // The exit command, signals and the session's end all leave here with 0.
+    return 0;
 }

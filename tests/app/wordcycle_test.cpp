@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "app/core/platformchoice.h"
+#include "app/core/wordcycle.h"
+
+using lexor::cycle::Point;
+
+TEST(Placement, NineCodesOnAScreen)
+{
+    // 800 x 600 screen, 101 x 31 label: halves are taken separately.
+    const struct {
+        int code;
+        Point where;
+    } cases[] = {
+        {1, {0, 0}},     {2, {350, 0}},     {3, {699, 0}},
+        {4, {0, 285}},   {5, {350, 285}},   {6, {699, 285}},
+        {7, {0, 569}},   {8, {350, 569}},   {9, {699, 569}},
+    };
+    for (const auto& c : cases) {
+        const auto p = lexor::cycle::place(c.code, 800, 600, 101, 31);
+        ASSERT_TRUE(p) << c.code;
+        EXPECT_EQ(*p, c.where) << "code " << c.code;
+    }
+}
+
+TEST(Placement, LabelWiderThanScreenStartsOffScreen)
+{
+    EXPECT_EQ(lexor::cycle::place(3, 800, 600, 1000, 20), (Point{-200, 0}));
+}
+
+TEST(Placement, CodesOutsideTheGridLeaveThePosition)
+{
+    for (int code : {0, 10, -1, 255})
+        EXPECT_FALSE(lexor::cycle::place(code, 800, 600, 10, 10)) << code;
+    EXPECT_EQ(lexor::cycle::positionCode(0), 3);
+    EXPECT_EQ(lexor::cycle::positionCode(10), 3);
+    EXPECT_EQ(lexor::cycle::positionCode(9), 9);
+}
+
+TEST(Wrap, EntryToShow)
+{
+    const int total = 10;  // lines at 2..10
+    const struct {
+        int current;
+        int shown;
+    } cases[] = {{0, 2}, {-5, 2}, {1, 2}, {2, 2}, {7, 7}, {10, 10}, {11, 2}, {INT_MAX, 2}, {INT_MIN, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lexor::cycle::entryToShow(c.current, total), c.shown) << c.current;
+}
+
+TEST(Wrap, NothingToShowWithoutDictionaryLines)
+{
+    for (int total : {0, 1})
+        for (int current : {0, 1, 2, 5})
+            EXPECT_FALSE(lexor::cycle::entryToShow(current, total));
+}
+
+TEST(Timers, IntervalsAreAtLeastOneUnitAndFitTheTimer)
+{
+    EXPECT_EQ(lexor::cycle::intervalMs(5), 300000);
+    EXPECT_EQ(lexor::cycle::intervalMs(0), 60000);
+    EXPECT_EQ(lexor::cycle::intervalMs(-3), 60000);
+    EXPECT_EQ(lexor::cycle::intervalMs(1000000), INT_MAX);
+    EXPECT_EQ(lexor::cycle::delayMs(15), 15000);
+    EXPECT_EQ(lexor::cycle::delayMs(0), 1000);
+    EXPECT_EQ(lexor::cycle::delayMs(INT_MAX), INT_MAX);
+}
+
+TEST(Platform, ChoiceFromTheEnvironment)
+{
+    using lexor::cycle::PlatformChoice;
+    using E = lexor::cycle::Environment;
+    const struct {
+        E env;
+        PlatformChoice choice;
+    } cases[] = {
+        {E{{}, "x11", {}, ":0"}, PlatformChoice::AsIs},
+        {E{{}, "wayland", "wayland-0", ":0"}, PlatformChoice::UseXcb},
+        {E{{}, {}, "wayland-0", ":1"}, PlatformChoice::UseXcb},
+        {E{{}, "wayland", "wayland-0", {}}, PlatformChoice::WaylandUnplaced},
+        {E{{}, "wayland", "wayland-0", ""}, PlatformChoice::WaylandUnplaced},
+        {E{"wayland", "wayland", "wayland-0", ":0"}, PlatformChoice::AsIs},
+        {E{"offscreen", {}, {}, {}}, PlatformChoice::AsIs},
+        {E{"", "wayland", "wayland-0", ":0"}, PlatformChoice::UseXcb},
+        {E{{}, "tty", {}, {}}, PlatformChoice::AsIs},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lexor::cycle::choosePlatform(c.env), c.choice);
+}

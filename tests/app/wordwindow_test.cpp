@@ -1,0 +1,396 @@
+// The word window, its cycle, the tray menu and the window command, on the
+// offscreen platform with the desktop's dialogs replaced.
+#include <QAction>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "app/MainUnit.h"
+#include "app/Seams.h"
+#include "dict/core/dictcodec.h"
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+}  // namespace
+
+class WordWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> dir;
+    QStringList messages;
+    QStringList errors;
+    QList<QUrl> opened;
+
+    QString path(const QString& name) const { return dir->filePath(name); }
+
+    void writeDictionary(const QString& name, const std::vector<lexor::dict::Row>& rows)
+    {
+        const std::string bytes = lexor::dict::encodeRows(rows);
+        writeAll(path(name), QByteArray::fromStdString(bytes));
+    }
+
+    void writeIni(const QByteArray& text) { writeAll(path("lexor.ini"), text); }
+
+    void start() { Lex = new TLex(); }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        messages.clear();
+        errors.clear();
+        opened.clear();
+        auto& s = lexor::ui::seams();
+        s.settingsPath = [this] { return path("lexor.ini"); };
+        s.message = [this](const QString& t) { messages << t; };
+        s.errorReport = [this](const QString& t) { errors << t; };
+        s.openUrl = [this](const QUrl& u) { opened << u; };
+        s.siteBase = [] { return QStringLiteral("http://lexor.example"); };
+        writeDictionary("words.lofw", {{"cat", "кошка"}, {"dog", "собака"}, {"<b>bold</b>", "жирный"}});
+    }
+
+    void cleanup()
+    {
+        delete Lex;
+        Lex = nullptr;
+        lexor::ui::resetSeams();
+    }
+
+    void firstStartWithoutSettings()
+    {
+        start();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages[0], QStringLiteral(
+            "Файл настроек не найден.\rЗайдите в настройки программы и нажмите \"Сохранить\" для "
+            "создания нового файла настроек.\rЛибо переустановите программу."));
+        // The default dictionary is missing from the working directory too.
+        QVERIFY(messages.size() == 1 || messages[1].contains("Ошибка открытия словаря"));
+        QCOMPARE(Lex->TrayIcon->toolTip(), QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов"));
+        QCOMPARE(Lex->MainTimer->interval(), 5 * 60000);
+        QCOMPARE(Lex->HideTimer->interval(), 1000);
+        QVERIFY(Lex->MainTimer->isActive());
+        QVERIFY(!Lex->HideTimer->isActive());
+        QVERIFY(!Lex->isVisible());
+        QCOMPARE(Lex->TextLabel->font().pointSize(), 16);
+        QCOMPARE(Lex->TextLabel->font().family(), QStringLiteral("Tahoma"));
+        QVERIFY(!Lex->TextLabel->font().bold() && !Lex->TextLabel->font().italic());
+        QCOMPARE(Lex->TextLabel->palette().color(QPalette::WindowText), QColor(255, 255, 255));
+        QCOMPARE(Lex->TextLabel->palette().color(QPalette::Window), QColor(0, 128, 192));
+        QCOMPARE(CurrentWord, 2);
+
+        delete Lex;
+        Lex = nullptr;
+        QCOMPARE(readAll(path("lexor.ini")), QByteArray("[Status]\r\nWordCount=2\r\n"));
+
+        messages.clear();
+        start();
+        QVERIFY(!messages.join('\n').contains("Файл настроек не найден"));
+    }
+
+    void ticksShowTheLinesInFileOrderAndWrap()
+    {
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\n[TextOut]\r\nInterval=2\r\nDelay=7\r\nPosition=3\r\n");
+        start();
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(WordTotal, 4);
+        QCOMPARE(Lex->MainTimer->interval(), 120000);
+        QCOMPARE(Lex->HideTimer->interval(), 7000);
+        const QStringList expected = {" cat - кошка ", " dog - собака ", " <b>bold</b> - жирный ",
+                                      " cat - кошка "};
+        for (const QString& line : expected) {
+            Lex->MainTimerTimer();
+            QCOMPARE(Lex->TextLabel->text(), line);
+            QVERIFY(Lex->isVisible());
+            QVERIFY(!Lex->MainTimer->isActive());
+            QVERIFY(Lex->HideTimer->isActive());
+            // Top-right corner, framing the label exactly.
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            QCOMPARE(Lex->size(), Lex->TextLabel->size());
+            QCOMPARE(Lex->pos(), QPoint(screen.width() - Lex->TextLabel->width(), 0));
+            Lex->HideTimerTimer();
+            QVERIFY(!Lex->isVisible());
+            QVERIFY(Lex->MainTimer->isActive());
+            QVERIFY(!Lex->HideTimer->isActive());
+        }
+        // Markup in a dictionary line is shown as it stands.
+        QCOMPARE(Lex->TextLabel->textFormat(), Qt::PlainText);
+    }
+
+    void storedPositionPlacesTheWindow()
+    {
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[TextOut]\r\nPosition=9\r\n");
+        start();
+        Lex->MainTimerTimer();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(Lex->pos(), QPoint(screen.width() - Lex->width(), screen.height() - Lex->height()));
+    }
+
+    void wrapOfStoredPositions_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("0") << 0 << " cat - кошка ";
+        QTest::newRow("-5") << -5 << " cat - кошка ";
+        QTest::newRow("2") << 2 << " cat - кошка ";
+        QTest::newRow("3") << 3 << " dog - собака ";
+        QTest::newRow("total+1") << 5 << " cat - кошка ";
+        QTest::newRow("huge") << 2147483647 << " cat - кошка ";
+    }
+
+    void wrapOfStoredPositions()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, shown);
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Status]\r\nWordCount="
+                 + QByteArray::number(stored) + "\r\n");
+        start();
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), shown);
+    }
+
+    void emptyDictionaryShowsNothingAndWaits()
+    {
+        writeDictionary("empty.lofw", {});
+        writeIni("[General]\r\nDic=" + path("empty.lofw").toUtf8() + "\r\n");
+        start();
+        QCOMPARE(WordTotal, 1);
+        Lex->MainTimerTimer();
+        QVERIFY(!Lex->isVisible());
+        QVERIFY(Lex->MainTimer->isActive());
+        QVERIFY(!Lex->HideTimer->isActive());
+    }
+
+    void exitWhileAWordIsShownStoresTheNextIndex()
+    {
+        writeIni("; my settings\r\n[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\nOwnKey=kept\r\n[Status]\r\nWordCount=3\r\n");
+        start();
+        Lex->MainTimerTimer();  // shows entry 3
+        QVERIFY(Lex->isVisible());
+        delete Lex;
+        Lex = nullptr;
+        const QByteArray ini = readAll(path("lexor.ini"));
+        QVERIFY(ini.contains("[Status]\r\nWordCount=4\r\n"));
+        QVERIFY(ini.startsWith("; my settings\r\n"));
+        QVERIFY(ini.contains("OwnKey=kept"));
+    }
+
+    void badColourIsReportedAndTheRestApplies()
+    {
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\n[TextOut]\r\nColor=notacolour\r\nBgColor=clRed\r\nSize=30\r\nInterval=3\r\n"
+                   "Delay=4\r\nStyle=3\r\nFont=DejaVu Sans\r\n");
+        start();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains("notacolour"));
+        QCOMPARE(Lex->TextLabel->palette().color(QPalette::Window), QColor(255, 0, 0));
+        QCOMPARE(Lex->TextLabel->font().pointSize(), 30);
+        QCOMPARE(Lex->MainTimer->interval(), 180000);
+        QCOMPARE(Lex->HideTimer->interval(), 4000);
+        QVERIFY(Lex->TextLabel->font().bold() && Lex->TextLabel->font().italic());
+        QCOMPARE(Lex->TextLabel->font().family(), QStringLiteral("DejaVu Sans"));
+    }
+
+    void colourTextsAndStyles_data()
+    {
+        QTest::addColumn<QByteArray>("color");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("upper-case name") << QByteArray("CLRED") << QColor(255, 0, 0);
+        QTest::newRow("decimal") << QByteArray("255") << QColor(255, 0, 0);
+        QTest::newRow("hex") << QByteArray("$000000FF") << QColor(255, 0, 0);
+        QTest::newRow("quoted") << QByteArray("\"clLime\"") << QColor(0, 255, 0);
+    }
+
+    void colourTextsAndStyles()
+    {
+        QFETCH(QByteArray, color);
+        QFETCH(QColor, expected);
+        writeIni("[TextOut]\r\nColor=" + color + "\r\nStyle=7\r\n");
+        start();
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(Lex->TextLabel->palette().color(QPalette::WindowText), expected);
+        // An unknown style code keeps the style as it was.
+        QVERIFY(!Lex->TextLabel->font().bold() && !Lex->TextLabel->font().italic());
+    }
+
+    void unwritableFolderAtExitIsReported()
+    {
+        // A settings path whose folder is a regular file cannot be written.
+        writeAll(path("notadir"), "x");
+        lexor::ui::seams().settingsPath = [this] { return path("notadir/lexor.ini"); };
+        start();
+        delete Lex;
+        Lex = nullptr;
+        QCOMPARE(errors.size(), 1);
+    }
+
+    void trayMenuItems()
+    {
+        start();
+        const QList<QAction*> actions = Lex->MainMenu->actions();
+        QStringList names, visible;
+        for (QAction* a : actions) {
+            names << a->objectName();
+            if (a->isVisible())
+                visible << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        }
+        QCOMPARE(names, QStringList({"TestMenu", "StatisticMenu", "ZeroMenu1", "DicMenu", "OptionsMenu",
+                                     "ZeroMenu2", "HelpMenu", "AboutMenu", "ZeroMenu", "MenuExit"}));
+        QCOMPARE(visible, QStringList({"Мой словарь", "Настройки", "-", "Онлайн помощь", "О программе ...",
+                                       "-", "Выход"}));
+        for (QAction* a : {Lex->DicMenu, Lex->OptionsMenu, Lex->HelpMenu, Lex->AboutMenu, Lex->MenuExit}) {
+            QVERIFY(a->isEnabled());
+            QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+            QVERIFY(a->shortcut().isEmpty());
+        }
+        QCOMPARE(Lex->TrayIcon->contextMenu(), Lex->MainMenu);
+    }
+
+    void helpOpensThePageAndLeavesTheCycle()
+    {
+        start();
+        Lex->MainTimerTimer();
+        Lex->HelpMenu->trigger();
+        QCOMPARE(opened, QList<QUrl>{QUrl("http://lexor.example/lexor170help.html")});
+        QVERIFY(Lex->isVisible());
+        QVERIFY(Lex->HideTimer->isActive());
+    }
+
+    void windowCommandPausesTheCycle_data()
+    {
+        QTest::addColumn<bool>("wordShown");
+        QTest::newRow("word on display") << true;
+        QTest::newRow("waiting") << false;
+    }
+
+    void windowCommandPausesTheCycle()
+    {
+        QFETCH(bool, wordShown);
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n");
+        start();
+        if (wordShown)
+            Lex->MainTimerTimer();
+        QWidget* window = nullptr;
+        bool checked = false;
+        bool afterRan = false;
+        QTimer::singleShot(0, Lex, [&] {
+            QVERIFY(window && window->isVisible());
+            QVERIFY(!Lex->isVisible());
+            QVERIFY(!Lex->MainTimer->isActive());
+            QVERIFY(!Lex->HideTimer->isActive());
+            QVERIFY(!Lex->DicMenu->isEnabled());
+            checked = true;
+            window->close();
+        });
+        Lex->WindowCommand(
+            Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; },
+            [&] { afterRan = true; });
+        QVERIFY(checked);
+        QVERIFY(afterRan);
+        QVERIFY(!window);
+        QVERIFY(Lex->DicMenu->isEnabled());
+        QVERIFY(Lex->MainTimer->isActive());
+        QCOMPARE(Lex->MainTimer->remainingTime() > Lex->MainTimer->interval() - 5000, true);
+    }
+
+    void twoWindowsKeepTheCyclePausedUntilTheLastCloses()
+    {
+        start();
+        QWidget* first = nullptr;
+        QWidget* second = nullptr;
+        bool secondDone = false;
+        QTimer::singleShot(0, Lex, [&] {
+            QTimer::singleShot(0, Lex, [&] {
+                second->close();
+            });
+            Lex->WindowCommand(
+                Lex->OptionsMenu, [&] { return second = new QWidget(); }, [&] { delete second; second = nullptr; });
+            // The first window is still open: no word may come yet.
+            QVERIFY(!Lex->MainTimer->isActive());
+            QVERIFY(Lex->OptionsMenu->isEnabled());
+            QVERIFY(!Lex->DicMenu->isEnabled());
+            secondDone = true;
+            first->close();
+        });
+        Lex->WindowCommand(
+            Lex->DicMenu, [&] { return first = new QWidget(); }, [&] { delete first; first = nullptr; });
+        QVERIFY(secondDone);
+        QVERIFY(Lex->MainTimer->isActive());
+        QVERIFY(Lex->DicMenu->isEnabled());
+        QCOMPARE(Lex->OpenWindows, 0);
+    }
+
+    void errorsInsideTheWindowStillRestoreTheCycle()
+    {
+        start();
+        Lex->WindowCommand(
+            Lex->AboutMenu, []() -> QWidget* { throw std::runtime_error("window broke"); }, [] {},
+            [] { throw std::runtime_error("after-step broke"); });
+        QCOMPARE(errors, QStringList({"window broke", "after-step broke"}));
+        QVERIFY(Lex->AboutMenu->isEnabled());
+        QVERIFY(Lex->MainTimer->isActive());
+    }
+
+    // The two exit tests end the application's loop for good: keep them last.
+    void exitWhileAWindowIsOpen()
+    {
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n");
+        start();
+        QWidget* window = nullptr;
+        bool afterRan = false;
+        bool returned = false;
+        QTimer::singleShot(0, Lex, [&] {
+            Lex->WindowCommand(
+                Lex->OptionsMenu,
+                [&] {
+                    QTimer::singleShot(0, Lex, [] { Lex->MenuExitClick(); });
+                    return window = new QWidget();
+                },
+                [&] { delete window; window = nullptr; }, [&] { afterRan = true; });
+            returned = true;
+        });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(returned);
+        QVERIFY(!window);
+        QVERIFY(!afterRan);
+        delete Lex;
+        Lex = nullptr;
+        QVERIFY(readAll(path("lexor.ini")).contains("WordCount=2"));
+    }
+
+    void exitCommandEndsTheLoopAndStores()
+    {
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n");
+        start();
+        Lex->MainTimerTimer();
+        QTimer::singleShot(0, Lex, [] { Lex->MenuExit->trigger(); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(LexorQuitting());
+        delete Lex;
+        Lex = nullptr;
+        QVERIFY(readAll(path("lexor.ini")).contains("WordCount=3"));
+    }
+};
+
+QTEST_MAIN(WordWindowTest)
+#include "wordwindow_test.moc"
