@@ -232,16 +232,22 @@ bool IniFile::save(const std::string& path, std::string* error) const {
     const std::string data = text();
     QSaveFile file(QString::fromStdString(path));
     QString reason;
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered and in a loop: a short write (disk full) is retried, so the
+    // failing call reports the system's reason; commit() alone would not see
+    // a short write while flushing a buffer and would put a truncated file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         reason = file.errorString();
-    } else if (file.write(data.data(), static_cast<qint64>(data.size())) !=
-               static_cast<qint64>(data.size())) {
+    } else {
+        qint64 done = 0;
+        const auto size = static_cast<qint64>(data.size());
+        while (done < size) {
+            const qint64 n = file.write(data.data() + done, size - done);
+            if (n <= 0) break;
+            done += n;
+        }
+        if (done == size && file.commit()) return true;
         reason = file.errorString();
         file.cancelWriting();
-    } else if (file.commit()) {
-        return true;
-    } else {
-        reason = file.errorString();
     }
     if (error)
         *error = "Не удалось записать файл настроек \"" + path + "\": " + reason.toStdString() + ".";
