@@ -1,0 +1,191 @@
+// A tiny HTTP server on 127.0.0.1 for the update check tests: one connection
+// at a time, each answered by a handler and then closed.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace lexor::test {
+
+struct Reply {
+    std::string raw;     // sent back byte for byte
+    bool hang = false;   // read the request, then never answer
+};
+
+inline std::string httpResponse(int status, std::string_view reason, std::string_view body,
+                                std::string_view extraHeaders = {})
+{
+    std::string r = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\n";
+    r += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    r += "Connection: close\r\n";
+    r += extraHeaders;
+    r += "\r\n";
+    r += body;
+    return r;
+}
+
+inline std::string redirectTo(std::string_view location)
+{
+    return httpResponse(302, "Found", "", "Location: " + std::string(location) + "\r\n");
+}
+
+class TestHttpServer {
+public:
+    using Handler = std::function<Reply(const std::string& path)>;
+
+    explicit TestHttpServer(Handler handler) : handler_(std::move(handler))
+    {
+        listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (listenFd_ < 0)
+            throw std::runtime_error("socket");
+        int one = 1;
+        ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = 0;
+        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
+            || ::listen(listenFd_, 8) != 0) {
+            ::close(listenFd_);
+            throw std::runtime_error("bind/listen");
+        }
+        socklen_t len = sizeof addr;
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+
+    ~TestHttpServer()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(listenFd_);
+    }
+
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    int port() const { return port_; }
+    std::string url(std::string_view path = "/version.txt") const
+    {
+        return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+    }
+    // Connections accepted, whatever the client said on them.
+    int connections() const { return connections_; }
+    // Requests whose head was read completely.
+    int requests() const { return requests_; }
+    std::vector<std::string> heads() const
+    {
+        std::lock_guard lock(mutex_);
+        return heads_;
+    }
+
+    // A port on which nothing listens: bound once, then released.
+    static int closedPort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+        ::close(fd);
+        return ntohs(addr.sin_port);
+    }
+
+private:
+    // Waits until `fd` is readable or the server stops.
+    bool waitReadable(int fd)
+    {
+        while (!stop_) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 20) > 0)
+                return true;
+        }
+        return false;
+    }
+
+    void run()
+    {
+        while (waitReadable(listenFd_)) {
+            const int fd = ::accept(listenFd_, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            ++connections_;
+            serve(fd);
+            ::close(fd);
+        }
+    }
+
+    void serve(int fd)
+    {
+        // A client that stops reading must not block the server for good.
+        timeval tv{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+
+        std::string head;
+        char buf[4096];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            if (!waitReadable(fd))
+                return;
+            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                return;
+            head.append(buf, static_cast<std::size_t>(n));
+        }
+        {
+            std::lock_guard lock(mutex_);
+            heads_.push_back(head);
+        }
+        ++requests_;
+
+        // "GET /path HTTP/1.1"
+        const std::size_t a = head.find(' ');
+        const std::size_t b = head.find(' ', a + 1);
+        const Reply reply = handler_(head.substr(a + 1, b - a - 1));
+        if (reply.hang) {
+            // Bounded, so that a client without a time-out fails its test
+            // instead of hanging it.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (!stop_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return;
+        }
+        std::size_t sent = 0;
+        while (sent < reply.raw.size()) {
+            const ssize_t n = ::send(fd, reply.raw.data() + sent, reply.raw.size() - sent,
+                                     MSG_NOSIGNAL);
+            if (n <= 0)
+                return;  // the client went away, e.g. after cutting a long body
+            sent += static_cast<std::size_t>(n);
+        }
+        ::shutdown(fd, SHUT_WR);
+    }
+
+    Handler handler_;
+    int listenFd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::atomic<int> requests_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::string> heads_;
+    std::thread thread_;
+};
+
+}  // namespace lexor::test

@@ -1,0 +1,325 @@
+#include "about/core/updatecheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "test_http_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using lexor::about::CheckResult;
+using lexor::about::CheckStatus;
+using lexor::about::checkForUpdate;
+using lexor::about::httpGet;
+using lexor::about::HttpOptions;
+using lexor::test::httpResponse;
+using lexor::test::redirectTo;
+using lexor::test::Reply;
+using lexor::test::TestHttpServer;
+
+TestHttpServer::Handler always(std::string raw)
+{
+    return [raw](const std::string&) { return Reply{raw}; };
+}
+
+// Each test gets its own directory for "Lexor.tmp".
+class TempDirTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The loopback server must be reached directly, whatever the shell says.
+        ::setenv("no_proxy", "*", 1);
+        ::setenv("NO_PROXY", "*", 1);
+    }
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "lexor-about-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        tempPath_ = (dir_ / "Lexor.tmp").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // Files in the test directory other than those the test made itself.
+    std::vector<std::string> leftovers(const std::vector<std::string>& own = {}) const
+    {
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            if (std::find(own.begin(), own.end(), name) == own.end())
+                left.push_back(name);
+        }
+        return left;
+    }
+    void writeFile(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(dir_ / name, std::ios::binary) << text;
+    }
+
+    fs::path dir_;
+    std::string tempPath_;
+};
+
+using Strings = std::vector<std::string>;
+
+// ---- Version files served over HTTP ----
+
+struct ServedCase {
+    const char* name;
+    std::string raw;  // the whole HTTP response
+    CheckStatus status;
+    std::string versionText = {};
+    std::string message = {};
+};
+
+void PrintTo(const ServedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UpdateCheckServed : public TempDirTest,
+                          public ::testing::WithParamInterface<ServedCase> {};
+
+TEST_P(UpdateCheckServed, ResultAndNoTempFileLeft)
+{
+    const ServedCase& c = GetParam();
+    TestHttpServer server(always(c.raw));
+    const CheckResult r = checkForUpdate(server.url(), tempPath_);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.versionText, c.versionText);
+    EXPECT_EQ(r.message, c.message);
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_EQ(leftovers(), Strings{});
+}
+
+const char* const kPage =
+    "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>\n"
+    "<body><h1>Not Found</h1></body></html>\n";
+
+INSTANTIATE_TEST_SUITE_P(Bodies, UpdateCheckServed, ::testing::Values(
+    ServedCase{"Newer", httpResponse(200, "OK", "171\r\n1.7.1\r\n"),
+               CheckStatus::UpdateAvailable, "1.7.1"},
+    ServedCase{"Same", httpResponse(200, "OK", "170\r\n1.7\r\n"), CheckStatus::NoUpdate},
+    ServedCase{"RestOfLineIgnored", httpResponse(200, "OK", "171 beta\n1.8\n"),
+               CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"EmptyLinesFirst", httpResponse(200, "OK", "\n\n171\n1.8\n"),
+               CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"OnlyBuild", httpResponse(200, "OK", "171"),
+               CheckStatus::UpdateAvailable, ""},
+    ServedCase{"Untrimmed", httpResponse(200, "OK", "171\n 1.8 beta \n"),
+               CheckStatus::UpdateAvailable, " 1.8 beta "},
+    ServedCase{"Int32Max", httpResponse(200, "OK", "2147483647\n9.9\n"),
+               CheckStatus::UpdateAvailable, "9.9"},
+    ServedCase{"Chunked",
+               "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+               "4\r\n171\n\r\n6\r\n1.7.1\n\r\n0\r\n\r\n",
+               CheckStatus::UpdateAvailable, "1.7.1"},
+    ServedCase{"EmptyBody", httpResponse(200, "OK", ""), CheckStatus::NoUpdate},
+    ServedCase{"NotFoundEmpty", httpResponse(404, "Not Found", ""), CheckStatus::NoUpdate},
+    // The status is not examined: an error page is read like a version file.
+    ServedCase{"NotFoundPage", httpResponse(404, "Not Found", kPage),
+               CheckStatus::BadVersionFile, "",
+               "Неверный номер версии \"<!DOCTYPE\" в файле версии."},
+    ServedCase{"PageWithOk", httpResponse(200, "OK", kPage), CheckStatus::BadVersionFile, "",
+               "Неверный номер версии \"<!DOCTYPE\" в файле версии."},
+    ServedCase{"TrailingLetters", httpResponse(200, "OK", "171abc\n1.8\n"),
+               CheckStatus::BadVersionFile, "",
+               "Неверный номер версии \"171abc\" в файле версии."},
+    // 171 + 2^32: a parser that wraps would announce an update.
+    ServedCase{"Beyond32Bits", httpResponse(200, "OK", "4294967467\n1.8\n"),
+               CheckStatus::BadVersionFile, "",
+               "Неверный номер версии \"4294967467\" в файле версии."},
+    // The connection closes before the announced length: no complete response,
+    // so nothing is stored although a whole version file arrived.
+    ServedCase{"ShortBody",
+               "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n171\n1.9\n",
+               CheckStatus::NoUpdate}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TempDirTest, LongBadItemIsShortenedInMessage)
+{
+    TestHttpServer server(always(httpResponse(200, "OK", std::string(5000, 'x'))));
+    const CheckResult r = checkForUpdate(server.url(), tempPath_);
+    EXPECT_EQ(r.status, CheckStatus::BadVersionFile);
+    EXPECT_LT(r.message.size(), 200u);
+    EXPECT_NE(r.message.find("xxxxxxxx"), std::string::npos);
+    EXPECT_EQ(leftovers(), Strings{});
+}
+
+TEST_F(TempDirTest, OversizedBodyIsCutAndStillRead)
+{
+    std::string big = "171\n1.9\n";
+    big.resize(1024 * 1024, 'x');
+    TestHttpServer server(always(httpResponse(200, "OK", big)));
+
+    std::string body;
+    EXPECT_TRUE(httpGet(server.url(), body));
+    EXPECT_EQ(body.size(), 64u * 1024u);
+    EXPECT_EQ(body, big.substr(0, body.size()));
+
+    const CheckResult r = checkForUpdate(server.url(), tempPath_);
+    EXPECT_EQ(r.status, CheckStatus::UpdateAvailable);
+    EXPECT_EQ(r.versionText, "1.9");
+    EXPECT_EQ(leftovers(), Strings{});
+}
+
+TEST_F(TempDirTest, RequestNamesProgramAndBuild)
+{
+    TestHttpServer server(always(httpResponse(200, "OK", "170\n")));
+    std::string body;
+    ASSERT_TRUE(httpGet(server.url(), body));
+    ASSERT_EQ(server.heads().size(), 1u);
+    const std::string head = server.heads()[0];
+    EXPECT_EQ(head.rfind("GET /version.txt HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("User-Agent: Lexor/"), std::string::npos) << head;
+    EXPECT_NE(head.find("170"), std::string::npos) << head;
+}
+
+// ---- Failures of the exchange ----
+
+TEST_F(TempDirTest, NoServerListeningMeansNoUpdate)
+{
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/version.txt";
+    const auto t0 = std::chrono::steady_clock::now();
+    const CheckResult r = checkForUpdate(url, tempPath_);
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(r.status, CheckStatus::NoUpdate);
+    EXPECT_TRUE(r.message.empty());
+    EXPECT_EQ(leftovers(), Strings{});
+    // A refused connection ends at once, not at the connect time-out.
+    EXPECT_LT(elapsed, std::chrono::seconds(4));
+}
+
+TEST_F(TempDirTest, SilentServerEndsAtTimeOut)
+{
+    TestHttpServer server([](const std::string&) { return Reply{"", true}; });
+    HttpOptions quick;
+    quick.totalTimeoutSeconds = 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    const CheckResult r = checkForUpdate(server.url(), tempPath_, quick);
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+    EXPECT_EQ(r.status, CheckStatus::NoUpdate);
+    EXPECT_EQ(server.requests(), 1);
+    EXPECT_EQ(leftovers(), Strings{});
+    // Sanity bound only: well below the default 10 s, so the option took effect.
+    EXPECT_LT(elapsed, std::chrono::seconds(8));
+}
+
+TEST_F(TempDirTest, StaleTempFileIsTruncatedBeforeRequest)
+{
+    writeFile("Lexor.tmp", "999\nold\n");
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/version.txt";
+    const CheckResult r = checkForUpdate(url, tempPath_);
+    EXPECT_EQ(r.status, CheckStatus::NoUpdate);
+    EXPECT_EQ(leftovers(), Strings{});
+}
+
+TEST_F(TempDirTest, TempFileThatCannotBeMadeStopsBeforeRequest)
+{
+    writeFile("plain", "a regular file, not a directory");
+    const std::string badPath = (dir_ / "plain" / "Lexor.tmp").string();
+    TestHttpServer server(always(httpResponse(200, "OK", "171\n1.8\n")));
+
+    const CheckResult r = checkForUpdate(server.url(), badPath);
+    EXPECT_EQ(r.status, CheckStatus::TempFileFailed);
+    EXPECT_NE(r.message.find(badPath), std::string::npos) << r.message;
+    EXPECT_EQ(r.message.rfind("Не удалось создать файл", 0), 0u) << r.message;
+    EXPECT_TRUE(r.versionText.empty());
+    EXPECT_EQ(server.requests(), 0);
+    EXPECT_EQ(leftovers({"plain"}), Strings{});
+}
+
+// ---- Redirects ----
+
+class RefusedRedirect : public TempDirTest,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RefusedRedirect, NotFollowedAndNothingRead)
+{
+    // Bait that would announce an update if the redirect were followed.
+    writeFile("bait.txt", "171\n9.9\n");
+    const std::string bait = (dir_ / "bait.txt").string();
+    std::atomic<int> port{0};
+    const std::string scheme = GetParam();
+    TestHttpServer server([&](const std::string&) {
+        const std::string target = scheme == "file"
+            ? "file://" + bait
+            : scheme + "://127.0.0.1:" + std::to_string(port.load()) + "/version.txt";
+        return Reply{redirectTo(target)};
+    });
+    port = server.port();
+
+    // Short time-out: a followed ftp redirect would otherwise wait 10 s for
+    // a greeting that never comes.
+    HttpOptions quick;
+    quick.totalTimeoutSeconds = 1;
+    std::string body;
+    EXPECT_FALSE(httpGet(server.url(), body, quick));
+    EXPECT_TRUE(body.empty());
+
+    const CheckResult r = checkForUpdate(server.url(), tempPath_, quick);
+    EXPECT_EQ(r.status, CheckStatus::NoUpdate);
+    // One request for each call and no further connection.
+    EXPECT_EQ(server.requests(), 2);
+    EXPECT_EQ(server.connections(), 2);
+    EXPECT_EQ(leftovers({"bait.txt"}), Strings{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, RefusedRedirect,
+                         ::testing::Values("file", "ftp", "gopher", "dict"));
+
+TEST_F(TempDirTest, NonHttpAddressIsRefused)
+{
+    writeFile("bait.txt", "171\n9.9\n");
+    std::string body;
+    EXPECT_FALSE(httpGet("file://" + (dir_ / "bait.txt").string(), body));
+    EXPECT_TRUE(body.empty());
+}
+
+// "/hop/N" redirects to "/hop/N-1"; "/hop/0" serves the version file.
+TestHttpServer::Handler hops(const std::atomic<int>& port)
+{
+    return [&port](const std::string& path) {
+        const int n = std::stoi(path.substr(path.rfind('/') + 1));
+        if (n == 0)
+            return Reply{httpResponse(200, "OK", "171\n1.9\n")};
+        return Reply{redirectTo("http://127.0.0.1:" + std::to_string(port.load()) + "/hop/"
+                                + std::to_string(n - 1))};
+    };
+}
+
+TEST_F(TempDirTest, ThreeRedirectsAreFollowed)
+{
+    std::atomic<int> port{0};
+    TestHttpServer server(hops(port));
+    port = server.port();
+    const CheckResult r = checkForUpdate(server.url("/hop/3"), tempPath_);
+    EXPECT_EQ(r.status, CheckStatus::UpdateAvailable);
+    EXPECT_EQ(r.versionText, "1.9");
+    EXPECT_EQ(server.requests(), 4);
+    EXPECT_EQ(leftovers(), Strings{});
+}
+
+TEST_F(TempDirTest, FourRedirectsFail)
+{
+    std::atomic<int> port{0};
+    TestHttpServer server(hops(port));
+    port = server.port();
+    const CheckResult r = checkForUpdate(server.url("/hop/4"), tempPath_);
+    EXPECT_EQ(r.status, CheckStatus::NoUpdate);
+    EXPECT_EQ(server.requests(), 4);  // the fourth redirect is not taken
+    EXPECT_EQ(leftovers(), Strings{});
+}
+
+}  // namespace
