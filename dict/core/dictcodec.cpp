@@ -1,1 +1,359 @@
-// to be written
+#include "dict/core/dictcodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QString>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace lexor::dict {
+
+namespace {
+
+constexpr unsigned char kCR = 13;
+constexpr unsigned char kLF = 10;
+
+constexpr unsigned char stored(unsigned char text) { return static_cast<unsigned char>(text + kShift); }
+constexpr unsigned char text(unsigned char stored) { return static_cast<unsigned char>(stored - kShift); }
+
+constexpr std::size_t kMaxTextBytes = UINT32_MAX;
+constexpr std::size_t kMaxEntries = INT_MAX;
+
+std::size_t dataEnd(std::string_view stored)
+{
+    const void* hit = std::memchr(stored.data(), kStoredEnd, stored.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - stored.data()) : stored.size();
+}
+
+// Reads line 1 and, when it passes, lines 2 and 3.
+bool readHeader(LineReader& reader)
+{
+    std::string line;
+    reader.readLine(line);
+    if (!headerAccepted(line))
+        return false;
+    reader.readLine(line);
+    reader.readLine(line);
+    return true;
+}
+
+std::string qtText(const QString& s)
+{
+    return s.toStdString();
+}
+
+}  // namespace
+
+std::string shift(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = static_cast<char>(stored(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string unshift(std::string_view storedBytes)
+{
+    std::string out(storedBytes);
+    for (char& c : out)
+        c = static_cast<char>(text(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool headerAccepted(std::string_view line1)
+{
+    const std::size_t n = std::min(line1.size(), kSignature.size());
+    const int cmp = n ? std::memcmp(line1.data(), kSignature.data(), n) : 0;  // memcmp compares unsigned
+    if (cmp != 0)
+        return cmp < 0;
+    return line1.size() <= kSignature.size();
+}
+
+void appendDisplayForm(std::string& out, std::string_view line)
+{
+    out += ' ';
+    for (char c : line) {
+        if (c == '#')
+            out += " - ";
+        else
+            out += c;
+    }
+    out += ' ';
+}
+
+std::string displayForm(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size() + 2);
+    appendDisplayForm(out, line);
+    return out;
+}
+
+// --- LineReader -------------------------------------------------------------
+
+LineReader::LineReader(std::string_view stored) : data_(stored), end_(dataEnd(stored)) {}
+
+bool LineReader::atEnd() const
+{
+    return pos_ >= end_;
+}
+
+void LineReader::readLine(std::string& line)
+{
+    line.clear();
+    last_ = 0;
+    while (last_ != kCR && pos_ < end_) {
+        last_ = text(static_cast<unsigned char>(data_[pos_++]));
+        if (last_ != kCR && last_ != kLF)
+            line += static_cast<char>(last_);
+    }
+}
+
+// --- WordList ---------------------------------------------------------------
+
+int WordList::total() const
+{
+    return static_cast<int>(ends_.size());
+}
+
+std::string_view WordList::entry(int index) const
+{
+    if (index < 1 || index > total())
+        return {};
+    const std::size_t i = static_cast<std::size_t>(index) - 1;
+    const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(begin, ends_[i] - begin);
+}
+
+void WordList::clear()
+{
+    std::string().swap(text_);
+    std::vector<std::uint32_t>().swap(ends_);
+}
+
+void WordList::beginLoad()
+{
+    clear();
+    ends_.push_back(0);
+}
+
+void WordList::appendDisplayLine(std::string_view line)
+{
+    std::size_t hashes = 0;
+    for (char c : line)
+        hashes += c == '#';
+    if (text_.size() + line.size() + 2 * hashes + 2 > kMaxTextBytes || ends_.size() >= kMaxEntries)
+        return;
+    appendDisplayForm(text_, line);
+    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
+}
+
+void WordList::reserveBytes(std::size_t bytes)
+{
+    text_.reserve(bytes);
+}
+
+std::size_t WordList::memoryBytes() const
+{
+    // A short string lives inside the object and costs no heap.
+    const std::size_t textHeap = text_.capacity() > std::string().capacity() ? text_.capacity() + 1 : 0;
+    return textHeap + ends_.capacity() * sizeof(std::uint32_t);
+}
+
+// --- Readers ----------------------------------------------------------------
+
+LoadResult decodeWordList(std::string_view storedBytes, WordList& list)
+{
+    list.clear();
+    LineReader reader(storedBytes);
+    if (!readHeader(reader))
+        return LoadResult::BadHeader;
+    list.beginLoad();
+
+    const std::string_view body = storedBytes.substr(reader.position(), reader.endOffset() - reader.position());
+    if (body.empty())
+        return LoadResult::Ok;
+
+    // Count first so that both buffers are allocated once, at their exact size.
+    std::size_t crs = 0, lfs = 0, hashes = 0;
+    for (const char ch : body) {
+        const auto b = static_cast<unsigned char>(ch);
+        crs += b == stored(kCR);
+        lfs += b == stored(kLF);
+        hashes += b == stored('#');
+    }
+    const std::size_t entries = crs + (static_cast<unsigned char>(body.back()) != stored(kCR) ? 1 : 0);
+    const std::size_t textBytes = (body.size() - crs - lfs) + 2 * hashes + 2 * entries;
+
+    if (textBytes > kMaxTextBytes || entries + 1 > kMaxEntries) {
+        // Beyond what 32-bit offsets hold: take lines one by one until full.
+        std::string line;
+        while (!reader.atEnd()) {
+            reader.readLine(line);
+            list.appendDisplayLine(line);
+        }
+        return LoadResult::Ok;
+    }
+
+    list.text_.resize(textBytes);
+    list.ends_.resize(entries + 1);
+    char* const base = list.text_.data();
+    char* out = base;
+    std::uint32_t* end = list.ends_.data() + 1;
+    bool lineStart = true;
+    for (const char ch : body) {
+        if (lineStart) {
+            *out++ = ' ';
+            lineStart = false;
+        }
+        const unsigned char c = text(static_cast<unsigned char>(ch));
+        if (c == kCR) {
+            *out++ = ' ';
+            *end++ = static_cast<std::uint32_t>(out - base);
+            lineStart = true;
+        } else if (c == '#') {
+            out[0] = ' ';
+            out[1] = '-';
+            out[2] = ' ';
+            out += 3;
+        } else if (c != kLF) {
+            *out++ = static_cast<char>(c);
+        }
+    }
+    if (!lineStart) {
+        *out++ = ' ';
+        *end++ = static_cast<std::uint32_t>(out - base);
+    }
+    return LoadResult::Ok;
+}
+
+LoadResult decodeRows(std::string_view storedBytes, std::vector<Row>& rows)
+{
+    LineReader reader(storedBytes);
+    if (!readHeader(reader))
+        return LoadResult::BadHeader;
+
+    std::vector<Row> result;
+    std::size_t pos = reader.position();
+    const std::size_t end = reader.endOffset();
+    while (pos < end) {
+        Row row;
+        std::string* field = &row.word;
+        unsigned char last = 0;
+        while (last != kCR && pos < end) {
+            last = text(static_cast<unsigned char>(storedBytes[pos++]));
+            if (last == kCR || last == kLF)
+                continue;
+            if (last == '#' && field == &row.word)
+                field = &row.translation;
+            else
+                *field += static_cast<char>(last);
+        }
+        // Every line becomes a row, also one cut off right after its '#':
+        // dropping it would lose the word on the next save.
+        result.push_back(std::move(row));
+    }
+    rows = std::move(result);
+    return LoadResult::Ok;
+}
+
+std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine, std::string_view thirdLeft,
+                       std::string_view thirdRight)
+{
+    std::size_t size = kSignature.size() + secondLine.size() + thirdLeft.size() + 1 + thirdRight.size() + 6;
+    for (const Row& r : rows)
+        size += r.word.size() + 1 + r.translation.size() + 2;
+
+    std::string out;
+    out.reserve(size);
+    auto endLine = [&out] {
+        out += static_cast<char>(kLF);
+        out += static_cast<char>(kCR);
+    };
+    out += kSignature;
+    endLine();
+    out += secondLine;
+    endLine();
+    out += thirdLeft;
+    out += '$';
+    out += thirdRight;
+    endLine();
+    for (const Row& r : rows) {
+        out += r.word;
+        out += '#';
+        out += r.translation;
+        endLine();
+    }
+    for (char& c : out)
+        c = static_cast<char>(stored(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// --- Files ------------------------------------------------------------------
+
+namespace {
+
+FileResult failure(FileStatus status, const char* what, const std::string& path, const std::string& reason)
+{
+    return {status, std::string(what) + " " + path + ": " + reason, reason};
+}
+
+}  // namespace
+
+FileResult readFile(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const QString name = QString::fromUtf8(path);
+    if (QFileInfo(name).isDir())
+        return failure(FileStatus::OpenFailed, "Ошибка открытия файла", path, std::strerror(EISDIR));
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return failure(FileStatus::OpenFailed, "Ошибка открытия файла", path, qtText(file.errorString()));
+
+    // The size is a hint only: special files report 0 and files may grow.
+    const qint64 hint = file.size();
+    std::size_t have = 0;
+    bytes.resize(hint > 0 ? static_cast<std::size_t>(hint) + 1 : 64 * 1024);
+    for (;;) {
+        if (have == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const qint64 got = file.read(bytes.data() + have, static_cast<qint64>(bytes.size() - have));
+        if (got < 0) {
+            bytes.clear();
+            return failure(FileStatus::ReadFailed, "Ошибка чтения файла", path, qtText(file.errorString()));
+        }
+        if (got == 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    bytes.resize(have);
+    return {};
+}
+
+FileResult writeFileAtomic(const std::string& path, std::string_view bytes)
+{
+    QSaveFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return failure(FileStatus::OpenFailed, "Ошибка сохранения файла", path, qtText(file.errorString()));
+    const auto size = static_cast<qint64>(bytes.size());
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 put = file.write(bytes.data() + done, size - done);
+        if (put <= 0)
+            break;
+        done += put;
+    }
+    if (done != size) {
+        const std::string reason = qtText(file.errorString());
+        file.cancelWriting();
+        return failure(FileStatus::WriteFailed, "Ошибка записи файла", path, reason);
+    }
+    if (!file.commit())
+        return failure(FileStatus::WriteFailed, "Ошибка записи файла", path, qtText(file.errorString()));
+    return {};
+}
+
+}  // namespace lexor::dict

@@ -51,6 +51,10 @@ private:
     unsigned char last_ = 0;
 };
 
+enum class LoadResult;
+class WordList;
+LoadResult decodeWordList(std::string_view stored, WordList& list);
+
 // The display lines the word window cycles through. Index 1 is always the
 // empty entry before the first dictionary line; dictionary lines stand at
 // 2..total(). Stored compactly (one buffer plus offsets) so that large
@@ -72,6 +76,9 @@ public:
     std::size_t memoryBytes() const;       // heap bytes held
 
 private:
+    // Fills both buffers in one pass at their exact size.
+    friend LoadResult decodeWordList(std::string_view stored, WordList& list);
+
     std::string text_;
     std::vector<std::uint32_t> ends_;      // ends_[i]: end of entry i+1 in text_
 };
@@ -103,7 +110,8 @@ std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine
 enum class FileStatus { Ok, OpenFailed, ReadFailed, WriteFailed };
 struct FileResult {
     FileStatus status = FileStatus::Ok;
-    std::string error;  // readable error text, with the system's reason
+    std::string error;   // readable error text: what failed, the file, the reason
+    std::string reason;  // the system's reason alone
 };
 // Reads the whole file. A directory counts as a file that cannot be opened
 // (OpenFailed). On failure `bytes` is left empty.

@@ -1,0 +1,246 @@
+#include "dict/tool/dicttool.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <set>
+#include <sstream>
+
+using namespace lexor::dict;
+using namespace lexor::dict::tool;
+using namespace std::string_literals;
+
+namespace {
+
+struct Outcome {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+class DictTool : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+
+    std::string path(const char* name) const { return dir_.filePath(QString::fromUtf8(name)).toStdString(); }
+
+    Outcome run(std::vector<std::string> args) const
+    {
+        std::ostringstream out, err;
+        const int code = tool::run(args, out, err);
+        return {code, out.str(), err.str()};
+    }
+
+    void write(const char* name, std::string_view bytes) const
+    {
+        ASSERT_EQ(writeFileAtomic(path(name), bytes).status, FileStatus::Ok);
+    }
+
+    std::string read(const char* name) const
+    {
+        std::string bytes;
+        if (readFile(path(name), bytes).status != FileStatus::Ok)
+            return "<missing>";
+        return bytes;
+    }
+
+    std::vector<Row> rowsOf(const char* name) const
+    {
+        std::vector<Row> rows;
+        EXPECT_EQ(decodeRows(read(name), rows), LoadResult::Ok);
+        return rows;
+    }
+
+    // A failed command: exit 1 and one line on standard error.
+    static void expectFailure(const Outcome& o, const std::string& part)
+    {
+        EXPECT_EQ(o.code, 1);
+        EXPECT_TRUE(o.out.empty()) << o.out;
+        EXPECT_EQ(o.err.rfind("lexor-dict: ", 0), 0u) << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+        EXPECT_NE(o.err.find(part), std::string::npos) << o.err;
+    }
+
+    QTemporaryDir dir_;
+};
+
+std::vector<Row> parse(std::string_view text, TableFormat format)
+{
+    std::vector<Row> rows;
+    std::string error;
+    EXPECT_TRUE(parseTable(text, format, rows, error)) << error;
+    return rows;
+}
+
+}  // namespace
+
+TEST_F(DictTool, ExportImportRoundTrip)
+{
+    const std::vector<Row> rows = {
+        {"cat", "кошка"}, {}, {"", "без слова"}, {"слово", ""},
+        {"tab", "в\tпереводе"}, {"hash", "a#b"}, {"  spaces ", " кругом "}, {"comma, quote\"", "x"},
+    };
+    write("d.lofw", encodeRows(rows));
+
+    const Outcome toStdout = run({"export", path("d.lofw")});
+    ASSERT_EQ(toStdout.code, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out.rfind("cat\tкошка\n\t\n\tбез слова\nслово\t\ntab\tв\tпереводе\n", 0), 0u) << toStdout.out;
+
+    ASSERT_EQ(run({"export", path("d.lofw"), path("d.tsv")}).code, 0);
+    EXPECT_EQ(read("d.tsv"), toStdout.out);
+
+    const Outcome imported = run({"import", path("d.tsv"), path("back.lofw")});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_NE(imported.out.find("8 entries"), std::string::npos) << imported.out;
+    EXPECT_EQ(read("back.lofw"), read("d.lofw"));
+
+    const Outcome check = run({"check", path("back.lofw")});
+    EXPECT_EQ(check.code, 0);
+    EXPECT_EQ(check.out, "ok: 8 entries\n");
+}
+
+TEST(DictToolParse, TabSeparated)
+{
+    EXPECT_EQ(parse("\xEF\xBB\xBF" "cat\tкошка\r\n\r\n\ndog\tсобака\nlonely\n\t\nmany\ta\tb\n", TableFormat::Tsv),
+              (std::vector<Row>{{"cat", "кошка"}, {"dog", "собака"}, {"lonely", ""}, {}, {"many", "a\tb"}}));
+    EXPECT_EQ(parse("a, b\tc\n", TableFormat::Tsv), (std::vector<Row>{{"a, b", "c"}}));
+    EXPECT_EQ(parse("", TableFormat::Tsv), std::vector<Row>{});
+}
+
+TEST(DictToolParse, CommaSeparatedWithQuotes)
+{
+    const std::string text =
+        "\xEF\xBB\xBF"
+        "cat,кошка\r\n"
+        "\"one, two\",\"раз, \"\"два\"\"\"\n"
+        " spaced , кругом \n"
+        "  \" kept \" , \"\"\n"
+        "\n"
+        ",,\n"
+        "word\n"
+        "x,y,,\n"
+        "mid\"quote,#ok#";
+    EXPECT_EQ(parse(text, TableFormat::Csv), (std::vector<Row>{
+                                                 {"cat", "кошка"},
+                                                 {"one, two", "раз, \"два\""},
+                                                 {"spaced", "кругом"},
+                                                 {" kept ", ""},
+                                                 {"word", ""},
+                                                 {"x", "y"},
+                                                 {"mid\"quote", "#ok#"},
+                                             }));
+}
+
+TEST(DictToolParse, GuessesTheFormat)
+{
+    EXPECT_EQ(guessFormat("words.CSV", "a\tb\n"), TableFormat::Csv);
+    EXPECT_EQ(guessFormat("words.txt", "a,b\n"), TableFormat::Csv);
+    EXPECT_EQ(guessFormat("words.txt", "a,b\nc\td\n"), TableFormat::Tsv);
+    EXPECT_EQ(guessFormat("words.tsv", "plain\n"), TableFormat::Tsv);
+}
+
+TEST(DictToolParse, RejectsWhatADictionaryCannotHold)
+{
+    const struct {
+        std::string text;
+        TableFormat format;
+        const char* message;
+    } cases[] = {
+        {"a,b\n\"line\nbreak\",x\n", TableFormat::Csv, "line 2: a quoted field holds a line break"},
+        {"a,b\n\"line\rbreak\",x\n", TableFormat::Csv, "line 2: a quoted field holds a line break"},
+        {"a,b\n\"open,x", TableFormat::Csv, "line 2: a quoted field is not closed"},
+        {"\"a\"b,c\n", TableFormat::Csv, "line 1: text after a closing quote"},
+        {"a,b\nx,y,z\n", TableFormat::Csv, "line 2: 3 fields"},
+        {"a\rb,c\n", TableFormat::Csv, "line 1: a carriage return"},
+        {"ok\tfine\na\rb\tc\n", TableFormat::Tsv, "line 2: a carriage return"},
+        {"C#\tязык\n", TableFormat::Tsv, "line 1: the word \"C#\" holds '#'"},
+        {"x,y\n\"C#\",язык\n", TableFormat::Csv, "line 2: the word \"C#\" holds '#'"},
+        {"a\tb\nc\td\0e\n"s, TableFormat::Tsv, "line 2: a NUL byte"},
+        {"a\tb\n\xCF\xF0\xE8\xE2\xE5\xF2\n", TableFormat::Tsv, "line 2: not UTF-8"},
+        {"\xC0\xAF\tb\n", TableFormat::Tsv, "line 1: not UTF-8"},  // overlong '/'
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<Row> rows{{"stale", ""}};
+        std::string error;
+        EXPECT_FALSE(parseTable(c.text, c.format, rows, error));
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+        EXPECT_TRUE(rows.empty());
+    }
+}
+
+TEST_F(DictTool, FailuresWriteNothing)
+{
+    write("old.lofw", encodeRows({{"old", "старый"}}));
+    const std::string old = read("old.lofw");
+    write("bad.lofw", shift("Lexor higher 1.7\n\r\n\r$\n\ra#b\n\r"));
+    write("newline.csv", "a,b\n\"two\nlines\",x\n");
+    write("tab.lofw", encodeRows({{"a\tb", "c"}}));
+    QDir(dir_.path()).mkdir("folder");
+
+    expectFailure(run({"import", path("missing.tsv"), path("out.lofw")}), "cannot open");
+    expectFailure(run({"import", path("newline.csv"), path("out.lofw")}), "line 2: a quoted field holds a line break");
+    expectFailure(run({"import", path("newline.csv"), path("old.lofw")}), "line 2");
+    expectFailure(run({"import", path("folder"), path("out.lofw")}), "cannot open");
+    expectFailure(run({"export", path("missing.lofw"), path("out.tsv")}), "cannot open");
+    expectFailure(run({"export", path("bad.lofw"), path("out.tsv")}), "is not a Lexor dictionary");
+    expectFailure(run({"export", path("tab.lofw"), path("out.tsv")}), "holds a tab");
+    expectFailure(run({"export", path("tab.lofw")}), "holds a tab");
+    expectFailure(run({"export", path("old.lofw"), path("old.lofw")}), "choose another output file");
+    expectFailure(run({"check", path("bad.lofw")}), "is not a Lexor dictionary");
+    expectFailure(run({"check", path("missing.lofw")}), "cannot open");
+
+    EXPECT_EQ(read("old.lofw"), old);
+    EXPECT_EQ(read("out.lofw"), "<missing>");
+    EXPECT_EQ(read("out.tsv"), "<missing>");
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+TEST_F(DictTool, ImportReplacesAnExistingDictionary)
+{
+    write("old.lofw", encodeRows({{"old", "старый"}}));
+    write("in.csv", "new,новый\n");
+    ASSERT_EQ(run({"import", path("in.csv"), path("old.lofw")}).code, 0);
+    EXPECT_EQ(rowsOf("old.lofw"), (std::vector<Row>{{"new", "новый"}}));
+    write("in.txt", "new,новый\n");
+    ASSERT_EQ(run({"import", "--tsv", path("in.txt"), path("old.lofw")}).code, 0);
+    EXPECT_EQ(rowsOf("old.lofw"), (std::vector<Row>{{"new,новый", ""}}));
+}
+
+TEST_F(DictTool, CommandLine)
+{
+    const Outcome help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("lexor-dict import"), std::string::npos);
+    EXPECT_EQ(run({"check", "-h"}).code, 0);
+
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {}, {"frobnicate"}, {"check"}, {"check", "a", "b"}, {"export"}, {"export", "a", "b", "c"},
+             {"import", "a"}, {"import", "--xml", "a", "b"}, {"check", "--csv", "a"}}) {
+        const Outcome o = run(args);
+        EXPECT_EQ(o.code, 2) << ::testing::PrintToString(args);
+        EXPECT_EQ(o.err.rfind("lexor-dict: ", 0), 0u) << o.err;
+    }
+}
+
+#ifdef LEXOR_SAMPLE_WORDS
+TEST(DictSample, WordListIsCleanAndLargeEnough)
+{
+    std::string text;
+    ASSERT_EQ(readFile(LEXOR_SAMPLE_WORDS, text).status, FileStatus::Ok);
+    std::vector<Row> rows;
+    std::string error;
+    ASSERT_TRUE(parseTable(text, TableFormat::Tsv, rows, error)) << error;
+    EXPECT_GE(rows.size(), 300u);
+    std::set<std::string> seen;
+    for (const Row& r : rows) {
+        EXPECT_TRUE(seen.insert(r.word).second) << "twice: " << r.word;
+        EXPECT_FALSE(r.word.empty());
+        EXPECT_FALSE(r.translation.empty()) << r.word;
+        EXPECT_EQ(r.translation.find('\t'), std::string::npos) << r.word;
+    }
+}
+#endif
