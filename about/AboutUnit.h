@@ -1,8 +1,103 @@
+// The About window: name, version, credits, a link to the web site, and an
+// update check against the site's version file every time it is created.
 #pragma once
+
+#include <QLabel>
+#include <QPoint>
+#include <QString>
 #include <QWidget>
+#include <functional>
+#include <string>
+
+#include "about/core/fade.h"
+#include "about/core/updatecheck.h"
+
+class QCloseEvent;
+class QGroupBox;
+class QPushButton;
+class QShowEvent;
+class QTimer;
+
+namespace AboutUnit {
+
+// Fade state of the About window class (one window at a time).
+extern int FadeAlpha;
+extern bool FadeIn;
+extern bool MayClose;
+
+// How the update check talks HTTP; tests shorten the time-outs.
+extern lexor::about::HttpOptions UpdateHttpOptions;
+
+// Shows the tray balloon (title, text). By default the word window's tray
+// icon, as an information balloon for 3 seconds; tests stand in for it.
+std::function<void(const QString& title, const QString& text)>& BalloonSeam();
+
+// Version text from the network, made fit to show: UTF-8 with bad sequences
+// replaced, control characters turned into spaces, at most
+// kMaxVersionTextLength characters. Spaces are kept as sent.
+inline constexpr int kMaxVersionTextLength = 100;
+QString CleanVersionText(const std::string& bytes);
+
+}  // namespace AboutUnit
+
+// The web site link: reports the pointer entering and leaving, and a click
+// (left button pressed and released over it).
+class TUrlLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+signals:
+    void mouseEntered();
+    void mouseLeft();
+    void clicked();
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
+};
+
 class TAboutBox : public QWidget {
     Q_OBJECT
 public:
     TAboutBox();
+
+    QGroupBox* Box = nullptr;
+    QLabel* VersionLabel = nullptr;
+    QLabel* InfoLabel = nullptr;
+    QLabel* CopyLabel = nullptr;
+    TUrlLabel* UrlLabel = nullptr;
+    QPushButton* OkButton = nullptr;
+    QTimer* FadeTimer = nullptr;
+
+    // Where the group box's client area starts inside the box: control
+    // positions are given relative to it, as left/top pairs.
+    static constexpr QPoint kClientOrigin{2, 16};
+    // A control's left and top within the group box's client area.
+    static QPoint ClientPos(const QWidget* control);
+
+    void FormCreate();
+    void FormShow();
+    // Ignores `event` (refuses the close) until the fade-out has run.
+    void FormClose(QCloseEvent* event);
+    void FadeTimerTimer();
+    void OkButtonClick();
+    void UrlLabelClick();
+    void UrlLabelMouseEnter();
+    void UrlLabelMouseLeave();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    static lexor::fade::State fadeState();
+    bool shownOnce_ = false;
 };
+
 extern TAboutBox* AboutBox;

@@ -24,7 +24,7 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 {
     xcb_intern_atom_reply_t* reply =
         xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
 }
@@ -57,8 +57,10 @@ void SetTaskbarButton(QWidget* window, bool shown)
         return;
     }
 #endif
-    // Elsewhere a tool window is the closest the toolkit offers.
-    window->setWindowFlag(Qt::Tool, !shown);
+    // Elsewhere a tool window is the closest the toolkit offers; a window
+    // keeps its button by default.
+    if (!shown)
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
 }
 
 }  // namespace lexor::ui

@@ -1,3 +1,379 @@
 #include "settings/OptionsUnit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTimer>
+#include <algorithm>
+#include <string>
+
+#include "about/Fade.h"
+#include "app/ErrorReport.h"
+#include "app/Version.h"
+#include "settings/ColorButton.h"
+#include "settings/core/colortext.h"
+#include "settings/core/inifile.h"
+#include "settings/core/settingskeys.h"
+
+using lexor::ui::Guarded;
+using lexor::ui::ReportError;
+namespace keys = lexor::settings;
+
 TOptions* Options = nullptr;
-TOptions::TOptions() : QWidget(nullptr, Qt::Dialog) { setObjectName(QStringLiteral("Options")); }
+
+namespace OptionsUnit {
+int FadeAlpha = 0;
+bool FadeIn = false;
+bool MayClose = false;
+}  // namespace OptionsUnit
+
+namespace {
+
+constexpr int kCloseStart = 255;    // fade-out after a refused close request
+constexpr int kCommandStart = 250;  // fade-out after Save or Cancel
+
+lexor::fade::State fadeState()
+{
+    return {OptionsUnit::FadeAlpha, OptionsUnit::FadeIn, OptionsUnit::MayClose};
+}
+
+template <class W>
+W* named(W* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QGroupBox* groupBox(QWidget* parent, const char* name, const QString& title, int left, int top,
+                    int width, int height)
+{
+    auto* box = named(new QGroupBox(title, parent), name);
+    box->setGeometry(left, top, width, height);
+    return box;
+}
+
+// Places are given relative to a group box's client area, which begins
+// below its title; the style decides how far below.
+template <class W>
+W* placeIn(QGroupBox* box, W* widget, int left, int top, int width = -1, int height = -1)
+{
+    widget->setParent(box);
+    if (width < 0) {
+        widget->adjustSize();
+        width = widget->width();
+        height = widget->height();
+    }
+    const QPoint origin = box->contentsRect().topLeft();
+    widget->setGeometry(origin.x() + left, origin.y() + top, width, height);
+    return widget;
+}
+
+QSpinBox* spinBox(const char* name, int minimum, int maximum, int value)
+{
+    auto* box = named(new QSpinBox, name);
+    box->setRange(minimum, maximum);
+    box->setValue(value);
+    return box;
+}
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Every family once, sorted without regard to letter case (ties in a fixed order).
+QStringList sortedFamilies()
+{
+    QStringList families = QFontDatabase::families();
+    std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+    families.erase(std::unique(families.begin(), families.end()), families.end());
+    return families;
+}
+
+}  // namespace
+
+TOptions::TOptions()
+    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
+                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Options"));
+    setWindowTitle(QStringLiteral("Настройки"));
+    setFixedSize(311, 264);
+    // The places are fixed in pixels, so the text is too: the size the
+    // layout was drawn for, whatever the desktop's default.
+    QFont windowFont = font();
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    FontNameBox = groupBox(this, "FontNameBox", QStringLiteral("Шрифт"), 5, 0, 302, 42);
+    FontNameLabel = placeIn(FontNameBox, named(new QLabel(QStringLiteral("Font Exapmle")), "FontNameLabel"),
+                            9, 0, 92, 19);
+    FontNameLabel->setTextFormat(Qt::PlainText);
+    QFont preview = FontNameLabel->font();
+    preview.setPixelSize(15);
+    FontNameLabel->setFont(preview);
+    // A drop-down list: typing jumps to the matching family, nothing else can be typed.
+    FontBox = placeIn(FontNameBox, named(new QComboBox, "FontBox"), 137, -2, 156, 21);
+    FontBox->setEditable(false);
+    FontBox->setToolTip(QStringLiteral("Этот шрифт будет испольоваться при выводе слов."));
+
+    FontStyleBox = groupBox(this, "FontStyleBox", QStringLiteral("Начертание"), 5, 43, 123, 50);
+    StyleBox = placeIn(FontStyleBox, named(new QComboBox, "StyleBox"), 6, 5, 109, 21);
+    StyleBox->setEditable(true);
+    StyleBox->setInsertPolicy(QComboBox::NoInsert);
+    StyleBox->addItems({QStringLiteral("Обычный"), QStringLiteral("Курсив"), QStringLiteral("Полужирный"),
+                        QStringLiteral("Полужирный курсив")});
+    StyleBox->setCurrentIndex(-1);
+
+    FontAlphaBox = groupBox(this, "FontAlphaBox", QStringLiteral("Прозрачность"), 131, 43, 90, 50);
+    AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", 0, 100, 0), 13, 5, 50, 21);
+    AlphaEdit->setEnabled(false);
+    AlphaEdit->setToolTip(QStringLiteral("Прозрачность отображаемых слов."));
+    Label1 = placeIn(FontAlphaBox, named(new QLabel(QStringLiteral("%")), "Label1"), 72, 8);
+
+    PositionBox = groupBox(this, "PositionBox", QStringLiteral("Позиция"), 226, 43, 81, 81);
+    QRadioButton** positions[9] = {&p1, &p2, &p3, &p4, &p5, &p6, &p7, &p8, &p9};
+    for (int i = 0; i < 9; ++i) {
+        const QByteArray name = "p" + QByteArray::number(i + 1);
+        // Children of one box: auto-exclusive, so they form one group.
+        *positions[i] = placeIn(PositionBox, named(new QRadioButton, name.constData()),
+                                5 + 25 * (i % 3), 5 + 20 * (i / 3), 20, 17);
+    }
+
+    FontColorBox = groupBox(this, "FontColorBox", QStringLiteral("Цвет"), 5, 96, 66, 45);
+    ColorButton = placeIn(FontColorBox, named(new TColorButton, "ColorButton"), 6, 0, 50, 21);
+    FontBgColorBox = groupBox(this, "FontBgColorBox", QStringLiteral("Фон"), 76, 96, 66, 45);
+    BgColorButton = placeIn(FontBgColorBox, named(new TColorButton, "BgColorButton"), 6, 0, 50, 21);
+
+    FontSizeBox = groupBox(this, "FontSizeBox", QStringLiteral("Размер"), 147, 96, 74, 45);
+    SizeEdit = placeIn(FontSizeBox, spinBox("SizeEdit", 6, 72, 6), 6, 0, 50, 21);
+    SizeEdit->setToolTip(QStringLiteral("Размер шрифта для отображаемых слов."));
+
+    SignalBox = groupBox(this, "SignalBox", QStringLiteral("Сигналы"), 226, 125, 81, 60);
+    BeepBox = placeIn(SignalBox, named(new QCheckBox(QStringLiteral("Звук")), "BeepBox"), 9, 1, 44, 17);
+    BeepBox->setEnabled(false);
+    BlinkBox = placeIn(SignalBox, named(new QCheckBox(QStringLiteral("Цвет")), "BlinkBox"), 9, 22, 45, 17);
+    BlinkBox->setEnabled(false);
+    // Check boxes fit their captions, however wide the desktop draws the mark.
+    for (QCheckBox* box : {BeepBox, BlinkBox})
+        box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+
+    IntervalBox = groupBox(this, "IntervalBox", QStringLiteral("Период "), 5, 142, 107, 43);
+    IntervalEdit = placeIn(IntervalBox, spinBox("IntervalEdit", 1, 60, 1), 6, 0, 50, 21);
+    IntervalEdit->setToolTip(QStringLiteral("Интервал показа слов."));
+    Label2 = placeIn(IntervalBox, named(new QLabel(QStringLiteral("(минут)")), "Label2"), 61, 3);
+
+    DelayBox = groupBox(this, "DelayBox", QStringLiteral("Задержка"), 117, 141, 104, 44);
+    DelayEdit = placeIn(DelayBox, spinBox("DelayEdit", 1, 360, 1), 6, 0, 50, 21);
+    DelayEdit->setToolTip(QStringLiteral("Время показа слова на экране."));
+    Label3 = placeIn(DelayBox, named(new QLabel(QStringLiteral("(сек)")), "Label3"), 64, 4);
+
+    DictBox = groupBox(this, "DictBox", QStringLiteral(" Словарь "), 5, 185, 302, 44);
+    DictEdit = placeIn(DictBox, named(new QLineEdit, "DictEdit"), 9, -1, 280, 21);
+    DictEdit->setEnabled(false);
+    DictEdit->setReadOnly(true);
+    // Lies over the right end of DictEdit.
+    DictButton = placeIn(DictBox, named(new QPushButton(QStringLiteral("...")), "DictButton"), 269, 1, 18, 18);
+    DictButton->raise();
+    FontBox->raise();
+
+    SaveButton = named(new QPushButton(QStringLiteral("Сохранить"), this), "SaveButton");
+    SaveButton->setGeometry(144, 235, 77, 25);
+    CancelButton = named(new QPushButton(QStringLiteral("Отмена"), this), "CancelButton");
+    CancelButton->setGeometry(230, 235, 77, 25);
+
+    OpenDialog.parent = this;
+    OpenDialog.filter = QStringLiteral("Файл словаря (*.lofw)");
+    OpenDialog.defaultSuffix = QStringLiteral("lofw");
+
+    FadeTimer = named(new QTimer(this), "FadeTimer");
+    FadeTimer->setInterval(1);
+
+    const QList<QWidget*> tabOrder = {DictEdit,  DictButton, SaveButton, CancelButton, SizeEdit,
+                                      BgColorButton, ColorButton, AlphaEdit, StyleBox, FontBox,
+                                      BeepBox,   BlinkBox,   p1, p2, p3, p4, p5, p6, p7, p8, p9,
+                                      DelayEdit, IntervalEdit};
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    connect(FontBox, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { FontBoxChange(); }); });
+    connect(DictButton, &QPushButton::clicked, this, [this] { Guarded([this] { DictButtonClick(); }); });
+    connect(SaveButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveButtonClick(); }); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { Guarded([this] { CancelButtonClick(); }); });
+    connect(FadeTimer, &QTimer::timeout, this, [this] { Guarded([this] { FadeTimerTimer(); }); });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    Guarded([this] { FormCreate(); });
+}
+
+void TOptions::FormCreate()
+{
+    lexor::ui::FadeBegin(this, FadeTimer, fadeState());
+    setWindowTitle(lexor::ui::kProgramTitle + QStringLiteral(" - ") + windowTitle());
+
+    {
+        const QSignalBlocker quiet(FontBox);
+        FontBox->clear();
+        FontBox->addItems(sortedFamilies());
+        FontBox->setCurrentIndex(-1);
+    }
+
+    const keys::Defaults& d = keys::kOptionsDefaults;
+    keys::IniFile ini;
+    std::string error;
+    // A missing file reads as empty, silently; an unreadable one is reported
+    // and the window shows its defaults.
+    if (!ini.load(lexor::ui::seams().settingsPath().toStdString(), &error))
+        ReportError(fromUtf8(error));
+
+    const QString font = fromUtf8(ini.readString(keys::kTextOut, keys::kFont, d.font));
+    previewFamily(font);
+    {
+        // Loading is no user's change: the preview already shows the stored family.
+        const QSignalBlocker quiet(FontBox);
+        int index = FontBox->findText(font, Qt::MatchFixedString);
+        const int exact = FontBox->findText(font, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        if (exact >= 0)
+            index = exact;
+        FontBox->setCurrentIndex(index);
+        // A family that is not installed stays as the box's text, so Save keeps it.
+        FontBox->setPlaceholderText(index < 0 ? font : QString());
+    }
+
+    // A colour text that cannot be converted is reported and that button
+    // shows the default; the other keys still load, so a later Save does
+    // not write layout values over the user's settings.
+    const auto loadColor = [&ini](TColorButton* button, std::string_view key, std::string_view def) {
+        const std::string text = ini.readString(keys::kTextOut, key, def);
+        std::optional<std::int32_t> value = keys::colorFromText(text);
+        if (!value) {
+            ReportError(fromUtf8(keys::badColorMessage(key, text)));
+            value = keys::colorFromText(def);
+        }
+        button->SetButtonColor(value.value_or(0));
+    };
+    loadColor(BgColorButton, keys::kBgColor, d.bgColor);
+    loadColor(ColorButton, keys::kColor, d.color);
+
+    // Values outside a box's range are brought into it.
+    SizeEdit->setValue(ini.readInteger(keys::kTextOut, keys::kSize, d.size));
+    IntervalEdit->setValue(ini.readInteger(keys::kTextOut, keys::kInterval, d.interval));
+    DelayEdit->setValue(ini.readInteger(keys::kTextOut, keys::kDelay, d.delay));
+
+    const int style = ini.readInteger(keys::kTextOut, keys::kStyle, d.style);
+    StyleBox->setCurrentIndex(style >= 0 && style <= 3 ? style : 0);
+
+    const int position = ini.readInteger(keys::kTextOut, keys::kPosition, d.position);
+    PositionButtons()[position >= 1 && position <= 9 ? position - 1 : 2]->setChecked(true);
+
+    BeepBox->setChecked(ini.readInteger(keys::kTextOut, keys::kBeep, d.beep) == 1);
+    BlinkBox->setChecked(ini.readInteger(keys::kTextOut, keys::kBlink, d.blink) == 1);
+
+    const int alpha = ini.readInteger(keys::kTextOut, keys::kAlpha, d.alpha);
+    AlphaEdit->setValue(alpha >= 0 && alpha <= 100 ? alpha : 100);
+
+    DictEdit->setText(fromUtf8(ini.readString(keys::kGeneral, keys::kDic, d.dic)));
+}
+
+void TOptions::FormClose(QCloseEvent* event)
+{
+    if (lexor::ui::FadeCloseRequest(FadeTimer, fadeState(), kCloseStart))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TOptions::closeEvent(QCloseEvent* event)
+{
+    Guarded([this, event] { FormClose(event); });
+}
+
+void TOptions::FadeTimerTimer() { lexor::ui::FadeTick(this, FadeTimer, fadeState()); }
+
+void TOptions::FontBoxChange()
+{
+    const QString family = FontBoxText();
+    if (family.isEmpty())
+        return;
+    previewFamily(family);
+}
+
+void TOptions::previewFamily(const QString& family)
+{
+    QFont preview = FontNameLabel->font();
+    preview.setFamily(family);
+    FontNameLabel->setFont(preview);
+    // The label fits its text, as it would in any family; FontBox stays on top of it.
+    FontNameLabel->resize(FontNameLabel->sizeHint().width(), FontNameLabel->height());
+}
+
+void TOptions::DictButtonClick()
+{
+    const QString path = lexor::ui::seams().openFile(OpenDialog);
+    if (!path.isEmpty())
+        DictEdit->setText(path);
+}
+
+void TOptions::SaveButtonClick()
+{
+    const std::string path = lexor::ui::seams().settingsPath().toStdString();
+    keys::IniFile ini;
+    std::string error;
+    // Comments and keys of other programs survive only if the file is read
+    // first; one that cannot be read is left alone.
+    if (!ini.load(path, &error)) {
+        ReportError(fromUtf8(error));
+        return;
+    }
+    ini.writeString(keys::kTextOut, keys::kFont, FontBoxText().toStdString());
+    ini.writeString(keys::kTextOut, keys::kBgColor, keys::colorToText(BgColorButton->ButtonColor()));
+    ini.writeString(keys::kTextOut, keys::kColor, keys::colorToText(ColorButton->ButtonColor()));
+    ini.writeInteger(keys::kTextOut, keys::kSize, SizeEdit->value());
+    ini.writeInteger(keys::kTextOut, keys::kInterval, IntervalEdit->value());
+    ini.writeInteger(keys::kTextOut, keys::kDelay, DelayEdit->value());
+    ini.writeInteger(keys::kTextOut, keys::kAlpha, AlphaEdit->value());
+    ini.writeString(keys::kGeneral, keys::kDic, DictEdit->text().toStdString());
+    // Typed text that names no item counts as no item selected.
+    const int style = StyleBox->findText(StyleBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ini.writeInteger(keys::kTextOut, keys::kStyle, style >= 0 && style <= 3 ? style : 0);
+    const std::array<QRadioButton*, 9> positions = PositionButtons();
+    for (int i = 0; i < 9; ++i) {
+        if (positions[i]->isChecked()) {
+            ini.writeInteger(keys::kTextOut, keys::kPosition, i + 1);
+            break;
+        }
+    }
+    ini.writeInteger(keys::kTextOut, keys::kBeep, BeepBox->isChecked() ? 1 : 0);
+    ini.writeInteger(keys::kTextOut, keys::kBlink, BlinkBox->isChecked() ? 1 : 0);
+    // Atomic: a failed write leaves the old file whole, and the window stays
+    // open so nothing the user set is lost.
+    if (!ini.save(path, &error)) {
+        ReportError(fromUtf8(error));
+        return;
+    }
+    lexor::ui::FadeOutFrom(FadeTimer, fadeState(), kCommandStart);
+}
+
+void TOptions::CancelButtonClick() { lexor::ui::FadeOutFrom(FadeTimer, fadeState(), kCommandStart); }
+
+QString TOptions::FontBoxText() const
+{
+    return FontBox->currentIndex() >= 0 ? FontBox->currentText() : FontBox->placeholderText();
+}
+
+std::array<QRadioButton*, 9> TOptions::PositionButtons() const { return {p1, p2, p3, p4, p5, p6, p7, p8, p9}; }
