@@ -77,13 +77,16 @@ private slots:
 
     void firstStartWithoutSettings()
     {
+        // The default dictionary is looked up in the working directory.
+        const QString oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir->path());
         start();
-        QCOMPARE(messages.size(), 1);
+        QDir::setCurrent(oldCwd);
+        QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[0], QStringLiteral(
             "Файл настроек не найден.\rЗайдите в настройки программы и нажмите \"Сохранить\" для "
             "создания нового файла настроек.\rЛибо переустановите программу."));
-        // The default dictionary is missing from the working directory too.
-        QVERIFY(messages.size() == 1 || messages[1].contains("Ошибка открытия словаря"));
+        QCOMPARE(messages[1], QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря."));
         QCOMPARE(Lex->TrayIcon->toolTip(), QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов"));
         QCOMPARE(Lex->MainTimer->interval(), 5 * 60000);
         QCOMPARE(Lex->HideTimer->interval(), 1000);
@@ -268,6 +271,7 @@ private slots:
 
     void helpOpensThePageAndLeavesTheCycle()
     {
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n");
         start();
         Lex->MainTimerTimer();
         Lex->HelpMenu->trigger();
