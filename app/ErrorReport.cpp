@@ -1,5 +1,6 @@
 #include "app/ErrorReport.h"
 
+#include "app/MainUnit.h"
 #include "app/Seams.h"
 
 namespace lexor::ui {
@@ -15,6 +16,9 @@ void ReportError(const QString& text)
 
 void ShowMessage(const QString& text)
 {
+    // Once the program is ending, a routine's notice would only hold it up.
+    if (LexorQuitting())
+        return;
     try {
         seams().message(text);
     } catch (...) {

@@ -48,13 +48,13 @@ int main(int argc, char* argv[])
     if (!instance.acquire())
         return 0;
 
+    lexor::ui::InstallQuitSignals(QuitLexor);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { QuitLexor(); });
+
     if (platform == lexor::cycle::PlatformChoice::WaylandUnplaced)
         lexor::ui::ReportError(QStringLiteral(
             "Lexor 1.7 beta - В этом сеансе Wayland нет XWayland: окно со словами "
             "не может быть размещено в заданном месте экрана."));
-
-    lexor::ui::InstallQuitSignals(QuitLexor);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { QuitLexor(); });
 
     Lex = new TLex();
     QObject::connect(&instance, &lexor::ui::SingleInstance::anotherStarted, Lex, [] {
@@ -63,7 +63,10 @@ int main(int argc, char* argv[])
                                        QStringLiteral("Программа уже запущена."),
                                        QSystemTrayIcon::Information, 3000);
     });
-    QApplication::exec();
+    // A quit that came while start-up showed a message box has ended that
+    // box's loop; the main loop must then not start at all.
+    if (!LexorQuitting())
+        QApplication::exec();
     delete Lex;
     // The exit command, signals and the session's end all leave here with 0.
     return 0;
