@@ -1,3 +1,499 @@
 #include "dict/DictUnit.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "about/AboutUnit.h"
+#include "about/Fade.h"
+#include "app/ErrorReport.h"
+#include "app/MainUnit.h"
+#include "app/ModalRun.h"
+#include "app/Platform.h"
+#include "app/Seams.h"
+#include "dict/DictGrid.h"
+
+using lexor::ui::Guarded;
+
 TDict* Dict = nullptr;
-TDict::TDict() { setObjectName(QStringLiteral("Dict")); }
+
+namespace DictUnit {
+int FadeAlpha = 0;
+bool FadeIn = false;
+bool MayClose = false;
+}  // namespace DictUnit
+
+std::string ShiftString(std::string_view S)
+{
+    return lexor::dict::shift(S);
+}
+
+namespace {
+
+constexpr int kClientWidth = 450;
+constexpr int kToolBarHeight = 26;
+constexpr int kGridHeight = 320;
+constexpr int kStatusBarHeight = 20;
+constexpr int kMinClientHeight = 200;
+constexpr int kRowNumberWidth = 30;
+constexpr int kColumnWidth = 200;
+// Fades out from here when a close request is refused.
+constexpr int kCloseStart = 250;
+
+const QString& dictFilter()
+{
+    static const QString f = QStringLiteral("Файл словаря (*.lofw)");
+    return f;
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption, const char* icon,
+                 const QKeySequence& shortcut = {})
+{
+    QAction* a = menu->addAction(QIcon(QString::fromLatin1(icon)), caption);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(shortcut);
+    return a;
+}
+
+QToolButton* addButton(QToolBar* bar, const char* name, const char* icon)
+{
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setIcon(QIcon(QString::fromLatin1(icon)));
+    b->setIconSize(QSize(16, 16));
+    b->setFixedSize(23, 22);
+    b->setAutoRaise(true);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    b->setFocusPolicy(Qt::NoFocus);
+    bar->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+TDict::TDict()
+    : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Dict"));
+    setWindowTitle(QStringLiteral("Мои словари"));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/lexor.png")));
+
+    // Main menu.
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    setMenuBar(MainMenu);
+    FileItem = MainMenu->addMenu(QStringLiteral("Файл"));
+    FileItem->setObjectName(QStringLiteral("FileItem"));
+    Newtem = addItem(FileItem, "Newtem", QStringLiteral("Создать"), ":/icons/new.png", QKeySequence(Qt::CTRL | Qt::Key_N));
+    OpenItem = addItem(FileItem, "OpenItem", QStringLiteral("Открыть"), ":/icons/open.png",
+                       QKeySequence(Qt::CTRL | Qt::Key_O));
+    SaveItem = addItem(FileItem, "SaveItem", QStringLiteral("Сохранить"), ":/icons/save.png",
+                       QKeySequence(Qt::CTRL | Qt::Key_S));
+    SaveAsItem = addItem(FileItem, "SaveAsItem", QStringLiteral("Сохранить как ..."), ":/icons/save.png");
+    SpaceItem = FileItem->addSeparator();
+    SpaceItem->setObjectName(QStringLiteral("SpaceItem"));
+    ExitItem = addItem(FileItem, "ExitItem", QStringLiteral("Выход"), ":/icons/door.png");
+    EditItem = MainMenu->addMenu(QStringLiteral("Правка"));
+    EditItem->setObjectName(QStringLiteral("EditItem"));
+    InsertItem = addItem(EditItem, "InsertItem", QStringLiteral("Вставить строку"), ":/icons/insert.png",
+                         QKeySequence(Qt::CTRL | Qt::Key_I));
+    DeleteItem = addItem(EditItem, "DeleteItem", QStringLiteral("Удалить строку"), ":/icons/delete.png",
+                         QKeySequence(Qt::CTRL | Qt::Key_D));
+    HelpItem = MainMenu->addMenu(QStringLiteral("Помощь"));
+    HelpItem->setObjectName(QStringLiteral("HelpItem"));
+    HelpContextItem = addItem(HelpItem, "HelpContextItem", QStringLiteral("Помощь"), ":/icons/help.png",
+                              QKeySequence(Qt::Key_F1));
+    AboutItem = addItem(HelpItem, "AboutItem", QStringLiteral("О программе..."), ":/icons/about.png");
+
+    const auto onTriggered = [this](QAction* a, void (TDict::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onTriggered(Newtem, &TDict::NewtemClick);
+    onTriggered(OpenItem, &TDict::OpenItemClick);
+    onTriggered(SaveItem, &TDict::SaveItemClick);
+    onTriggered(SaveAsItem, &TDict::SaveAsItemClick);
+    onTriggered(ExitItem, &TDict::ExitItemClick);
+    onTriggered(InsertItem, &TDict::InsertItemClick);
+    onTriggered(DeleteItem, &TDict::DeleteItemClick);
+    onTriggered(AboutItem, &TDict::AboutItemClick);
+
+    // Tool bar.
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setFixedHeight(kToolBarHeight);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    ToolBar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, ToolBar);
+    NewButton = addButton(ToolBar, "NewButton", ":/icons/new.png");
+    OpenButton = addButton(ToolBar, "OpenButton", ":/icons/open.png");
+    SpeedButton3 = addButton(ToolBar, "SpeedButton3", ":/icons/save.png");
+    ToolButton1 = ToolBar->addSeparator();
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    InsertButton = addButton(ToolBar, "InsertButton", ":/icons/insert.png");
+    DeleteButton = addButton(ToolBar, "DeleteButton", ":/icons/delete.png");
+    ToolButton2 = ToolBar->addSeparator();
+    ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
+    SpeedButton6 = addButton(ToolBar, "SpeedButton6", ":/icons/question.png");
+    ExitButton = addButton(ToolBar, "ExitButton", ":/icons/door.png");
+
+    const auto onClicked = [this](QToolButton* b, void (TDict::*handler)()) {
+        connect(b, &QToolButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    onClicked(NewButton, &TDict::NewButtonClick);
+    onClicked(OpenButton, &TDict::OpenButtonClick);
+    onClicked(SpeedButton3, &TDict::SpeedButton3Click);
+    onClicked(InsertButton, &TDict::InsertButtonClick);
+    onClicked(DeleteButton, &TDict::DeleteButtonClick);
+    onClicked(ExitButton, &TDict::ExitButtonClick);
+
+    // Grid.
+    StringGrid = new DictGridView(this);
+    StringGrid->setObjectName(QStringLiteral("StringGrid"));
+    GridModel = new DictGridModel(StringGrid);
+    GridModel->setObjectName(QStringLiteral("GridModel"));
+    StringGrid->setModel(GridModel);
+    StringGrid->setItemDelegate(new DictCellDelegate(StringGrid));
+    StringGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    StringGrid->setTabKeyNavigation(true);
+    StringGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    StringGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    StringGrid->setShowGrid(true);
+    StringGrid->setWordWrap(false);
+    StringGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    StringGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    StringGrid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    StringGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    QHeaderView* columns = StringGrid->horizontalHeader();
+    columns->setSectionResizeMode(QHeaderView::Interactive);
+    columns->setStretchLastSection(false);
+    columns->setHighlightSections(false);
+    columns->setMinimumSectionSize(30);
+    columns->resizeSection(0, kColumnWidth);
+    columns->resizeSection(1, kColumnWidth);
+    // One height for every row: the view then never measures rows, which is
+    // what keeps large dictionaries quick.
+    QHeaderView* rowNumbers = StringGrid->verticalHeader();
+    rowNumbers->setSectionResizeMode(QHeaderView::Fixed);
+    const int rowHeight = std::max(24, StringGrid->fontMetrics().height() + 8);
+    rowNumbers->setMinimumSectionSize(rowHeight);
+    rowNumbers->setDefaultSectionSize(rowHeight);
+    rowNumbers->setHighlightSections(false);
+    connect(GridModel, &QAbstractItemModel::modelReset, this, [this] { fitRowNumbers(); });
+    connect(GridModel, &QAbstractItemModel::rowsInserted, this, [this] { fitRowNumbers(); });
+    connect(GridModel, &QAbstractItemModel::rowsRemoved, this, [this] { fitRowNumbers(); });
+    setCentralWidget(StringGrid);
+
+    // Status bar.
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(kStatusBarHeight);
+    StatusLabel = new QLabel(StatusBar);
+    StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
+    // The status text carries file names.
+    StatusLabel->setTextFormat(Qt::PlainText);
+    StatusBar->addWidget(StatusLabel, 1);
+    setStatusBar(StatusBar);
+
+    FadeTimer = new QTimer(this);
+    FadeTimer->setObjectName(QStringLiteral("FadeTimer"));
+    FadeTimer->setInterval(1);
+    connect(FadeTimer, &QTimer::timeout, this, [this] { Guarded([this] { FadeTimerTimer(); }); });
+
+    GridModel->setRows(std::vector<lexor::dict::Row>(1));
+    setCurrentCell(0, 0);
+
+    const int menuHeight = MainMenu->sizeHint().height();
+    setFixedWidth(kClientWidth);
+    setMinimumHeight(menuHeight + kMinClientHeight);
+    resize(kClientWidth, menuHeight + kToolBarHeight + kGridHeight + kStatusBarHeight);
+
+    Guarded([this] { FormCreate(); });
+}
+
+TDict::~TDict()
+{
+    if (Dict == this)
+        Dict = nullptr;
+}
+
+lexor::fade::State TDict::FadeState()
+{
+    return {DictUnit::FadeAlpha, DictUnit::FadeIn, DictUnit::MayClose};
+}
+
+void TDict::FormCreate()
+{
+    lexor::ui::FadeBegin(this, FadeTimer, FadeState());
+    // An About window is open already: a second one must not come from here.
+    if (Lex && !Lex->AboutMenu->isEnabled())
+        AboutItem->setEnabled(false);
+}
+
+void TDict::FormClose(QCloseEvent* event)
+{
+    if (lexor::ui::FadeCloseRequest(FadeTimer, FadeState(), kCloseStart))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TDict::FadeTimerTimer()
+{
+    lexor::ui::FadeTick(this, FadeTimer, FadeState());
+}
+
+void TDict::closeEvent(QCloseEvent* event)
+{
+    // Refused unless FormClose lets it pass, also if it fails.
+    event->ignore();
+    Guarded([this, event] { FormClose(event); });
+}
+
+void TDict::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (centred_ || event->spontaneous())
+        return;
+    centred_ = true;
+    // The view opens a cell editor only when its current cell changes while
+    // it is visible; the first cell gets its editor here.
+    StringGrid->showEditor();
+    if (const QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+// --- Commands ---------------------------------------------------------------
+
+void TDict::NewtemClick()
+{
+    GridModel->setRows(std::vector<lexor::dict::Row>(1));
+    setCurrentCell(0, 0);
+    OpenDialogFileName.clear();
+    SetStatusText(QStringLiteral("Новый словарь создан"));
+}
+
+void TDict::OpenItemClick()
+{
+    const QString name =
+        lexor::ui::seams().openFile({this, dictFilter(), QStringLiteral("lofw"), OpenDialogFileName});
+    if (name.isEmpty())
+        return;
+    // A file that could not be read must not become the current file: the
+    // next Save would overwrite it with whatever the grid holds.
+    if (!OpenDict(name))
+        return;
+    OpenDialogFileName = name;
+    SetStatusText(QStringLiteral("Файл \"") + name + QStringLiteral("\" открыт."));
+}
+
+void TDict::SaveItemClick()
+{
+    if (OpenDialogFileName.isEmpty()) {
+        SaveAsItemClick();
+        return;
+    }
+    if (SaveDict(OpenDialogFileName, {}, {}, {}))
+        SetStatusText(QStringLiteral("Файл \"") + OpenDialogFileName + QStringLiteral("\" сохранен."));
+}
+
+void TDict::SaveAsItemClick()
+{
+    const QString name =
+        lexor::ui::seams().saveFile({this, dictFilter(), QStringLiteral("lofw"), SaveDialogFileName});
+    if (name.isEmpty())
+        return;
+    SaveDialogFileName = name;
+    if (SaveDict(name, {}, {}, {}))
+        SetStatusText(QStringLiteral("Файл \"") + name + QStringLiteral("\" сохранен."));
+}
+
+void TDict::ExitItemClick()
+{
+    // The close request starts the fade-out; the window closes at its end.
+    close();
+}
+
+void TDict::InsertItemClick()
+{
+    const int r = Row();
+    const int column = std::max(StringGrid->currentIndex().column(), 0);
+    GridModel->insertEmptyRow(r - 1);
+    // The current cell stays on row r, which is now the empty one.
+    setCurrentCell(r - 1, column);
+}
+
+void TDict::DeleteItemClick()
+{
+    if (RowCount() <= 1)
+        return;
+    const int r = Row();
+    const int column = std::max(StringGrid->currentIndex().column(), 0);
+    GridModel->removeOneRow(r - 1);
+    setCurrentCell(std::min(r - 1, GridModel->rowCount() - 1), column);
+}
+
+void TDict::AboutItemClick()
+{
+    // The tray's About item is shared: while an About window is open it stays
+    // disabled, and no second window may come from here either.
+    if (AboutBox)
+        return;
+    const QPointer<QAction> trayItem = Lex ? Lex->AboutMenu : nullptr;
+    struct Restore {
+        const QPointer<QAction>& item;
+        ~Restore()
+        {
+            delete AboutBox;
+            AboutBox = nullptr;
+            if (item)
+                item->setEnabled(true);
+        }
+    };
+    if (trayItem)
+        trayItem->setEnabled(false);
+    Restore restore{trayItem};
+    AboutBox = new TAboutBox();
+    lexor::ui::SetTaskbarButton(AboutBox, false);
+    lexor::ui::RunModal(AboutBox);
+}
+
+void TDict::NewButtonClick() { NewtemClick(); }
+void TDict::OpenButtonClick() { OpenItemClick(); }
+void TDict::SpeedButton3Click() { SaveItemClick(); }
+void TDict::InsertButtonClick() { InsertItemClick(); }
+void TDict::DeleteButtonClick() { DeleteItemClick(); }
+void TDict::ExitButtonClick() { ExitItemClick(); }
+
+// --- Files ------------------------------------------------------------------
+
+bool TDict::OpenDict(const QString& FileName)
+{
+    namespace dict = lexor::dict;
+    std::string bytes;
+    const dict::FileResult r = dict::readFile(FileName.toStdString(), bytes);
+    if (r.status == dict::FileStatus::OpenFailed) {
+        lexor::ui::ShowMessage(QStringLiteral("Lexor 1.7 beta - Ошибка открытия файла."));
+        return false;
+    }
+    if (r.status != dict::FileStatus::Ok) {
+        lexor::ui::ReportError(QString::fromStdString(r.error));
+        return false;
+    }
+    std::vector<dict::Row> rows;
+    if (dict::decodeRows(bytes, rows) == dict::LoadResult::BadHeader) {
+        lexor::ui::ShowMessage(QStringLiteral("Файл ") + FileName
+                               + QStringLiteral(" не является файлом словаря\r"
+                                                "для программы Lexor 1.7 beta или поврежден!"));
+        return false;
+    }
+    std::string().swap(bytes);
+    GridModel->setRows(std::move(rows));
+    setCurrentCell(0, 0);
+    return true;
+}
+
+bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const QString& ThirdLineLeft,
+                     const QString& ThirdLineRight)
+{
+    namespace dict = lexor::dict;
+    const std::string bytes = dict::encodeRows(GridModel->rows(), SecondLine.toStdString(),
+                                               ThirdLineLeft.toStdString(), ThirdLineRight.toStdString());
+    const dict::FileResult r = dict::writeFileAtomic(FileName.toStdString(), bytes);
+    if (r.status == dict::FileStatus::OpenFailed) {
+        lexor::ui::ShowMessage(QStringLiteral("Lexor 1.7 beta - Ошибка сохранения файла."));
+        return false;
+    }
+    if (r.status != dict::FileStatus::Ok) {
+        lexor::ui::ReportError(QString::fromStdString(r.error));
+        return false;
+    }
+    return true;
+}
+
+// --- Grid access --------------------------------------------------------------
+
+int TDict::RowCount() const
+{
+    return GridModel->rowCount() + 1;
+}
+
+void TDict::SetRowCount(int n)
+{
+    GridModel->resizeRows(std::max(n, 1) - 1);
+}
+
+QString TDict::Cells(int col, int row) const
+{
+    if (row == 0)
+        return col == 1 || col == 2 ? GridModel->headerData(col - 1, Qt::Horizontal).toString() : QString();
+    if (row < 0 || row >= RowCount())
+        return {};
+    if (col == 0)
+        return QString::number(row);
+    const std::string& s = GridModel->cell(col - 1, row - 1);
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+void TDict::SetCells(int col, int row, const QString& text)
+{
+    if (col == 1 || col == 2)
+        GridModel->setCell(col - 1, row - 1, text.toStdString());
+}
+
+int TDict::Row() const
+{
+    const QModelIndex current = StringGrid->currentIndex();
+    return current.isValid() ? current.row() + 1 : 1;
+}
+
+void TDict::SetRow(int row)
+{
+    setCurrentCell(row - 1, std::max(StringGrid->currentIndex().column(), 0));
+}
+
+QString TDict::StatusText() const
+{
+    return StatusLabel->text();
+}
+
+void TDict::SetStatusText(const QString& text)
+{
+    StatusLabel->setText(text);
+}
+
+void TDict::setCurrentCell(int modelRow, int column)
+{
+    if (modelRow < 0 || modelRow >= GridModel->rowCount())
+        return;
+    StringGrid->setCurrentIndex(GridModel->index(modelRow, column));
+    // The editor stays shown on the current cell.
+    StringGrid->showEditor();
+}
+
+void TDict::fitRowNumbers()
+{
+    // 30 pixels as long as the numbers fit; wider once they would be cut.
+    const QString widest = QString::number(std::max(GridModel->rowCount(), 1));
+    const int needed = StringGrid->verticalHeader()->fontMetrics().horizontalAdvance(widest) + 8;
+    StringGrid->verticalHeader()->setFixedWidth(std::max(kRowNumberWidth, needed));
+}

@@ -1,8 +1,140 @@
+// The dictionary editor: a grid of words and translations that is created,
+// opened and saved as a ".lofw" file.
 #pragma once
+
 #include <QMainWindow>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "about/core/fade.h"
+#include "dict/core/dictcodec.h"
+
+class QAction;
+class QCloseEvent;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QShowEvent;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class DictGridModel;
+class DictGridView;
+
+// Every byte of a dictionary file is stored with this value added.
+inline constexpr unsigned char DictShift = lexor::dict::kShift;
+// Line 1 of every dictionary file.
+inline constexpr std::string_view DictSignature = lexor::dict::kSignature;
+
+// S with DictShift added to every byte (mod 256); the length is unchanged.
+std::string ShiftString(std::string_view S);
+
+// The editor's fade state; one editor exists at a time.
+namespace DictUnit {
+extern int FadeAlpha;
+extern bool FadeIn;
+extern bool MayClose;
+}  // namespace DictUnit
+
 class TDict : public QMainWindow {
     Q_OBJECT
 public:
     TDict();
+    ~TDict() override;
+
+    // Main menu.
+    QMenuBar* MainMenu = nullptr;
+    QMenu* FileItem = nullptr;
+    QAction* Newtem = nullptr;
+    QAction* OpenItem = nullptr;
+    QAction* SaveItem = nullptr;
+    QAction* SaveAsItem = nullptr;
+    QAction* SpaceItem = nullptr;
+    QAction* ExitItem = nullptr;
+    QMenu* EditItem = nullptr;
+    QAction* InsertItem = nullptr;
+    QAction* DeleteItem = nullptr;
+    QMenu* HelpItem = nullptr;
+    QAction* HelpContextItem = nullptr;
+    QAction* AboutItem = nullptr;
+
+    // Tool bar.
+    QToolBar* ToolBar = nullptr;
+    QToolButton* NewButton = nullptr;
+    QToolButton* OpenButton = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QAction* ToolButton1 = nullptr;
+    QToolButton* InsertButton = nullptr;
+    QToolButton* DeleteButton = nullptr;
+    QAction* ToolButton2 = nullptr;
+    QToolButton* SpeedButton6 = nullptr;
+    QToolButton* ExitButton = nullptr;
+
+    DictGridView* StringGrid = nullptr;
+    DictGridModel* GridModel = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusLabel = nullptr;
+    QTimer* FadeTimer = nullptr;
+
+    // The current file: the one the last successful Open read; empty for a
+    // new dictionary. Save writes here.
+    QString OpenDialogFileName;
+    // The file Save As chose last; offered again by the next Save As.
+    QString SaveDialogFileName;
+
+    void FormCreate();
+    void FormClose(QCloseEvent* event);
+    void FadeTimerTimer();
+
+    void NewtemClick();
+    void OpenItemClick();
+    void SaveItemClick();
+    void SaveAsItemClick();
+    void ExitItemClick();
+    void InsertItemClick();
+    void DeleteItemClick();
+    void AboutItemClick();
+
+    void NewButtonClick();
+    void OpenButtonClick();
+    void SpeedButton3Click();
+    void InsertButtonClick();
+    void DeleteButtonClick();
+    void ExitButtonClick();
+
+    // Fills the grid from a dictionary file; on failure reports it and
+    // leaves the grid as it was. True when the grid was filled.
+    bool OpenDict(const QString& FileName);
+    // Writes the grid's rows to a dictionary file, replacing it atomically;
+    // on failure reports it. True when the file was written.
+    bool SaveDict(const QString& FileName, const QString& SecondLine, const QString& ThirdLineLeft,
+                  const QString& ThirdLineRight);
+
+    // The grid as rows and cells: row 0 is the header row, rows 1..RowCount()-1
+    // the dictionary; column 0 the row numbers, 1 the word, 2 the translation.
+    int RowCount() const;
+    void SetRowCount(int n);
+    QString Cells(int col, int row) const;
+    void SetCells(int col, int row, const QString& text);
+    // Grid row of the current cell; 1 while the grid has no dictionary row.
+    int Row() const;
+    void SetRow(int row);
+
+    QString StatusText() const;
+    void SetStatusText(const QString& text);
+
+    static lexor::fade::State FadeState();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void setCurrentCell(int modelRow, int column);
+    void fitRowNumbers();
+    bool centred_ = false;
 };
+
 extern TDict* Dict;

@@ -1,0 +1,752 @@
+// The dictionary editor window: its commands, its files and its fade.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "about/AboutUnit.h"
+#include "about/Fade.h"
+#include "app/MainUnit.h"
+#include "app/Seams.h"
+#include "dict/DictGrid.h"
+#include "dict/DictUnit.h"
+
+namespace {
+
+const QString kOpenFailed = QStringLiteral("Lexor 1.7 beta - Ошибка открытия файла.");
+const QString kSaveFailed = QStringLiteral("Lexor 1.7 beta - Ошибка сохранения файла.");
+// The three header lines exactly as the editor writes them.
+const std::string kHeader = std::string(DictSignature) + "\n\r\n\r$\n\r";
+
+QString badFileMessage(const QString& name)
+{
+    return QStringLiteral("Файл ") + name
+           + QStringLiteral(" не является файлом словаря\rдля программы Lexor 1.7 beta или поврежден!");
+}
+
+void writeBytes(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+}
+
+// Writes a dictionary file from its text form.
+void writeText(const QString& path, const std::string& text) { writeBytes(path, ShiftString(text)); }
+
+std::string readBytes(const QString& path)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return f.readAll().toStdString();
+}
+
+std::string readText(const QString& path) { return lexor::dict::unshift(readBytes(path)); }
+
+// Rows as "word/translation" items separated by spaces; "/" is an empty row.
+void setRows(TDict& d, const QString& rows)
+{
+    const QStringList items = rows.split(' ', Qt::SkipEmptyParts);
+    d.SetRowCount(int(items.size()) + 1);
+    for (int r = 1; r <= items.size(); ++r) {
+        const QStringList cells = items[r - 1].split('/');
+        d.SetCells(1, r, cells.value(0));
+        d.SetCells(2, r, cells.value(1));
+    }
+}
+
+QString rowsOf(const TDict& d)
+{
+    QStringList items;
+    for (int r = 1; r < d.RowCount(); ++r)
+        items << d.Cells(1, r) + '/' + d.Cells(2, r);
+    return items.join(' ');
+}
+
+// keyClicks takes ASCII only.
+void typeText(QWidget* w, const QString& text)
+{
+    for (QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_A, QString(c), Qt::NoModifier);
+}
+
+QLineEdit* openCellEditor(const TDict& d)
+{
+    for (QLineEdit* e : d.StringGrid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            return e;
+    return nullptr;
+}
+
+}  // namespace
+
+class EditorWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QStringList messages;
+    QStringList errors;
+    QStringList openAnswers;  // what the next open dialogs return ("" = cancel)
+    QStringList saveAnswers;
+    QList<lexor::ui::FileDialogRequest> openRequests;
+    QList<lexor::ui::FileDialogRequest> saveRequests;
+
+    QString path(const QString& name) const { return tmp.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        // The offscreen platform warns at every opacity step.
+        static QtMessageHandler passOn = nullptr;
+        passOn = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (!text.startsWith(QLatin1String("This plugin does not support")))
+                passOn(type, context, text);
+        });
+        QVERIFY(tmp.isValid());
+        // The About window leaves its temporary file in the current folder.
+        QVERIFY(QDir::setCurrent(tmp.path()));
+        installSeams();
+        Lex = new TLex();
+        QVERIFY(Lex->MainTimer->isActive());
+    }
+
+    void cleanupTestCase()
+    {
+        delete Lex;
+        Lex = nullptr;
+        lexor::ui::resetSeams();
+    }
+
+    void init()
+    {
+        installSeams();
+        Lex->AboutMenu->setEnabled(true);
+    }
+
+    void layout()
+    {
+        TDict d;
+        QCOMPARE(d.windowTitle(), QStringLiteral("Мои словари"));
+        QCOMPARE(d.objectName(), QStringLiteral("Dict"));
+        QVERIFY(!(d.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(d.minimumWidth(), 450);
+        QCOMPARE(d.maximumWidth(), 450);
+        d.show();
+        QCOMPARE(d.width(), 450);
+        QCOMPARE(d.ToolBar->geometry(), QRect(0, d.MainMenu->height(), 450, 26));
+        QCOMPARE(d.StringGrid->height(), 320);
+        QCOMPARE(d.StatusBar->height(), 20);
+        QCOMPARE(d.height(), d.MainMenu->height() + 366);
+        QCOMPARE(d.minimumHeight(), d.MainMenu->height() + 200);
+        QVERIFY(!d.ToolBar->isMovable());
+
+        // Every named control carries its name for the tests and the style.
+        for (const char* name : {"MainMenu", "FileItem", "Newtem", "OpenItem", "SaveItem", "SaveAsItem", "SpaceItem",
+                                 "ExitItem", "EditItem", "InsertItem", "DeleteItem", "HelpItem", "HelpContextItem",
+                                 "AboutItem", "ToolBar", "NewButton", "OpenButton", "SpeedButton3", "ToolButton1",
+                                 "InsertButton", "DeleteButton", "ToolButton2", "SpeedButton6", "ExitButton",
+                                 "StringGrid", "StatusBar", "FadeTimer"})
+            QVERIFY2(d.findChild<QObject*>(QString::fromLatin1(name)), name);
+
+        struct Item {
+            QAction* action;
+            const char* text;
+            QKeySequence shortcut;
+        };
+        const Item items[] = {
+            {d.Newtem, "Создать", QKeySequence(QStringLiteral("Ctrl+N"))},
+            {d.OpenItem, "Открыть", QKeySequence(QStringLiteral("Ctrl+O"))},
+            {d.SaveItem, "Сохранить", QKeySequence(QStringLiteral("Ctrl+S"))},
+            {d.SaveAsItem, "Сохранить как ...", {}},
+            {d.ExitItem, "Выход", {}},
+            {d.InsertItem, "Вставить строку", QKeySequence(QStringLiteral("Ctrl+I"))},
+            {d.DeleteItem, "Удалить строку", QKeySequence(QStringLiteral("Ctrl+D"))},
+            {d.HelpContextItem, "Помощь", QKeySequence(QStringLiteral("F1"))},
+            {d.AboutItem, "О программе...", {}},
+        };
+        for (const Item& i : items) {
+            QCOMPARE(i.action->text(), QString::fromUtf8(i.text));
+            QCOMPARE(i.action->shortcut(), i.shortcut);
+            QVERIFY2(!i.action->icon().isNull(), i.text);
+        }
+        QCOMPARE(d.FileItem->title(), QStringLiteral("Файл"));
+        QCOMPARE(d.EditItem->title(), QStringLiteral("Правка"));
+        QCOMPARE(d.HelpItem->title(), QStringLiteral("Помощь"));
+        QVERIFY(d.SpaceItem->isSeparator());
+        QCOMPARE(d.FileItem->actions(),
+                 (QList<QAction*>{d.Newtem, d.OpenItem, d.SaveItem, d.SaveAsItem, d.SpaceItem, d.ExitItem}));
+
+        for (QToolButton* b : {d.NewButton, d.OpenButton, d.SpeedButton3, d.InsertButton, d.DeleteButton,
+                               d.SpeedButton6, d.ExitButton}) {
+            QCOMPARE(b->size(), QSize(23, 22));
+            QCOMPARE(b->iconSize(), QSize(16, 16));
+            QVERIFY(b->text().isEmpty() && b->toolTip().isEmpty() && !b->icon().isNull());
+        }
+        QVERIFY(d.ToolButton1->isSeparator() && d.ToolButton2->isSeparator());
+
+        // The grid: titles, row numbers, column widths, scroll bars.
+        QCOMPARE(d.Cells(1, 0), QStringLiteral("Слово"));
+        QCOMPARE(d.Cells(2, 0), QStringLiteral("Перевод"));
+        QCOMPARE(d.StringGrid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Слово"));
+        QCOMPARE(d.StringGrid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Перевод"));
+        QCOMPARE(d.StringGrid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
+        QCOMPARE(d.StringGrid->columnWidth(0), 200);
+        QCOMPARE(d.StringGrid->columnWidth(1), 200);
+        QCOMPARE(d.StringGrid->verticalHeader()->width(), 30);
+        QCOMPARE(d.StringGrid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(d.StringGrid->editTriggers(), QAbstractItemView::AllEditTriggers);
+        QCOMPARE(d.StringGrid->selectionMode(), QAbstractItemView::ExtendedSelection);
+        QVERIFY(d.StringGrid->tabKeyNavigation());
+        QCOMPARE(d.StringGrid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        d.hide();
+    }
+
+    void freshEditorSavesThroughSaveAs()
+    {
+        TDict d;
+        QCOMPARE(d.RowCount(), 2);
+        QCOMPARE(d.Cells(0, 1), QStringLiteral("1"));
+        QCOMPARE(rowsOf(d), QStringLiteral("/"));
+        QCOMPARE(d.StatusText(), QString());
+        QVERIFY(d.OpenDialogFileName.isEmpty());
+
+        saveAnswers << path("fresh.lofw");
+        d.SaveItemClick();
+        QCOMPARE(saveRequests.size(), 1);
+        QCOMPARE(saveRequests[0].filter, QStringLiteral("Файл словаря (*.lofw)"));
+        QCOMPARE(saveRequests[0].defaultSuffix, QStringLiteral("lofw"));
+        QCOMPARE(readText(path("fresh.lofw")), kHeader + "#\n\r");
+        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("fresh.lofw") + QStringLiteral("\" сохранен."));
+        // Save As leaves the current file alone: the next Save asks again.
+        QVERIFY(d.OpenDialogFileName.isEmpty());
+    }
+
+    void newThenSaveAsThenSaveAsksAgain()
+    {
+        TDict d;
+        setRows(d, "a/b c/d");
+        d.NewtemClick();
+        QCOMPARE(rowsOf(d), QStringLiteral("/"));
+        QCOMPARE(d.StatusText(), QStringLiteral("Новый словарь создан"));
+
+        saveAnswers << path("b.lofw") << path("c.lofw");
+        d.SetCells(1, 1, "x");
+        d.SaveAsItemClick();
+        d.SaveItemClick();
+        QCOMPARE(saveRequests.size(), 2);
+        // The save dialog offers the file it chose last.
+        QCOMPARE(saveRequests[1].selectedFile, path("b.lofw"));
+        QCOMPARE(readText(path("c.lofw")), kHeader + "x#\n\r");
+
+        // A cancelled dialog changes nothing.
+        d.SaveAsItemClick();
+        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("c.lofw") + QStringLiteral("\" сохранен."));
+        QVERIFY(messages.isEmpty() && errors.isEmpty());
+    }
+
+    void openSaveAsEditSaveWritesTheOpenedFile()
+    {
+        writeText(path("a.lofw"), kHeader + "cat#кошка\n\rdog#собака\n\r");
+        TDict d;
+        openAnswers << path("a.lofw");
+        d.OpenItemClick();
+        QCOMPARE(openRequests.size(), 1);
+        QCOMPARE(openRequests[0].filter, QStringLiteral("Файл словаря (*.lofw)"));
+        QCOMPARE(openRequests[0].defaultSuffix, QStringLiteral("lofw"));
+        QCOMPARE(rowsOf(d), QStringLiteral("cat/кошка dog/собака"));
+        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("a.lofw") + QStringLiteral("\" открыт."));
+        QCOMPARE(d.OpenDialogFileName, path("a.lofw"));
+
+        saveAnswers << path("b.lofw");
+        d.SaveAsItemClick();
+        d.SetCells(2, 2, QStringLiteral("пёс"));
+        d.SaveItemClick();
+        QCOMPARE(readText(path("a.lofw")), kHeader + "cat#кошка\n\rdog#пёс\n\r");
+        QCOMPARE(readText(path("b.lofw")), kHeader + "cat#кошка\n\rdog#собака\n\r");
+        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("a.lofw") + QStringLiteral("\" сохранен."));
+        QCOMPARE(saveRequests.size(), 1);
+    }
+
+    void rejectedOpenChangesNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("cancelled") << QString() << QString();
+        QTest::newRow("missing") << "missing.lofw" << kOpenFailed;
+        QTest::newRow("folder") << "folder.lofw" << kOpenFailed;
+        QTest::newRow("newer signature") << "newer.lofw" << badFileMessage(path("newer.lofw"));
+        QTest::newRow("lower-case signature") << "lower.lofw" << badFileMessage(path("lower.lofw"));
+    }
+
+    void rejectedOpenChangesNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        writeText(path("a.lofw"), kHeader + "cat#кошка\n\r");
+        QDir(tmp.path()).mkpath("folder.lofw");
+        writeText(path("newer.lofw"), "Lexor higher 1.7\n\r\n\r$\n\rx#y\n\r");
+        writeText(path("lower.lofw"), "lexor higher 1.6\n\r\n\r$\n\rx#y\n\r");
+        const QString chosen = name.isEmpty() ? QString() : path(name);
+        const std::string before = readBytes(chosen);
+
+        TDict d;
+        openAnswers << path("a.lofw") << chosen;
+        d.OpenItemClick();
+        d.OpenItemClick();
+        QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
+        QVERIFY(errors.isEmpty());
+        QCOMPARE(rowsOf(d), QStringLiteral("cat/кошка"));
+        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("a.lofw") + QStringLiteral("\" открыт."));
+        QCOMPARE(d.OpenDialogFileName, path("a.lofw"));
+
+        // So Save still goes to the file that was read, never to the rejected one.
+        d.SetCells(1, 1, "kitten");
+        d.SaveItemClick();
+        QCOMPARE(readText(path("a.lofw")), kHeader + "kitten#кошка\n\r");
+        QCOMPARE(readBytes(chosen), before);
+    }
+
+    void insertAndDeleteRows_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("ops");  // I = Insert, D = Delete, through the menu
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("expectedRow");
+        QTest::newRow("insert at the last row") << "a/A b/B c/C" << 3 << "I" << "a/A b/B / c/C" << 3;
+        QTest::newRow("insert at the first row") << "a/A b/B" << 1 << "I" << "/ a/A b/B" << 1;
+        QTest::newRow("delete in the middle") << "a/A b/B c/C" << 2 << "D" << "a/A c/C" << 2;
+        QTest::newRow("delete the last row") << "a/A b/B c/C" << 3 << "D" << "a/A b/B" << 2;
+        QTest::newRow("delete down to the header row, and once more") << "a/A" << 1 << "DD" << "" << 1;
+        QTest::newRow("insert with no data row") << "a/A" << 1 << "DI" << "/" << 1;
+        QTest::newRow("insert, delete") << "a/A b/B" << 2 << "ID" << "a/A b/B" << 2;
+    }
+
+    void insertAndDeleteRows()
+    {
+        QFETCH(QString, rows);
+        QFETCH(int, current);
+        QFETCH(QString, ops);
+        QFETCH(QString, expected);
+        QFETCH(int, expectedRow);
+        TDict d;
+        setRows(d, rows);
+        d.SetRow(current);
+        QCOMPARE(d.Row(), current);
+        for (QChar op : ops)
+            (op == 'I' ? d.InsertItem : d.DeleteItem)->trigger();
+        QCOMPARE(rowsOf(d), expected);
+        QCOMPARE(d.RowCount(), int(expected.split(' ', Qt::SkipEmptyParts).size()) + 1);
+        QCOMPARE(d.Row(), expectedRow);
+        QCOMPARE(d.StringGrid->model()->rowCount(), d.RowCount() - 1);
+    }
+
+    void toolBarButtonsRunTheirCommands()
+    {
+        writeText(path("t.lofw"), kHeader + "a#b\n\r");
+        TDict d;
+        openAnswers << path("t.lofw");
+        d.OpenButton->click();
+        QCOMPARE(rowsOf(d), QStringLiteral("a/b"));
+        d.InsertButton->click();
+        QCOMPARE(rowsOf(d), QStringLiteral("/ a/b"));
+        d.DeleteButton->click();
+        QCOMPARE(rowsOf(d), QStringLiteral("a/b"));
+        d.SetCells(2, 1, "c");
+        d.SpeedButton3->click();
+        QCOMPARE(readText(path("t.lofw")), kHeader + "a#c\n\r");
+        d.NewButton->click();
+        QCOMPARE(d.StatusText(), QStringLiteral("Новый словарь создан"));
+        d.SpeedButton6->click();
+        d.HelpContextItem->trigger();
+        QCOMPARE(rowsOf(d), QStringLiteral("/"));
+        QVERIFY(messages.isEmpty() && errors.isEmpty() && saveRequests.isEmpty());
+    }
+
+    void emptyRowsAreSavedAsHash()
+    {
+        TDict d;
+        setRows(d, "a/b / /x y/ /");
+        saveAnswers << path("empty.lofw");
+        d.SaveAsItemClick();
+        QCOMPARE(readText(path("empty.lofw")), kHeader + "a#b\n\r#\n\r#x\n\ry#\n\r#\n\r");
+        // And with no row at all only the header remains.
+        d.SetRowCount(1);
+        saveAnswers << path("empty.lofw");
+        d.SaveAsItemClick();
+        QCOMPARE(readText(path("empty.lofw")), kHeader);
+    }
+
+    void roundTripKeepsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("entries");
+        QTest::newRow("header only") << QByteArray();
+        QTest::newRow("several # on a line") << QByteArray("a#b#c\n\r##\n\r#x#\n\r");
+        QTest::newRow("empty rows") << QByteArray("#\n\r#\n\r#\n\r");
+        QTest::newRow("long cells")
+            << (QByteArray(300, 'w') + '#' + QString(120, QChar(0x0436)).toUtf8() + "\n\r"
+                + QString(43, QChar(0x044F)).toUtf8() + "x#" + QByteArray(90, '$') + "\n\r");
+        QTest::newRow("bytes that are not UTF-8") << QByteArray("\xff\xfe#\x80 ok\n\r\xd0#\xc3\x28\n\r");
+    }
+
+    void roundTripKeepsTheFile()
+    {
+        QFETCH(QByteArray, entries);
+        const std::string text = kHeader + entries.toStdString();
+        writeText(path("in.lofw"), text);
+        TDict d;
+        openAnswers << path("in.lofw");
+        d.OpenItemClick();
+        QVERIFY(messages.isEmpty());
+        // Walking over the cells opens and closes their editors; that alone
+        // must not change a byte.
+        d.show();
+        for (int r = d.RowCount() - 1; r >= 1; --r) {
+            d.SetRow(r);
+            d.StringGrid->setCurrentIndex(d.StringGrid->model()->index(r - 1, 1));
+        }
+        d.hide();
+        saveAnswers << path("out.lofw");
+        d.SaveAsItemClick();
+        QCOMPARE(readBytes(path("out.lofw")), readBytes(path("in.lofw")));
+    }
+
+    void cellsAreKeptWhole()
+    {
+        const std::string longWord(300, 'w');
+        const QString longTranslation(120, QChar(0x0436));
+        writeText(path("long.lofw"), kHeader + longWord + "#" + longTranslation.toStdString() + "#more\n\r");
+        TDict d;
+        QVERIFY(d.OpenDict(path("long.lofw")));
+        QCOMPARE(d.RowCount(), 2);
+        QCOMPARE(d.Cells(1, 1), QString::fromStdString(longWord));
+        QCOMPARE(d.Cells(2, 1), longTranslation + "#more");
+    }
+
+    void failedSaveReportsAndKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("parent is a regular file") << "file-parent";
+        QTest::newRow("read-only folder") << "read-only";
+        QTest::newRow("write error after creation") << "write-error";
+    }
+
+    void failedSaveReportsAndKeepsTheOldFile()
+    {
+        QFETCH(QString, how);
+        TDict d;
+        if (how == "file-parent") {
+            writeText(path("plain"), "x");
+            saveAnswers << path("plain/d.lofw");
+            d.SaveAsItemClick();
+            QCOMPARE(messages, QStringList{kSaveFailed});
+            QVERIFY(errors.isEmpty());
+            QCOMPARE(d.StatusText(), QString());
+            QCOMPARE(readText(path("plain")), std::string("x"));
+            return;
+        }
+
+        QDir(tmp.path()).mkpath("ro");
+        const QString target = path("ro/d.lofw");
+        const std::string old = kHeader + "old#старый\n\r";
+        writeText(target, old);
+        openAnswers << target;
+        d.OpenItemClick();
+        const QString opened = d.StatusText();
+        d.SetCells(1, 1, QString(20000, 'n'));
+
+        if (how == "read-only") {
+            if (geteuid() == 0)
+                QSKIP("the superuser writes into read-only folders");
+            QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner);
+            d.SaveItemClick();
+            QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QCOMPARE(messages, QStringList{kSaveFailed});
+            QVERIFY(errors.isEmpty());
+        } else {
+            rlimit saved{};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            rlimit small = saved;
+            small.rlim_cur = 4096;
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            d.SaveItemClick();
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, oldHandler);
+            QCOMPARE(messages, QStringList());
+            QCOMPARE(errors.size(), 1);
+            QVERIFY2(errors[0].contains("d.lofw"), qPrintable(errors[0]));
+        }
+        QCOMPARE(d.StatusText(), opened);
+        QCOMPARE(readText(target), old);
+        QCOMPARE(QDir(path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList{"d.lofw"});
+    }
+
+    void typingGoesStraightIntoTheCell()
+    {
+        TDict d;
+        d.show();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        typeText(editor, QStringLiteral("кт"));
+        QTest::keyClick(editor, Qt::Key_Left);
+        typeText(editor, QStringLiteral("о"));
+        QCOMPARE(d.Cells(1, 1), QStringLiteral("кот"));
+        // Saved without leaving the cell, by its shortcut.
+        saveAnswers << path("typed.lofw");
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(readText(path("typed.lofw")), kHeader + "кот#\n\r");
+        // The cell editor leaves the row shortcuts to the menu.
+        QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(rowsOf(d), QStringLiteral("/ кот/"));
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(rowsOf(d), QStringLiteral("кот/"));
+        d.hide();
+    }
+
+    void movingBelowTheLastRowAddsOne_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("rowCount");
+        QTest::addColumn<int>("toRow");
+        QTest::addColumn<int>("toColumn");
+        QTest::newRow("Down on the last row") << 2 << 1 << int(Qt::Key_Down) << 4 << 3 << 1;
+        QTest::newRow("Tab on the last cell") << 2 << 1 << int(Qt::Key_Tab) << 4 << 3 << 0;
+        QTest::newRow("Tab on the last row's word") << 2 << 0 << int(Qt::Key_Tab) << 3 << 2 << 1;
+        QTest::newRow("Down above the last row") << 1 << 0 << int(Qt::Key_Down) << 3 << 2 << 0;
+        QTest::newRow("Tab at the end of a row") << 1 << 1 << int(Qt::Key_Tab) << 3 << 2 << 0;
+    }
+
+    void movingBelowTheLastRowAddsOne()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, key);
+        QFETCH(int, rowCount);
+        QFETCH(int, toRow);
+        QFETCH(int, toColumn);
+        TDict d;
+        setRows(d, "a/A b/B");
+        d.show();
+        d.StringGrid->setCurrentIndex(d.StringGrid->model()->index(row - 1, column));
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QTest::keyClick(editor, Qt::Key(key));
+        QCOMPARE(d.RowCount(), rowCount);
+        QCOMPARE(d.Row(), toRow);
+        QCOMPARE(d.StringGrid->currentIndex().column(), toColumn);
+        QCOMPARE(rowsOf(d).left(7), QStringLiteral("a/A b/B"));
+        d.hide();
+    }
+
+    // --- Fade ---------------------------------------------------------------
+
+    void fadeInRunsFrom5To255()
+    {
+        TDict d;
+        QCOMPARE(DictUnit::FadeAlpha, 5);
+        QVERIFY(DictUnit::FadeIn);
+        QVERIFY(!DictUnit::MayClose);
+        QCOMPARE(lexor::ui::WindowAlpha(&d), 5);
+        QVERIFY(d.FadeTimer->isActive());
+        QCOMPARE(d.FadeTimer->interval(), 1);
+        for (int tick = 1; tick <= 26; ++tick) {
+            d.FadeTimerTimer();
+            QCOMPARE(lexor::ui::WindowAlpha(&d), 5 + 10 * (tick - 1));
+            QVERIFY(d.FadeTimer->isActive());
+        }
+        d.FadeTimerTimer();
+        QVERIFY(!d.FadeTimer->isActive());
+        QCOMPARE(lexor::ui::WindowAlpha(&d), 255);
+    }
+
+    void closeRequestFadesOutFrom250_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("ticksBefore");
+        QTest::newRow("title bar, fading in at 105") << "close" << 10;
+        QTest::newRow("title bar, fully shown") << "close" << 27;
+        QTest::newRow("ExitItem") << "item" << 27;
+        QTest::newRow("ExitButton") << "button" << 5;
+    }
+
+    void closeRequestFadesOutFrom250()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, ticksBefore);
+        TDict d;
+        d.show();
+        for (int i = 0; i < ticksBefore; ++i)
+            d.FadeTimerTimer();
+        if (how == "close")
+            QVERIFY(!d.close());
+        else if (how == "item")
+            d.ExitItem->trigger();
+        else
+            d.ExitButton->click();
+        QVERIFY(d.isVisible());
+        QVERIFY(!DictUnit::FadeIn);
+        QCOMPARE(DictUnit::FadeAlpha, 250);
+        QVERIFY(d.FadeTimer->isActive());
+        for (int tick = 1; tick <= 25; ++tick) {
+            d.FadeTimerTimer();
+            QCOMPARE(lexor::ui::WindowAlpha(&d), 260 - 10 * tick);
+            QVERIFY(d.isVisible());
+            QVERIFY(!DictUnit::MayClose);
+        }
+        d.FadeTimerTimer();
+        QVERIFY(!d.isVisible());
+        QVERIFY(DictUnit::MayClose);
+    }
+
+    void repeatedRequestsRestartTheFadeOut()
+    {
+        TDict d;
+        d.show();
+        QVERIFY(!d.close());
+        for (int round = 0; round < 3; ++round) {
+            for (int tick = 0; tick < 20; ++tick)
+                d.FadeTimerTimer();
+            QVERIFY(!d.close());
+            d.FadeTimerTimer();
+            QCOMPARE(lexor::ui::WindowAlpha(&d), 250);
+        }
+        for (int tick = 2; tick <= 25; ++tick)
+            d.FadeTimerTimer();
+        QVERIFY(d.isVisible());
+        d.FadeTimerTimer();
+        QVERIFY(!d.isVisible());
+    }
+
+    void reopenedWindowStartsAfresh()
+    {
+        {
+            TDict first;
+            first.show();
+            first.close();
+            for (int tick = 0; tick < 26; ++tick)
+                first.FadeTimerTimer();
+            QVERIFY(!first.isVisible());
+            QVERIFY(DictUnit::MayClose);
+        }
+        TDict second;
+        QVERIFY(!DictUnit::MayClose);
+        QVERIFY(DictUnit::FadeIn);
+        QCOMPARE(DictUnit::FadeAlpha, 5);
+        QCOMPARE(lexor::ui::WindowAlpha(&second), 5);
+        second.show();
+        QVERIFY(!second.close());
+    }
+
+    // --- From the tray, and the About item ------------------------------------
+
+    void trayCommandPausesTheCycleWhileOpen()
+    {
+        bool shown = false, itemDisabled = false, cyclePaused = false;
+        QTimer::singleShot(0, this, [&] {
+            if (!Dict)
+                return;
+            shown = Dict->isVisible();
+            itemDisabled = !Lex->DicMenu->isEnabled();
+            cyclePaused = !Lex->MainTimer->isActive();
+            Dict->ExitItem->trigger();
+            for (int tick = 0; tick < 100 && Dict->isVisible(); ++tick)
+                Dict->FadeTimerTimer();
+        });
+        Lex->DicMenuClick();
+        QVERIFY(shown);
+        QVERIFY(itemDisabled);
+        QVERIFY(cyclePaused);
+        QVERIFY(!Dict);
+        QVERIFY(Lex->DicMenu->isEnabled());
+        QVERIFY(Lex->MainTimer->isActive());
+    }
+
+    void aboutItemFollowsTheTrayAboutItem()
+    {
+        Lex->AboutMenu->setEnabled(false);
+        TDict whileOpen;
+        QVERIFY(!whileOpen.AboutItem->isEnabled());
+        Lex->AboutMenu->setEnabled(true);
+        QVERIFY(!whileOpen.AboutItem->isEnabled());
+        TDict afterwards;
+        QVERIFY(afterwards.AboutItem->isEnabled());
+    }
+
+    void aboutItemOpensTheAboutWindow()
+    {
+        TDict d;
+        bool shown = false, trayItemDisabled = false, cycleRuns = false, noSecond = false;
+        QTimer::singleShot(0, this, [&] {
+            if (!AboutBox)
+                return;
+            shown = AboutBox->isVisible();
+            trayItemDisabled = !Lex->AboutMenu->isEnabled();
+            cycleRuns = Lex->MainTimer->isActive();
+            // A second click while it is open opens nothing more.
+            TAboutBox* const open = AboutBox;
+            d.AboutItemClick();
+            noSecond = AboutBox == open;
+            AboutBox->hide();
+        });
+        d.AboutItem->trigger();
+        QVERIFY(shown);
+        QVERIFY(trayItemDisabled);
+        QVERIFY(cycleRuns);
+        QVERIFY(noSecond);
+        QVERIFY(!AboutBox);
+        QVERIFY(Lex->AboutMenu->isEnabled());
+        QVERIFY(Lex->MainTimer->isActive());
+    }
+
+private:
+    void installSeams()
+    {
+        messages.clear();
+        errors.clear();
+        openAnswers.clear();
+        saveAnswers.clear();
+        openRequests.clear();
+        saveRequests.clear();
+        auto& s = lexor::ui::seams();
+        s.message = [this](const QString& t) { messages << t; };
+        s.errorReport = [this](const QString& t) { errors << t; };
+        s.openUrl = [](const QUrl&) {};
+        s.openFile = [this](const lexor::ui::FileDialogRequest& r) {
+            openRequests << r;
+            return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+        };
+        s.saveFile = [this](const lexor::ui::FileDialogRequest& r) {
+            saveRequests << r;
+            return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+        };
+        s.pickColor = [](QWidget*, const QColor&) -> std::optional<QColor> { return std::nullopt; };
+        s.settingsPath = [this] { return path("lexor.ini"); };
+        // Nothing listens there: the About window's check fails at once.
+        s.siteBase = [] { return QStringLiteral("http://127.0.0.1:9"); };
+    }
+};
+
+QTEST_MAIN(EditorWindowTest)
+#include "editor_window_test.moc"
