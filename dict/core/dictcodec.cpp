@@ -336,7 +336,9 @@ FileResult readFile(const std::string& path, std::string& bytes)
 FileResult writeFileAtomic(const std::string& path, std::string_view bytes)
 {
     QSaveFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered small file is only written by commit(), which
+    // misses a failed flush (disk full) and renames a truncated file into place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(FileStatus::OpenFailed, "Ошибка сохранения файла", path, qtText(file.errorString()));
     const auto size = static_cast<qint64>(bytes.size());
     qint64 done = 0;
