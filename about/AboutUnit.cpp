@@ -27,16 +27,6 @@ bool MayClose = false;
 
 lexor::about::HttpOptions UpdateHttpOptions;
 
-std::function<void(const QString&, const QString&)>& BalloonSeam()
-{
-    static std::function<void(const QString&, const QString&)> seam =
-        [](const QString& title, const QString& text) {
-            if (Lex && Lex->TrayIcon)
-                Lex->TrayIcon->showMessage(title, text, QSystemTrayIcon::Information, 3000);
-        };
-    return seam;
-}
-
 QString CleanVersionText(const std::string& bytes)
 {
     // Invalid UTF-8 comes out as U+FFFD.
@@ -227,7 +217,7 @@ void TAboutBox::FormCreate()
         const QString version = AboutUnit::CleanVersionText(result.versionText);
         UrlLabel->setText(QStringLiteral("Доступно обновление - Lexor ") + version);
         UrlLabel->adjustSize();
-        AboutUnit::BalloonSeam()(QStringLiteral("Доступно обновление для Lexor"),
+        lexor::ui::seams().balloon(QStringLiteral("Доступно обновление для Lexor"),
                                  QStringLiteral("Новая версия программы Lexor ") + version
                                      + QStringLiteral(" доступна для скачивания на сайте ")
                                      + lexor::ui::siteHost());

@@ -28,10 +28,6 @@ extern bool MayClose;
 // How the update check talks HTTP; tests shorten the time-outs.
 extern lexor::about::HttpOptions UpdateHttpOptions;
 
-// Shows the tray balloon (title, text). By default the word window's tray
-// icon, as an information balloon for 3 seconds; tests stand in for it.
-std::function<void(const QString& title, const QString& text)>& BalloonSeam();
-
 // Version text from the network, made fit to show: UTF-8 with bad sequences
 // replaced, control characters turned into spaces, at most
 // kMaxVersionTextLength characters. Spaces are kept as sent.

@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 
+#include "app/MainUnit.h"
 #include "app/Version.h"
 
 namespace lexor::ui {
@@ -41,6 +43,10 @@ Seams realSeams()
     Seams s;
     s.message = [](const QString& text) { box(QMessageBox::Information, text); };
     s.errorReport = [](const QString& text) { box(QMessageBox::Critical, text); };
+    s.balloon = [](const QString& title, const QString& text) {
+        if (Lex && Lex->TrayIcon)
+            Lex->TrayIcon->showMessage(title, text, QSystemTrayIcon::Information, 3000);
+    };
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     s.openFile = [](const FileDialogRequest& r) { return runFileDialog(r, QFileDialog::AcceptOpen); };
     s.saveFile = [](const FileDialogRequest& r) { return runFileDialog(r, QFileDialog::AcceptSave); };

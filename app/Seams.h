@@ -24,6 +24,8 @@ struct Seams {
     std::function<void(const QString& text)> message;
     // The general error report: a modal box with the error text.
     std::function<void(const QString& text)> errorReport;
+    // The tray icon's information balloon.
+    std::function<void(const QString& title, const QString& text)> balloon;
     // Opens an address in the default browser.
     std::function<void(const QUrl& url)> openUrl;
     // File dialogs: the chosen file's full path, or empty when cancelled.

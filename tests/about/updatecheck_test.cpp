@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "test_http_server.h"
+#include "tests/common/test_http_server.h"
 
 namespace {
 

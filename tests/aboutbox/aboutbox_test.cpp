@@ -54,7 +54,6 @@ class AboutBoxTest : public QObject {
     QStringList messages_;
     QList<QUrl> opened_;
     QList<QPair<QString, QString>> balloons_;
-    std::function<void(const QString&, const QString&)> realBalloon_;
     lexor::about::HttpOptions realHttp_;
 
     // Creates the window with the site at `server`.
@@ -75,7 +74,6 @@ private slots:
     {
         previousHandler = qInstallMessageHandler(quietHandler);
         startDir_ = QDir::currentPath();
-        realBalloon_ = AboutUnit::BalloonSeam();
         realHttp_ = AboutUnit::UpdateHttpOptions;
         // A local server answers at once; a fault must not hang the run.
         AboutUnit::UpdateHttpOptions.connectTimeoutSeconds = 2;
@@ -84,7 +82,6 @@ private slots:
 
     void cleanupTestCase()
     {
-        AboutUnit::BalloonSeam() = realBalloon_;
         AboutUnit::UpdateHttpOptions = realHttp_;
     }
 
@@ -102,7 +99,7 @@ private slots:
         s.message = [this](const QString& t) { messages_ << t; };
         s.openUrl = [this](const QUrl& u) { opened_ << u; };
         s.settingsPath = [this] { return dir_->filePath(QStringLiteral("lexor.ini")); };
-        AboutUnit::BalloonSeam() = [this](const QString& title, const QString& text) {
+        s.balloon = [this](const QString& title, const QString& text) {
             balloons_ << qMakePair(title, text);
         };
     }
