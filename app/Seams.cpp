@@ -33,7 +33,10 @@ QString runFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode)
 
 void box(QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox b(icon, kProgramTitle, text, QMessageBox::Ok);
+    // The program's messages break their lines with a bare carriage return.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox b(icon, kProgramTitle, shown, QMessageBox::Ok);
     b.setTextFormat(Qt::PlainText);
     b.exec();
 }
