@@ -6,7 +6,7 @@ set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libcurl4-openssl-dev libxcb1-dev
        libgtest-dev libgmock-dev fonts-dejavu-core qt6-wayland)
-test=(libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils trayer icewm weston xwayland)
+test=(libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils)
 
 wanted=("${build[@]}")
 [ "${1:-build}" = test ] && wanted+=("${test[@]}")
