@@ -174,8 +174,10 @@ void TLex::MainTimerTimer()
     const std::string_view line = WordList.entry(CurrentWord);
     TextLabel->setText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     TextLabel->adjustSize();
-    show();
+    // Placed before it is mapped, so the word never flashes at the last
+    // word's place first.
     CoordOutText(static_cast<quint8>(Position));
+    show();
     HideTimer->start();
     ++CurrentWord;
 }
