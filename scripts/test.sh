@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Lexor and runs every test: core, window,
-# process and end-to-end tests on a private X server.
+# process and end-to-end tests on a private X server; then builds and runs
+# the same suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,3 +9,10 @@ scripts/install-deps.sh test
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
+
+# Any sanitizer report fails its test; tests/sanitizers.supp lists the leaks
+# that belong to system libraries (also for the program the scripts start).
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXOR_SANITIZE=ON -DLEXOR_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$(nproc)"
+LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers.supp:print_suppressions=0" \
+  ctest --test-dir build-asan --output-on-failure -j"$(nproc)"

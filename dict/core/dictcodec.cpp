@@ -5,6 +5,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -26,6 +28,62 @@ std::size_t dataEnd(std::string_view stored)
 {
     const void* hit = std::memchr(stored.data(), kStoredEnd, stored.size());
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - stored.data()) : stored.size();
+}
+
+// What the word list makes of each stored byte, so that its loop needs no
+// branch: the display bytes (a line end gives the closing space and the next
+// line's opening one), how many of them count, and whether a line ends.
+struct DisplayTables {
+    std::array<std::array<char, 4>, 256> bytes{};
+    std::array<unsigned char, 256> length{};
+    std::array<unsigned char, 256> lineEnd{};
+};
+
+constexpr DisplayTables makeDisplayTables()
+{
+    DisplayTables t;
+    for (int b = 0; b < 256; ++b) {
+        const unsigned char c = text(static_cast<unsigned char>(b));
+        if (c == kCR) {
+            t.bytes[b] = {' ', ' '};
+            t.length[b] = 2;
+            t.lineEnd[b] = 1;
+        } else if (c == '#') {
+            t.bytes[b] = {' ', '-', ' '};
+            t.length[b] = 3;
+        } else if (c != kLF) {
+            t.bytes[b] = {static_cast<char>(c)};
+            t.length[b] = 1;
+        }
+    }
+    return t;
+}
+
+constexpr DisplayTables kDisplayTables = makeDisplayTables();
+constexpr const auto& kDisplayBytes = kDisplayTables.bytes;
+constexpr const auto& kDisplayLength = kDisplayTables.length;
+constexpr const auto& kIsLineEnd = kDisplayTables.lineEnd;
+
+// Counts stored line ends, line feeds and '#'. Byte-sized counters over
+// blocks of 255 bytes let the compiler compare many bytes at once.
+void countSpecials(std::string_view body, std::size_t& crs, std::size_t& lfs, std::size_t& hashes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(body.data());
+    std::size_t n = body.size();
+    while (n > 0) {
+        const std::size_t block = std::min<std::size_t>(n, 255);
+        unsigned char cr = 0, lf = 0, hash = 0;
+        for (std::size_t i = 0; i < block; ++i) {
+            cr += p[i] == stored(kCR);
+            lf += p[i] == stored(kLF);
+            hash += p[i] == stored('#');
+        }
+        crs += cr;
+        lfs += lf;
+        hashes += hash;
+        p += block;
+        n -= block;
+    }
 }
 
 // Reads line 1 and, when it passes, lines 2 and 3.
@@ -179,12 +237,7 @@ LoadResult decodeWordList(std::string_view storedBytes, WordList& list)
 
     // Count first so that both buffers are allocated once, at their exact size.
     std::size_t crs = 0, lfs = 0, hashes = 0;
-    for (const char ch : body) {
-        const auto b = static_cast<unsigned char>(ch);
-        crs += b == stored(kCR);
-        lfs += b == stored(kLF);
-        hashes += b == stored('#');
-    }
+    countSpecials(body, crs, lfs, hashes);
     const std::size_t entries = crs + (static_cast<unsigned char>(body.back()) != stored(kCR) ? 1 : 0);
     const std::size_t textBytes = (body.size() - crs - lfs) + 2 * hashes + 2 * entries;
 
@@ -198,37 +251,51 @@ LoadResult decodeWordList(std::string_view storedBytes, WordList& list)
         return LoadResult::Ok;
     }
 
-    list.text_.resize(textBytes);
-    list.ends_.resize(entries + 1);
+    // One spare byte of offsets and four of text: the loop below stores
+    // without testing what the byte was.
+    list.text_.resize(textBytes + 4);
+    list.ends_.resize(entries + 2);
     char* const base = list.text_.data();
     char* out = base;
     std::uint32_t* end = list.ends_.data() + 1;
-    bool lineStart = true;
+    *out++ = ' ';
     for (const char ch : body) {
-        if (lineStart) {
-            *out++ = ' ';
-            lineStart = false;
-        }
-        const unsigned char c = text(static_cast<unsigned char>(ch));
-        if (c == kCR) {
-            *out++ = ' ';
-            *end++ = static_cast<std::uint32_t>(out - base);
-            lineStart = true;
-        } else if (c == '#') {
-            out[0] = ' ';
-            out[1] = '-';
-            out[2] = ' ';
-            out += 3;
-        } else if (c != kLF) {
-            *out++ = static_cast<char>(c);
-        }
+        const auto b = static_cast<unsigned char>(ch);
+        std::memcpy(out, kDisplayBytes[b].data(), 4);
+        // A line end writes the closing and the next opening space; its
+        // offset is kept only when the byte was one.
+        *end = static_cast<std::uint32_t>(out - base + 1);
+        end += kIsLineEnd[b];
+        out += kDisplayLength[b];
     }
-    if (!lineStart) {
+    if (static_cast<unsigned char>(body.back()) == stored(kCR)) {
+        --out;  // no line follows the last line end
+    } else {
         *out++ = ' ';
         *end++ = static_cast<std::uint32_t>(out - base);
     }
+    list.text_.resize(textBytes);
+    list.ends_.resize(entries + 1);
     return LoadResult::Ok;
 }
+
+namespace {
+
+// Appends the text bytes of stored [from, to) to `out`, line feeds left out.
+void appendText(std::string& out, const char* from, const char* to)
+{
+    const std::size_t old = out.size();
+    out.resize(old + static_cast<std::size_t>(to - from));
+    char* o = out.data() + old;
+    for (; from < to; ++from) {
+        const char c = static_cast<char>(text(static_cast<unsigned char>(*from)));
+        *o = c;
+        o += c != static_cast<char>(kLF);
+    }
+    out.resize(static_cast<std::size_t>(o - out.data()));
+}
+
+}  // namespace
 
 LoadResult decodeRows(std::string_view storedBytes, std::vector<Row>& rows)
 {
@@ -236,25 +303,25 @@ LoadResult decodeRows(std::string_view storedBytes, std::vector<Row>& rows)
     if (!readHeader(reader))
         return LoadResult::BadHeader;
 
+    // Line by line with memchr, into rows reserved up front: a million-line
+    // file opens in the editor without the grid standing still for long.
+    const char* p = storedBytes.data() + reader.position();
+    const char* const end = storedBytes.data() + reader.endOffset();
     std::vector<Row> result;
-    std::size_t pos = reader.position();
-    const std::size_t end = reader.endOffset();
-    while (pos < end) {
-        Row row;
-        std::string* field = &row.word;
-        unsigned char last = 0;
-        while (last != kCR && pos < end) {
-            last = text(static_cast<unsigned char>(storedBytes[pos++]));
-            if (last == kCR || last == kLF)
-                continue;
-            if (last == '#' && field == &row.word)
-                field = &row.translation;
-            else
-                *field += static_cast<char>(last);
-        }
+    result.reserve(static_cast<std::size_t>(std::count(p, end, static_cast<char>(stored(kCR)))) + 1);
+    while (p < end) {
+        const auto* cr = static_cast<const char*>(std::memchr(p, stored(kCR), static_cast<std::size_t>(end - p)));
+        const char* lineEnd = cr ? cr : end;
+        // Text after the first '#' is the translation, further '#' included.
+        const auto* hash =
+            static_cast<const char*>(std::memchr(p, stored('#'), static_cast<std::size_t>(lineEnd - p)));
         // Every line becomes a row, also one cut off right after its '#':
         // dropping it would lose the word on the next save.
-        result.push_back(std::move(row));
+        Row& row = result.emplace_back();
+        appendText(row.word, p, hash ? hash : lineEnd);
+        if (hash)
+            appendText(row.translation, hash + 1, lineEnd);
+        p = cr ? cr + 1 : end;
     }
     rows = std::move(result);
     return LoadResult::Ok;

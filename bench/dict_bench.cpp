@@ -1,0 +1,253 @@
+// Dictionary figures, each beside a baseline measured in the same run:
+//  - loading into the word list (readFile + decodeWordList) against reading
+//    the same file and counting its lines, with the word list's memory
+//    beyond the file's own size;
+//  - opening into the editor's grid and saving back against decodeRows
+//    alone, with the longest the editor's event loop stands still.
+// Usage: lexor-bench [--quick] [--sizes N,N,...]
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/Seams.h"
+#include "dict/DictGrid.h"
+#include "dict/DictUnit.h"
+#include "dict/core/dictcodec.h"
+
+namespace dict = lexor::dict;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double msSince(Clock::time_point t0)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Words of 3-12 Latin letters, translations of 3-12 Cyrillic letters (two
+// bytes each): about the shape of a real vocabulary list.
+std::vector<dict::Row> makeRows(int n)
+{
+    std::mt19937 gen(12345);
+    std::uniform_int_distribution<int> len(3, 12), latin(0, 25), cyr(0, 31);
+    std::vector<dict::Row> rows(static_cast<std::size_t>(n));
+    for (dict::Row& r : rows) {
+        for (int i = len(gen); i > 0; --i)
+            r.word += static_cast<char>('a' + latin(gen));
+        for (int i = len(gen); i > 0; --i) {
+            const char32_t c = U'а' + static_cast<char32_t>(cyr(gen));
+            r.translation += static_cast<char>(0xC0 | (c >> 6));
+            r.translation += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return rows;
+}
+
+// The floor: the file's bytes into memory and its lines counted, nothing else.
+std::size_t readAndCountLines(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return 0;
+    struct stat st{};
+    fstat(fd, &st);
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t have = 0;
+    while (have < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (got <= 0)
+            break;
+        have += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    const char cr = static_cast<char>(13 + dict::kShift);
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), cr));
+}
+
+int repeatsFor(int entries, bool quick)
+{
+    const int r = entries <= 10000 ? 41 : entries <= 100000 ? 15 : 7;
+    return quick ? std::max(3, r / 3) | 1 : r;
+}
+
+struct LoadFigures {
+    double floorMs, loadMs, bytesPerEntry;
+};
+
+LoadFigures benchLoad(const std::string& path, std::size_t fileSize, int entries, int repeats)
+{
+    std::vector<double> floor, load;
+    std::size_t sink = 0;
+    double perEntry = 0;
+    // Alternating the two keeps the machine's noise on both sides alike.
+    for (int i = 0; i < repeats; ++i) {
+        auto t0 = Clock::now();
+        sink += readAndCountLines(path);
+        floor.push_back(msSince(t0));
+
+        t0 = Clock::now();
+        std::string bytes;
+        dict::WordList list;
+        dict::readFile(path, bytes);
+        const dict::LoadResult r = dict::decodeWordList(bytes, list);
+        load.push_back(msSince(t0));
+        if (r != dict::LoadResult::Ok || list.total() != entries + 1) {
+            std::fprintf(stderr, "load of %s gave %d entries\n", path.c_str(), list.total());
+            std::exit(1);
+        }
+        perEntry = (static_cast<double>(list.memoryBytes()) - static_cast<double>(fileSize)) / entries;
+    }
+    if (sink == 0)
+        std::fprintf(stderr, "no lines counted\n");
+    return {median(floor), median(load), perEntry};
+}
+
+struct EditorFigures {
+    double decodeMs, openMs, freezeMs, saveMs;
+};
+
+// Time from the call until the event loop has handled everything the call
+// queued (layout, paint): what the user sees as the window standing still.
+double frozenFor(const std::function<void()>& call)
+{
+    const auto t0 = Clock::now();
+    call();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return msSince(t0);
+}
+
+EditorFigures benchEditor(const std::string& path, const std::string& savePath, int repeats)
+{
+    std::vector<double> decode, open, freeze, save;
+    std::string bytes;
+    dict::readFile(path, bytes);
+    TDict d;
+    d.show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < repeats; ++i) {
+        auto t0 = Clock::now();
+        std::vector<dict::Row> rows;
+        dict::decodeRows(bytes, rows);
+        decode.push_back(msSince(t0));
+        rows = {};
+
+        // Back to an empty grid first, so that each open starts alike.
+        d.SetRowCount(1);
+        QCoreApplication::processEvents();
+        t0 = Clock::now();
+        const bool opened = d.OpenDict(QString::fromStdString(path));
+        open.push_back(msSince(t0));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        freeze.push_back(msSince(t0));
+        if (!opened) {
+            std::fprintf(stderr, "the editor could not open %s\n", path.c_str());
+            std::exit(1);
+        }
+
+        save.push_back(frozenFor([&] {
+            if (!d.SaveDict(QString::fromStdString(savePath), {}, {}, {}))
+                std::exit(1);
+        }));
+    }
+    d.SetRowCount(1);
+    return {median(decode), median(open), median(freeze), median(save)};
+}
+
+std::vector<int> parseSizes(const char* s)
+{
+    std::vector<int> out;
+    for (const char* p = s; *p;) {
+        out.push_back(std::atoi(p));
+        p = std::strchr(p, ',');
+        if (!p)
+            break;
+        ++p;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    bool quick = false;
+    std::vector<int> sizes = {10000, 100000, 1000000};
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--quick"))
+            quick = true;
+        else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc)
+            sizes = parseSizes(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: %s [--quick] [--sizes N,N,...]\n", argv[0]);
+            return 2;
+        }
+    }
+    QApplication app(argc, argv);
+    // Nothing may wait for a click here.
+    auto& seams = lexor::ui::seams();
+    seams.message = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
+    seams.errorReport = [](const QString& t) { std::fprintf(stderr, "error: %s\n", qPrintable(t)); };
+
+    QTemporaryDir tmp;
+    std::printf("Dictionary load: readFile + decodeWordList, against reading the file and counting its lines\n");
+    std::printf("(aim: ratio <= 2.0, memory beyond the file <= 64 bytes per entry)\n\n");
+    std::printf("%10s %9s %10s %10s %7s %14s\n", "entries", "file MB", "floor ms", "load ms", "ratio",
+                "B/entry extra");
+    struct File {
+        int entries;
+        std::string path;
+    };
+    std::vector<File> files;
+    for (int n : sizes) {
+        const std::string path = QDir(tmp.path()).filePath(QStringLiteral("d%1.lofw").arg(n)).toStdString();
+        const std::string bytes = dict::encodeRows(makeRows(n));
+        if (dict::writeFileAtomic(path, bytes).status != dict::FileStatus::Ok) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
+        files.push_back({n, path});
+        const LoadFigures f = benchLoad(path, bytes.size(), n, repeatsFor(n, quick));
+        std::printf("%10d %9.1f %10.2f %10.2f %7.2f %14.1f\n", n, bytes.size() / 1e6, f.floorMs, f.loadMs,
+                    f.loadMs / f.floorMs, f.bytesPerEntry);
+        std::fflush(stdout);
+    }
+
+    std::printf("\nEditor: open into the grid and save back, against decodeRows alone\n");
+    std::printf("(aim: the window stands still for at most 1000 ms)\n\n");
+    std::printf("%10s %10s %10s %7s %10s %10s %7s\n", "entries", "decode ms", "open ms", "ratio", "still ms",
+                "save ms", "ratio");
+    for (const File& f : files) {
+        const std::string savePath = f.path + ".saved";
+        const EditorFigures e = benchEditor(f.path, savePath, std::max(3, repeatsFor(f.entries, quick) / 3) | 1);
+        std::printf("%10d %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f\n", f.entries, e.decodeMs, e.openMs,
+                    e.openMs / e.decodeMs, std::max(e.freezeMs, e.saveMs), e.saveMs, e.saveMs / e.decodeMs);
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,305 @@
+// Start-up to the tray icon, resident memory once idle, and CPU time while
+// idle, of Lexor against the minimal Qt tray program, both watched from
+// outside: started with fork/exec, their tray icons looked for on the X
+// server (a mapped window of that process inside the tray host), their
+// memory and CPU read from /proc, then ended with SIGTERM.
+// Needs DISPLAY with a tray host running.
+// Usage: lexor-bench-tray --lexor PATH --minimal PATH [--runs N] [--idle SECONDS]
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dict/core/dictcodec.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+class XServer {
+public:
+    XServer()
+    {
+        conn_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(conn_)) {
+            std::fprintf(stderr, "cannot connect to the X server (DISPLAY)\n");
+            std::exit(1);
+        }
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
+        const char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* r =
+            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, sizeof name - 1, name), nullptr);
+        pidAtom_ = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        free(r);
+    }
+    ~XServer() { xcb_disconnect(conn_); }
+
+    // A mapped window of process `pid` that sits inside another window (the
+    // tray host's), not at the top level: its tray icon once docked.
+    bool trayIconShown(pid_t pid) { return search(root_, 0, pid); }
+
+private:
+    bool search(xcb_window_t w, int depth, pid_t pid)
+    {
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
+            xcb_query_tree_reply(conn_, xcb_query_tree(conn_, w), nullptr), &free);
+        if (!tree)
+            return false;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const int n = xcb_query_tree_children_length(tree.get());
+        for (int i = 0; i < n; ++i) {
+            if (depth >= 1 && isMappedOf(children[i], pid))
+                return true;
+            if (search(children[i], depth + 1, pid))
+                return true;
+        }
+        return false;
+    }
+
+    bool isMappedOf(xcb_window_t w, pid_t pid)
+    {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, w), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        if (!viewable)
+            return false;
+        xcb_get_property_reply_t* p = xcb_get_property_reply(
+            conn_, xcb_get_property(conn_, 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+        bool match = false;
+        if (p && xcb_get_property_value_length(p) == 4)
+            match = *static_cast<const std::uint32_t*>(xcb_get_property_value(p)) == static_cast<std::uint32_t>(pid);
+        free(p);
+        return match;
+    }
+
+    xcb_connection_t* conn_ = nullptr;
+    xcb_window_t root_ = 0;
+    xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
+};
+
+pid_t start(const std::string& program, const fs::path& folder)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        // Qt's warnings would only clutter the table.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Milliseconds from the start until the icon is docked; nullopt on time-out
+// or when the process ends first.
+std::optional<double> waitForIcon(XServer& x, pid_t pid, Clock::time_point t0)
+{
+    while (Clock::now() - t0 < std::chrono::seconds(30)) {
+        if (x.trayIconShown(pid))
+            return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+}
+
+double rssMiB(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+// utime + stime in milliseconds.
+double cpuMs(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    std::istringstream rest(all.substr(all.rfind(')') + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+struct Program {
+    const char* name;
+    std::string path;
+    fs::path folder;
+    std::vector<double> startMs, rss;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    std::string lexor, minimal;
+    int runs = 5;
+    int idleSeconds = 60;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        if (a == "--lexor")
+            lexor = argv[i + 1];
+        else if (a == "--minimal")
+            minimal = argv[i + 1];
+        else if (a == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (a == "--idle")
+            idleSeconds = std::max(1, std::atoi(argv[i + 1]));
+    }
+    if (lexor.empty() || minimal.empty()) {
+        std::fprintf(stderr, "usage: %s --lexor PATH --minimal PATH [--runs N] [--idle SECONDS]\n", argv[0]);
+        return 2;
+    }
+
+    // Lexor reads lexor.ini beside its executable: it runs from a copy in a
+    // scratch folder with its settings and a small dictionary.
+    std::string scratchTemplate = (fs::temp_directory_path() / "lexor-bench-XXXXXX").string();
+    if (!mkdtemp(scratchTemplate.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path scratch = scratchTemplate;
+    struct RemoveAtEnd {
+        fs::path path;
+        ~RemoveAtEnd() { fs::remove_all(path); }
+    } removeAtEnd{scratch};
+    const fs::path lexorFolder = scratch / "lexor", minimalFolder = scratch / "minimal";
+    fs::create_directories(lexorFolder);
+    fs::create_directories(minimalFolder);
+    fs::copy_file(lexor, lexorFolder / "lexor");
+    fs::copy_file(minimal, minimalFolder / "lexor-tray-minimal");
+    std::vector<lexor::dict::Row> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({"word" + std::to_string(i), "слово " + std::to_string(i)});
+    writeText(lexorFolder / "main.lofw", lexor::dict::encodeRows(rows));
+    writeText(lexorFolder / "lexor.ini", "[General]\r\nDic=main.lofw\r\n\r\n[TextOut]\r\nInterval=5\r\nDelay=5\r\n");
+
+    Program programs[] = {{"lexor", (lexorFolder / "lexor").string(), lexorFolder, {}, {}},
+                          {"minimal Qt tray", (minimalFolder / "lexor-tray-minimal").string(), minimalFolder, {}, {}}};
+    XServer x;
+    constexpr auto kSettle = std::chrono::seconds(3);
+
+    // One run of each first, unmeasured: it fills the page cache.
+    for (Program& p : programs) {
+        const pid_t pid = start(p.path, p.folder);
+        if (!waitForIcon(x, pid, Clock::now())) {
+            std::fprintf(stderr, "%s shows no tray icon: is a tray host running on DISPLAY?\n", p.name);
+            stop(pid);
+            return 1;
+        }
+        stop(pid);
+    }
+    for (int run = 0; run < runs; ++run) {
+        for (Program& p : programs) {
+            const auto t0 = Clock::now();
+            const pid_t pid = start(p.path, p.folder);
+            const std::optional<double> ms = waitForIcon(x, pid, t0);
+            if (!ms) {
+                std::fprintf(stderr, "%s: no tray icon in run %d\n", p.name, run + 1);
+                stop(pid);
+                return 1;
+            }
+            p.startMs.push_back(*ms);
+            std::this_thread::sleep_for(kSettle);
+            p.rss.push_back(rssMiB(pid));
+            stop(pid);
+        }
+    }
+
+    // Idle: both at once over the same stretch of time.
+    pid_t pids[2];
+    for (int i = 0; i < 2; ++i) {
+        pids[i] = start(programs[i].path, programs[i].folder);
+        if (!waitForIcon(x, pids[i], Clock::now())) {
+            std::fprintf(stderr, "%s: no tray icon for the idle run\n", programs[i].name);
+            for (int j = 0; j <= i; ++j)
+                stop(pids[j]);
+            return 1;
+        }
+    }
+    std::this_thread::sleep_for(kSettle);
+    double cpu0[2], cpu1[2], idleRss[2];
+    for (int i = 0; i < 2; ++i)
+        cpu0[i] = cpuMs(pids[i]);
+    std::this_thread::sleep_for(std::chrono::seconds(idleSeconds));
+    for (int i = 0; i < 2; ++i) {
+        cpu1[i] = cpuMs(pids[i]);
+        idleRss[i] = rssMiB(pids[i]);
+        stop(pids[i]);
+    }
+
+    const double startL = median(programs[0].startMs), startM = median(programs[1].startMs);
+    const double rssL = median(programs[0].rss), rssM = median(programs[1].rss);
+    std::printf("Start-up to the tray icon and memory once idle, against a minimal Qt tray program\n");
+    std::printf("(median of %d runs each; aim: ratio <= 1.3)\n\n", runs);
+    std::printf("%-22s %12s %12s %7s\n", "", "lexor", "minimal", "ratio");
+    std::printf("%-22s %12.1f %12.1f %7.2f\n", "start-up ms", startL, startM, startL / startM);
+    std::printf("%-22s %12.1f %12.1f %7.2f\n", "resident MiB", rssL, rssM, rssL / rssM);
+    std::printf("\nIdle: CPU time over the same %d s, waiting for the next word (aim: near zero;\n"
+                "the system counts it in steps of %.0f ms)\n\n",
+                idleSeconds, 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));
+    const double usedL = cpu1[0] - cpu0[0], usedM = cpu1[1] - cpu0[1];
+    std::printf("%-22s %12.0f %12.0f %7s\n", "CPU ms", usedL, usedM,
+                usedM > 0 ? std::to_string(usedL / usedM).substr(0, 4).c_str() : "-");
+    std::printf("%-22s %11.3f%% %11.3f%%\n", "of one core", usedL / (idleSeconds * 10.0),
+                usedM / (idleSeconds * 10.0));
+    std::printf("%-22s %12.1f %12.1f %7.2f\n", "resident MiB after", idleRss[0], idleRss[1],
+                idleRss[0] / idleRss[1]);
+    return 0;
+}

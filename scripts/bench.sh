@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds Lexor in Release and prints its benchmark figures, each beside a
+# baseline measured in the same run (these machines are noisy; the ratios
+# are what to compare):
+#   bench.sh           the full run, idle CPU over 60 s (a few minutes)
+#   bench.sh --quick   fewer repetitions, idle CPU over 10 s
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+quick="" idle=60 runs=7
+if [ "${1:-}" = --quick ]; then
+  quick=--quick idle=10 runs=3
+fi
+
+scripts/install-deps.sh test
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEXOR_BUILD_TESTS=OFF -DLEXOR_BUILD_BENCH=ON >/dev/null
+cmake --build build-bench -j"$(nproc)" --target lexor lexor-bench lexor-tray-minimal lexor-bench-tray >/dev/null
+
+echo
+build-bench/bin/lexor-bench $quick 2>/dev/null
+
+# Start-up and idle: a private X server with a tray host, no window manager.
+tmp=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$tmp/display")"
+unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+trayer --edge bottom --align right --widthtype request --height 28 \
+       --SetDockType true --transparent false >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xwininfo -root -tree 2>/dev/null | grep -q '("panel" "trayer")' && break
+  sleep 0.1
+done
+
+echo
+build-bench/bin/lexor-bench-tray --lexor build-bench/bin/lexor --minimal build-bench/bin/lexor-tray-minimal \
+  --runs "$runs" --idle "$idle" 2>/dev/null

@@ -1,0 +1,380 @@
+// Faults from outside the program, through the cores: a full file system, a
+// file size limit and a read-only folder while saving; and files that are no
+// dictionary or settings file at all while reading.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <csignal>
+#include <functional>
+#include <random>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "dict/core/dictcodec.h"
+#include "settings/core/inifile.h"
+#include "settings/core/settingskeys.h"
+
+namespace dict = lexor::dict;
+namespace settings = lexor::settings;
+
+namespace {
+
+std::string readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll().toStdString();
+}
+
+bool writeAll(const QString& path, const std::string& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && f.write(bytes.data(), static_cast<qint64>(bytes.size())) == static_cast<qint64>(bytes.size());
+}
+
+std::string randomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s)
+        c = static_cast<char>(gen() & 0xFF);
+    return s;
+}
+
+std::string dictionaryOf(int entries, std::size_t wordBytes)
+{
+    std::vector<dict::Row> rows;
+    for (int i = 0; i < entries; ++i)
+        rows.push_back({std::string(wordBytes, 'w') + std::to_string(i), "перевод"});
+    return dict::encodeRows(rows);
+}
+
+// One of the two writers, as the program calls it: false and a readable
+// error when the file could not be written.
+struct Writer {
+    const char* name;
+    const char* file;
+    std::function<bool(const std::string& path, std::size_t bytes, std::string& error)> write;
+};
+
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
+
+const Writer kWriters[] = {
+    {"dictionary", "d.lofw",
+     [](const std::string& path, std::size_t bytes, std::string& error) {
+         const dict::FileResult r = dict::writeFileAtomic(path, dictionaryOf(int(bytes / 40) + 1, 20));
+         error = r.error;
+         return r.status == dict::FileStatus::Ok;
+     }},
+    {"settings", "lexor.ini",
+     [](const std::string& path, std::size_t bytes, std::string& error) {
+         settings::IniFile ini;
+         ini.writeString(settings::kGeneral, settings::kDic, std::string(bytes, 'p') + ".lofw");
+         ini.writeInteger(settings::kStatus, settings::kWordCount, 7);
+         return ini.save(path, &error);
+     }},
+};
+
+// Below and above the write buffer of Qt's file classes: a short write must
+// be seen whether it happens on a write or on the final flush.
+constexpr std::size_t kSizes[] = {3000, 300000};
+
+const std::string kOld = "old content\r\n";
+
+// What a failed save must leave behind: an error naming the file, the old
+// file as it was, and no temporary file beside it. Empty when all holds.
+std::string checkFailedSave(bool ok, const std::string& error, const QString& dir, const QString& file,
+                            const QStringList& others = {})
+{
+    std::string problems;
+    if (ok)
+        problems += "the save reported success; ";
+    if (error.find(file.toStdString()) == std::string::npos)
+        problems += "error does not name the file: '" + error + "'; ";
+    if (readAll(QDir(dir).filePath(file)) != kOld)
+        problems += "old file changed to '" + readAll(QDir(dir).filePath(file)).substr(0, 40) + "'; ";
+    QStringList expected = others;
+    expected << file;
+    expected.sort();
+    const QStringList left = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    if (left != expected)
+        problems += "files left: " + left.join(',').toStdString() + "; ";
+    return problems;
+}
+
+// Runs `body` in a child process, which may drop root first, and returns
+// what it reports: empty for success, "skip: ..." when it could not run.
+std::string inChild(const std::function<std::string()>& body, bool dropRoot = false)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "pipe failed";
+    const pid_t pid = fork();
+    if (pid < 0)
+        return "fork failed";
+    if (pid == 0) {
+        close(fds[0]);
+        std::string result;
+        if (dropRoot && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            result = "skip: cannot drop root";
+        else
+            result = body();
+        const ssize_t put = write(fds[1], result.data(), result.size());
+        (void)put;
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string out;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        out.append(buf, static_cast<std::size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        out += " child ended abnormally (status " + std::to_string(status) + ")";
+    return out;
+}
+
+class FailedSave : public testing::TestWithParam<std::tuple<Writer, std::size_t>> {
+protected:
+    QTemporaryDir tmp;
+    QString dir() const { return tmp.path(); }
+    QString target() const { return QDir(dir()).filePath(std::get<0>(GetParam()).file); }
+    bool save(std::string& error) const
+    {
+        return std::get<0>(GetParam()).write(target().toStdString(), std::get<1>(GetParam()), error);
+    }
+};
+
+TEST_P(FailedSave, FileSizeLimitKeepsTheOldFile)
+{
+    ASSERT_TRUE(writeAll(target(), kOld));
+    const std::string result = inChild([this] {
+        // Ignored, the signal turns the limit into a plain write error.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 1000;
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return std::string("skip: setrlimit failed");
+        std::string error;
+        const bool ok = save(error);
+        return checkFailedSave(ok, error, dir(), QFileInfo(target()).fileName());
+    });
+    if (result.rfind("skip:", 0) == 0)
+        GTEST_SKIP() << result;
+    EXPECT_EQ(result, "");
+}
+
+TEST_P(FailedSave, FullFileSystemKeepsTheOldFile)
+{
+    const QString mnt = QDir(dir()).filePath("small");
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    // A tmpfs of 64 KiB: needs root and a system that allows mounting.
+    if (mount("tmpfs", mnt.toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        QString at;
+        ~Unmount() { umount2(at.toUtf8().constData(), MNT_DETACH); }
+    } unmount{mnt};
+
+    const QString file = QFileInfo(target()).fileName();
+    ASSERT_TRUE(writeAll(QDir(mnt).filePath(file), kOld));
+    // Fill every block that is left.
+    {
+        QFile filler(QDir(mnt).filePath("filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<qint64>(block.size())) > 0) {
+        }
+    }
+    std::string error;
+    const bool ok = std::get<0>(GetParam()).write(QDir(mnt).filePath(file).toStdString(), std::get<1>(GetParam()),
+                                                  error);
+    EXPECT_EQ(checkFailedSave(ok, error, mnt, file, {"filler"}), "");
+}
+
+TEST_P(FailedSave, ReadOnlyFolderKeepsTheOldFile)
+{
+    ASSERT_TRUE(writeAll(target(), kOld));
+    // Root ignores permissions; as root the save runs as "nobody" instead.
+    QFile::setPermissions(dir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const std::string result = inChild(
+        [this] {
+            if (geteuid() == 0)
+                return std::string("skip: still root");
+            std::string error;
+            const bool ok = save(error);
+            return checkFailedSave(ok, error, dir(), QFileInfo(target()).fileName());
+        },
+        true);
+    QFile::setPermissions(dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (result.rfind("skip:", 0) == 0)
+        GTEST_SKIP() << result;
+    EXPECT_EQ(result, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FailedSave, testing::Combine(testing::ValuesIn(kWriters), testing::ValuesIn(kSizes)),
+                         [](const testing::TestParamInfo<FailedSave::ParamType>& i) {
+                             return std::string(std::get<0>(i.param).name) + "_"
+                                    + std::to_string(std::get<1>(i.param));
+                         });
+
+// ---- Reading what is no dictionary -----------------------------------------
+
+class BadDictionary : public testing::Test {
+protected:
+    QTemporaryDir tmp;
+    std::string path(const char* name) const { return QDir(tmp.path()).filePath(name).toStdString(); }
+
+    // Reads a file through both readers; they must agree on what they saw.
+    void readBoth(const std::string& bytes, dict::LoadResult expected, int expectedTotal,
+                  dict::WordList* listOut = nullptr, std::vector<dict::Row>* rowsOut = nullptr)
+    {
+        ASSERT_TRUE(writeAll(QString::fromStdString(path("d.lofw")), bytes));
+        std::string read;
+        ASSERT_EQ(dict::readFile(path("d.lofw"), read).status, dict::FileStatus::Ok);
+        ASSERT_EQ(read.size(), bytes.size());
+        dict::WordList list;
+        EXPECT_EQ(dict::decodeWordList(read, list), expected);
+        EXPECT_EQ(list.total(), expectedTotal);
+        std::vector<dict::Row> rows;
+        EXPECT_EQ(dict::decodeRows(read, rows), expected);
+        if (expected == dict::LoadResult::Ok) {
+            EXPECT_EQ(static_cast<int>(rows.size()), expectedTotal - 1);
+        }
+        if (listOut)
+            *listOut = std::move(list);
+        if (rowsOut)
+            *rowsOut = std::move(rows);
+    }
+};
+
+TEST_F(BadDictionary, EmptyFileIsAnEmptyDictionary)
+{
+    readBoth("", dict::LoadResult::Ok, 1);
+}
+
+TEST_F(BadDictionary, RandomBytesAreReadOrRefused)
+{
+    // The header test takes any first line that sorts at or below the
+    // signature, so random data is sometimes accepted: both are fine.
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        std::string bytes = randomBytes(1 << 20, seed);
+        if (seed % 2 == 0)
+            bytes[0] = static_cast<char>(13 + dict::kShift);  // an empty first line: accepted
+        ASSERT_TRUE(writeAll(QString::fromStdString(path("r.lofw")), bytes));
+        std::string read;
+        ASSERT_EQ(dict::readFile(path("r.lofw"), read).status, dict::FileStatus::Ok);
+        dict::WordList list;
+        std::vector<dict::Row> rows;
+        const dict::LoadResult a = dict::decodeWordList(read, list);
+        EXPECT_EQ(dict::decodeRows(read, rows), a);
+        if (a == dict::LoadResult::Ok) {
+            EXPECT_EQ(static_cast<std::size_t>(list.total()), rows.size() + 1);
+        } else {
+            EXPECT_EQ(list.total(), 0);
+        }
+        if (seed % 2 == 0) {
+            EXPECT_EQ(a, dict::LoadResult::Ok);
+        }
+    }
+}
+
+TEST_F(BadDictionary, OneHugeLineIsReadWhole)
+{
+    constexpr std::size_t kHuge = 50u << 20;
+    // 50 MB without a single line end, as the first line: it sorts below the
+    // signature ('A' < 'L'), so it passes as a header and no entry follows.
+    readBoth(dict::shift(std::string(kHuge, 'A')), dict::LoadResult::Ok, 1);
+    // The same as line 1 with 'z': refused.
+    readBoth(dict::shift(std::string(kHuge, 'z')), dict::LoadResult::BadHeader, 0);
+
+    // After a proper header: one entry of 50 MB, cut in two by a '#'.
+    std::string text = std::string(dict::kSignature) + "\n\r\n\r$\n\r" + std::string(kHuge / 2, 'w') + "#"
+                       + std::string(kHuge / 2, 't');
+    dict::WordList list;
+    std::vector<dict::Row> rows;
+    readBoth(dict::shift(text), dict::LoadResult::Ok, 2, &list, &rows);
+    EXPECT_EQ(list.entry(2).size(), 1 + kHuge + 3 + 1);  // " word - translation "
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].word.size(), kHuge / 2);
+    EXPECT_EQ(rows[0].translation.size(), kHuge / 2);
+}
+
+TEST_F(BadDictionary, FolderIsAFileThatCannotBeOpened)
+{
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("folder.lofw"));
+    std::string bytes = "stale";
+    const dict::FileResult r = dict::readFile(path("folder.lofw"), bytes);
+    EXPECT_EQ(r.status, dict::FileStatus::OpenFailed);
+    EXPECT_NE(r.error.find("folder.lofw"), std::string::npos) << r.error;
+    EXPECT_TRUE(bytes.empty());
+    // Saving onto a folder fails too and leaves it a folder.
+    EXPECT_NE(dict::writeFileAtomic(path("folder.lofw"), dictionaryOf(3, 5)).status, dict::FileStatus::Ok);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(path("folder.lofw"))).isDir());
+}
+
+// ---- Reading what is no settings file --------------------------------------
+
+TEST(BadSettings, BinaryGarbageReadsAsDefaultsAndSurvivesAWrite)
+{
+    QTemporaryDir tmp;
+    const QString path = QDir(tmp.path()).filePath("lexor.ini");
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        std::string garbage = randomBytes(64 * 1024, seed);
+        // Every byte value, and a section the readers know, buried in it.
+        for (int b = 0; b < 256; ++b)
+            garbage[static_cast<std::size_t>(b) * 7] = static_cast<char>(b);
+        static const char kBuried[] = "\n[TextOut]\nColor=\xff\xfe\x00\x01\nSize=\x80\x80\n";
+        garbage.insert(garbage.size() / 2, kBuried, sizeof kBuried - 1);
+        ASSERT_TRUE(writeAll(path, garbage));
+
+        settings::IniFile ini;
+        std::string error;
+        ASSERT_TRUE(ini.load(path.toStdString(), &error)) << error;
+        const settings::WordWindowSettings s = settings::readWordWindowSettings(ini);
+        EXPECT_EQ(s.size, 16);
+        EXPECT_EQ(s.intervalMs, 5 * 60000);
+        EXPECT_FALSE(s.errors.empty());  // the unreadable colour is reported
+
+        ini.writeInteger(settings::kStatus, settings::kWordCount, 42);
+        ASSERT_TRUE(ini.save(path.toStdString(), &error)) << error;
+        settings::IniFile back;
+        ASSERT_TRUE(back.load(path.toStdString(), &error));
+        EXPECT_EQ(back.readInteger(settings::kStatus, settings::kWordCount, 0), 42);
+    }
+}
+
+TEST(BadSettings, FolderInPlaceOfTheFileIsReported)
+{
+    QTemporaryDir tmp;
+    const QString path = QDir(tmp.path()).filePath("lexor.ini");
+    ASSERT_TRUE(QDir().mkpath(path));
+    settings::IniFile ini;
+    std::string error;
+    EXPECT_FALSE(ini.load(path.toStdString(), &error));
+    EXPECT_NE(error.find("lexor.ini"), std::string::npos) << error;
+    EXPECT_FALSE(ini.save(path.toStdString(), &error));
+    EXPECT_NE(error.find("lexor.ini"), std::string::npos) << error;
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+}  // namespace
