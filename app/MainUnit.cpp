@@ -13,6 +13,7 @@
 
 #include "about/AboutUnit.h"
 #include "app/ErrorReport.h"
+#include "app/Images.h"
 #include "app/ModalRun.h"
 #include "app/Seams.h"
 #include "app/Version.h"
@@ -39,7 +40,7 @@ QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const
     QAction* a = menu->addAction(caption);
     a->setObjectName(name);
     if (!icon.isEmpty())
-        a->setIcon(QIcon(icon));
+        a->setIcon(lexor::ui::ResourceIcon(icon));
     return a;
 }
 
@@ -124,7 +125,7 @@ TLex::TLex()
 
     TrayIcon = new QSystemTrayIcon(this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
-    TrayIcon->setIcon(QIcon(QStringLiteral(":/icons/lexor.png")));
+    TrayIcon->setIcon(lexor::ui::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
     TrayIcon->setContextMenu(MainMenu);
 
     Guarded([this] { FormCreate(); });

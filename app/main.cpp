@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/ErrorReport.h"
+#include "app/Images.h"
 #include "app/MainUnit.h"
 #include "app/Platform.h"
 #include "app/Seams.h"
@@ -40,7 +41,7 @@ int main(int argc, char* argv[])
     const lexor::cycle::PlatformChoice platform = choosePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexor"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/lexor.png")));
+    QApplication::setWindowIcon(lexor::ui::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -20,6 +20,7 @@
 #include "about/AboutUnit.h"
 #include "about/Fade.h"
 #include "app/ErrorReport.h"
+#include "app/Images.h"
 #include "app/MainUnit.h"
 #include "app/ModalRun.h"
 #include "app/Platform.h"
@@ -62,7 +63,7 @@ const QString& dictFilter()
 QAction* addItem(QMenu* menu, const char* name, const QString& caption, const char* icon,
                  const QKeySequence& shortcut = {})
 {
-    QAction* a = menu->addAction(QIcon(QString::fromLatin1(icon)), caption);
+    QAction* a = menu->addAction(lexor::ui::ResourceIcon(QString::fromLatin1(icon)), caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcut(shortcut);
     return a;
@@ -72,7 +73,7 @@ QToolButton* addButton(QToolBar* bar, const char* name, const char* icon)
 {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(QIcon(QString::fromLatin1(icon)));
+    b->setIcon(lexor::ui::ResourceIcon(QString::fromLatin1(icon)));
     b->setIconSize(QSize(16, 16));
     b->setFixedSize(23, 22);
     b->setAutoRaise(true);
@@ -90,7 +91,7 @@ TDict::TDict()
 {
     setObjectName(QStringLiteral("Dict"));
     setWindowTitle(QStringLiteral("Мои словари"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/lexor.png")));
+    setWindowIcon(lexor::ui::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
 
     // Main menu.
     MainMenu = new QMenuBar(this);
