@@ -1,19 +1,11 @@
 #include "settings/core/settingskeys.h"
 
+#include "app/core/wordcycle.h"
 #include "settings/core/colortext.h"
-
-#include <climits>
 
 namespace lexor::settings {
 
 namespace {
-
-// At least one unit; milliseconds beyond the timer's range are held at its top.
-int clampedMs(long long units, long long msPerUnit) {
-    if (units < 1) units = 1;
-    const long long ms = units * msPerUnit;  // |units| < 2^31, no overflow
-    return ms > INT_MAX ? INT_MAX : static_cast<int>(ms);
-}
 
 std::optional<std::int32_t> readColor(const IniFile& ini, std::string_view key,
                                       std::string_view def, std::vector<std::string>& errors) {
@@ -35,12 +27,11 @@ WordWindowSettings readWordWindowSettings(const IniFile& ini) {
     s.bgColor = readColor(ini, kBgColor, d.bgColor, s.errors);
     s.font = ini.readString(kTextOut, kFont, d.font);
     s.wordCount = ini.readInteger(kStatus, kWordCount, d.wordCount);
-    s.intervalMs = clampedMs(ini.readInteger(kTextOut, kInterval, d.interval), 60000);
-    s.delayMs = clampedMs(ini.readInteger(kTextOut, kDelay, d.delay), 1000);
+    s.intervalMs = cycle::intervalMs(ini.readInteger(kTextOut, kInterval, d.interval));
+    s.delayMs = cycle::delayMs(ini.readInteger(kTextOut, kDelay, d.delay));
     const int style = ini.readInteger(kTextOut, kStyle, d.style);
     if (style >= 0 && style <= 3) s.style = style;
-    const int position = ini.readInteger(kTextOut, kPosition, d.position);
-    s.position = (position >= 1 && position <= 9) ? position : 3;
+    s.position = cycle::positionCode(ini.readInteger(kTextOut, kPosition, d.position));
     return s;
 }
 
