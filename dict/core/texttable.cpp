@@ -1,0 +1,263 @@
+#include "dict/core/texttable.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace lexor::dict {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+std::size_t lineAt(std::string_view text, std::size_t offset)
+{
+    return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+std::string lineError(std::size_t line, const std::string& what)
+{
+    return "line " + std::to_string(line) + ": " + what;
+}
+
+bool acceptRow(std::size_t line, std::string_view word, std::string_view translation, std::vector<Row>& rows,
+               std::string& error)
+{
+    if (word.find('#') != std::string_view::npos) {
+        error = lineError(line, "the word \"" + std::string(word)
+                                    + "\" holds '#', which a dictionary uses between word and translation");
+        return false;
+    }
+    rows.push_back({std::string(word), std::string(translation)});
+    return true;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && isBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+const char* const kCarriageReturn = "a carriage return inside the line (lines end in LF or CRLF)";
+
+bool parseTsv(std::string_view text, std::vector<Row>& rows, std::string& error)
+{
+    std::size_t pos = 0, line = 0;
+    while (pos < text.size()) {
+        ++line;
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos)
+            nl = text.size();
+        std::string_view l = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
+        if (l.empty())
+            continue;
+        if (l.find('\r') != std::string_view::npos) {
+            error = lineError(line, kCarriageReturn);
+            return false;
+        }
+        const std::size_t tab = l.find('\t');
+        const std::string_view word = l.substr(0, tab);
+        const std::string_view translation = tab == std::string_view::npos ? std::string_view() : l.substr(tab + 1);
+        if (!acceptRow(line, word, translation, rows, error))
+            return false;
+    }
+    return true;
+}
+
+bool parseCsv(std::string_view text, std::vector<Row>& rows, std::string& error)
+{
+    const std::size_t n = text.size();
+    std::size_t i = 0, line = 1;
+    // True when position k ends a record: LF, CR LF or the end of the text.
+    auto recordEnd = [&](std::size_t k) {
+        return k >= n || text[k] == '\n' || (text[k] == '\r' && k + 1 < n && text[k + 1] == '\n');
+    };
+    while (i < n) {
+        const std::size_t recordLine = line;
+        std::vector<std::string> fields;
+        for (;;) {
+            std::string field;
+            std::size_t j = i;
+            while (j < n && isBlank(text[j]))
+                ++j;
+            if (j < n && text[j] == '"') {
+                i = j + 1;
+                for (;;) {
+                    if (i >= n) {
+                        error = lineError(recordLine, "a quoted field is not closed");
+                        return false;
+                    }
+                    const char c = text[i];
+                    if (c == '"') {
+                        if (i + 1 < n && text[i + 1] == '"') {
+                            field += '"';
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    if (c == '\n' || c == '\r') {
+                        error = lineError(recordLine, "a quoted field holds a line break, which a dictionary line cannot");
+                        return false;
+                    }
+                    field += c;
+                    ++i;
+                }
+                while (i < n && isBlank(text[i]))
+                    ++i;
+                if (i < n && text[i] != ',' && !recordEnd(i)) {
+                    error = lineError(recordLine, "text after a closing quote");
+                    return false;
+                }
+            } else {
+                std::size_t k = i;
+                while (k < n && text[k] != ',' && text[k] != '\n')
+                    ++k;
+                std::string_view raw = text.substr(i, k - i);
+                if (!raw.empty() && raw.back() == '\r' && (k == n || text[k] == '\n'))
+                    raw.remove_suffix(1);
+                if (raw.find('\r') != std::string_view::npos) {
+                    error = lineError(recordLine, kCarriageReturn);
+                    return false;
+                }
+                field = trimmed(raw);
+                i = k;
+            }
+            fields.push_back(std::move(field));
+            if (i < n && text[i] == ',') {
+                ++i;
+                continue;
+            }
+            if (i < n && text[i] == '\r')
+                ++i;
+            if (i < n && text[i] == '\n') {
+                ++i;
+                ++line;
+            }
+            break;
+        }
+
+        const bool anyText = std::any_of(fields.begin(), fields.end(), [](const std::string& f) { return !f.empty(); });
+        if (!anyText)
+            continue;
+        const bool extraText = std::any_of(fields.begin() + std::min<std::size_t>(fields.size(), 2), fields.end(),
+                                           [](const std::string& f) { return !f.empty(); });
+        if (extraText) {
+            error = lineError(recordLine, std::to_string(fields.size())
+                                              + " fields; expected a word and a translation "
+                                                "(quote a field that holds a comma)");
+            return false;
+        }
+        if (!acceptRow(recordLine, fields[0], fields.size() > 1 ? fields[1] : std::string(), rows, error))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Offset of the first byte that does not start a well-formed UTF-8 sequence,
+// or npos.
+std::size_t invalidUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len = 0;
+        std::uint32_t cp = 0, min = 0;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2, cp = c & 0x1F, min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3, cp = c & 0x0F, min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4, cp = c & 0x07, min = 0x10000;
+        } else {
+            return i;
+        }
+        if (s.size() - i < len)
+            return i;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if ((b & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += len;
+    }
+    return std::string_view::npos;
+}
+
+bool endsWithNoCase(std::string_view s, std::string_view suffix)
+{
+    if (s.size() < suffix.size())
+        return false;
+    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
+                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
+
+TableFormat guessFormat(std::string_view fileName, std::string_view text)
+{
+    if (endsWithNoCase(fileName, ".csv"))
+        return TableFormat::Csv;
+    if (text.find('\t') == std::string_view::npos && text.find(',') != std::string_view::npos)
+        return TableFormat::Csv;
+    return TableFormat::Tsv;
+}
+
+bool parseTable(std::string_view text, TableFormat format, std::vector<Row>& rows, std::string& error)
+{
+    rows.clear();
+    if (text.substr(0, kBom.size()) == kBom)
+        text.remove_prefix(kBom.size());
+    // A NUL byte would end the stored file early.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        error = lineError(lineAt(text, nul), "a NUL byte, which a dictionary cannot hold");
+        return false;
+    }
+    if (const std::size_t bad = invalidUtf8(text); bad != std::string_view::npos) {
+        error = lineError(lineAt(text, bad), "not UTF-8 text (save the file as UTF-8)");
+        return false;
+    }
+    const bool ok = format == TableFormat::Csv ? parseCsv(text, rows, error) : parseTsv(text, rows, error);
+    if (!ok)
+        rows.clear();
+    return ok;
+}
+
+bool formatTsv(const std::vector<Row>& rows, std::string& text, std::string& error)
+{
+    text.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].word.find('\t') != std::string::npos) {
+            error = "entry " + std::to_string(i + 1) + ": the word \"" + rows[i].word
+                    + "\" holds a tab, which tab-separated text cannot carry";
+            text.clear();
+            return false;
+        }
+        text += rows[i].word;
+        text += '\t';
+        text += rows[i].translation;
+        text += '\n';
+    }
+    return true;
+}
+
+}  // namespace lexor::dict
