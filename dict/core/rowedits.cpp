@@ -156,24 +156,24 @@ bool isCellBlock(std::string_view text)
     return splitLines(text).size() > 1;
 }
 
-bool parseCellBlock(std::string_view text, int column, CellBlock& block, std::string& error)
+PasteProblem parseCellBlock(std::string_view text, int column, CellBlock& block)
 {
+    using Kind = PasteProblem::Kind;
     block = {};
-    auto fail = [&](std::size_t line, const std::string& what) {
-        error = "line " + std::to_string(line) + ": " + what;
+    auto fail = [&](Kind kind, std::size_t line) {
         block = {};
-        return false;
+        return PasteProblem{kind, line};
     };
     if (const std::size_t bad = invalidUtf8(text); bad != std::string_view::npos)
-        return fail(1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n')),
-                    "not UTF-8 text");
+        return fail(Kind::NotUtf8, 1 + static_cast<std::size_t>(std::count(
+                                           text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n')));
     const std::vector<std::string_view> lines = splitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
+        const std::string_view line = lines[i];
         if (line.find('\0') != std::string_view::npos)
-            return fail(i + 1, "a NUL byte, which a dictionary cannot hold");
+            return fail(Kind::Nul, i + 1);
         if (line.find('\r') != std::string_view::npos)
-            return fail(i + 1, "a carriage return inside the line");
+            return fail(Kind::CarriageReturn, i + 1);
         const std::size_t tab = line.find('\t');
         std::vector<std::string> cells{std::string(line.substr(0, tab))};
         if (tab != std::string_view::npos) {
@@ -181,12 +181,12 @@ bool parseCellBlock(std::string_view text, int column, CellBlock& block, std::st
             block.width = 2;
         }
         if (column == 0 && cells[0].find('#') != std::string::npos)
-            return fail(i + 1, "the word \"" + cells[0] + "\" holds '#'");
+            return fail(Kind::HashInWord, i + 1);
         block.lines.push_back(std::move(cells));
     }
     if (column != 0 && block.width == 2)
-        return fail(1, "two columns go in from the word column only");
-    return true;
+        return fail(Kind::TwoColumnsInTranslation, 1);
+    return {};
 }
 
 std::vector<Row> pastedRows(const std::vector<Row>& current, const CellBlock& block, int column)

@@ -82,11 +82,18 @@ struct CellBlock {
 // it holds a tab or more than one line.
 bool isCellBlock(std::string_view text);
 
+// Why clipboard text cannot go into cells, and on which line.
+struct PasteProblem {
+    enum class Kind { None, NotUtf8, Nul, CarriageReturn, HashInWord, TwoColumnsInTranslation };
+    Kind kind = Kind::None;
+    std::size_t line = 0;  // 1-based
+};
+
 // Parses UTF-8 clipboard text into cells for pasting at `column` (0 word,
-// 1 translation). Refused with a one-line message: a NUL byte, a carriage
+// 1 translation). Refused: text that is not UTF-8, a NUL byte, a carriage
 // return inside a line, a '#' in a word, and two columns pasted into the
-// translation column.
-bool parseCellBlock(std::string_view text, int column, CellBlock& block, std::string& error);
+// translation column; `block` is then left empty.
+PasteProblem parseCellBlock(std::string_view text, int column, CellBlock& block);
 
 // The rows from `firstRow` on after pasting `block` at (firstRow, column):
 // `current` holds the rows that are there now (fewer when the table must

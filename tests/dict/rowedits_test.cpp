@@ -160,8 +160,7 @@ TEST(CellBlock, ParsesLinesAndColumns)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CellBlock block;
-        std::string error;
-        ASSERT_TRUE(parseCellBlock(c.text, c.column, block, error)) << error;
+        ASSERT_EQ(parseCellBlock(c.text, c.column, block).kind, PasteProblem::Kind::None);
         EXPECT_EQ(block.lines, c.lines);
         EXPECT_EQ(block.width, c.width);
     }
@@ -169,24 +168,26 @@ TEST(CellBlock, ParsesLinesAndColumns)
 
 TEST(CellBlock, RefusesWhatAFileCannotHold)
 {
+    using Kind = PasteProblem::Kind;
     struct Case {
         std::string text;
         int column;
-        const char* error;
+        Kind kind;
+        std::size_t line;
     };
     const std::vector<Case> cases = {
-        {std::string("a\nb\0c\n", 6), 0, "line 2: a NUL byte"},
-        {"a\rb\nc", 0, "line 1: a carriage return"},
-        {"ok\nC#\tязык", 0, "line 2: the word \"C#\" holds '#'"},
-        {"a\tb", 1, "line 1: two columns go in from the word column only"},
-        {"\xff", 0, "line 1: not UTF-8"},
+        {std::string("a\nb\0c\n", 6), 0, Kind::Nul, 2},
+        {"a\rb\nc", 0, Kind::CarriageReturn, 1},
+        {"ok\nC#\tязык", 0, Kind::HashInWord, 2},
+        {"a\tb", 1, Kind::TwoColumnsInTranslation, 1},
+        {"ok\n\xff", 0, Kind::NotUtf8, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.error);
+        SCOPED_TRACE(c.text);
         CellBlock block;
-        std::string error;
-        EXPECT_FALSE(parseCellBlock(c.text, c.column, block, error));
-        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        const PasteProblem p = parseCellBlock(c.text, c.column, block);
+        EXPECT_EQ(p.kind, c.kind);
+        EXPECT_EQ(p.line, c.line);
         EXPECT_TRUE(block.lines.empty());
     }
 }
@@ -194,10 +195,9 @@ TEST(CellBlock, RefusesWhatAFileCannotHold)
 TEST(CellBlock, PastedRowsFillFromTheCurrentCell)
 {
     CellBlock words, pairs, translations;
-    std::string error;
-    ASSERT_TRUE(parseCellBlock("x\ny\nz", 0, words, error));
-    ASSERT_TRUE(parseCellBlock("p\tP\nq", 0, pairs, error));
-    ASSERT_TRUE(parseCellBlock("T1\nT2", 1, translations, error));
+    parseCellBlock("x\ny\nz", 0, words);
+    parseCellBlock("p\tP\nq", 0, pairs);
+    parseCellBlock("T1\nT2", 1, translations);
     const std::vector<Row> current = rows("a/A b/B");
     EXPECT_EQ(text(pastedRows(current, words, 0)), "x/A y/B z/") << "one column keeps the translations";
     EXPECT_EQ(text(pastedRows(current, pairs, 0)), "p/P q/") << "a line without a tab empties the translation";

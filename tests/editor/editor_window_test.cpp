@@ -104,6 +104,9 @@ class EditorWindowTest : public QObject {
     QStringList errors;
     QStringList openAnswers;  // what the next open dialogs return ("" = cancel)
     QStringList saveAnswers;
+    // Answers to "save the changes?", in order; Discard when none is left.
+    QList<lexor::ui::SaveChoice> saveChoices;
+    QStringList asks;
     QList<lexor::ui::FileDialogRequest> openRequests;
     QList<lexor::ui::FileDialogRequest> saveRequests;
 
@@ -207,13 +210,17 @@ private slots:
         QCOMPARE(d.StringGrid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Перевод"));
         QCOMPARE(d.StringGrid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
         QCOMPARE(d.StringGrid->columnWidth(0), 200);
-        QCOMPARE(d.StringGrid->columnWidth(1), 200);
+        // The translation takes the rest of the width, never less than 200
+        // at the window's width, and the columns end at the view's edge.
+        QVERIFY(d.StringGrid->columnWidth(1) >= 200);
         QCOMPARE(d.StringGrid->verticalHeader()->width(), 30);
+        QCOMPARE(d.StringGrid->columnViewportPosition(1) + d.StringGrid->columnWidth(1),
+                 d.StringGrid->viewport()->width());
         QCOMPARE(d.StringGrid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(d.StringGrid->editTriggers(), QAbstractItemView::AllEditTriggers);
         QCOMPARE(d.StringGrid->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(d.StringGrid->tabKeyNavigation());
-        QCOMPARE(d.StringGrid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(d.StringGrid->verticalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
         d.hide();
     }
 
@@ -233,34 +240,37 @@ private slots:
         QCOMPARE(saveRequests[0].defaultSuffix, QStringLiteral("lofw"));
         QCOMPARE(readText(path("fresh.lofw")), kHeader + "#\n\r");
         QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("fresh.lofw") + QStringLiteral("\" сохранен."));
-        // Save As leaves the current file alone: the next Save asks again.
-        QVERIFY(d.OpenDialogFileName.isEmpty());
+        // The file Save As wrote is the current file from now on.
+        QCOMPARE(d.OpenDialogFileName, path("fresh.lofw"));
     }
 
-    void newThenSaveAsThenSaveAsksAgain()
+    void newThenSaveAsThenSaveWritesTheNewFile()
     {
         TDict d;
         setRows(d, "a/b c/d");
         d.NewtemClick();
         QCOMPARE(rowsOf(d), QStringLiteral("/"));
         QCOMPARE(d.StatusText(), QStringLiteral("Новый словарь создан"));
+        QVERIFY(d.OpenDialogFileName.isEmpty());
 
-        saveAnswers << path("b.lofw") << path("c.lofw");
+        saveAnswers << path("b.lofw");
         d.SetCells(1, 1, "x");
         d.SaveAsItemClick();
+        d.SetCells(2, 1, "y");
         d.SaveItemClick();
-        QCOMPARE(saveRequests.size(), 2);
-        // The save dialog offers the file it chose last.
-        QCOMPARE(saveRequests[1].selectedFile, path("b.lofw"));
-        QCOMPARE(readText(path("c.lofw")), kHeader + "x#\n\r");
+        QCOMPARE(saveRequests.size(), 1);
+        QCOMPARE(readText(path("b.lofw")), kHeader + "x#y\n\r");
 
-        // A cancelled dialog changes nothing.
+        // The save dialog offers the file it chose last; cancelled, it
+        // changes nothing.
         d.SaveAsItemClick();
-        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("c.lofw") + QStringLiteral("\" сохранен."));
+        QCOMPARE(saveRequests[1].selectedFile, path("b.lofw"));
+        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("b.lofw") + QStringLiteral("\" сохранен."));
+        QCOMPARE(d.OpenDialogFileName, path("b.lofw"));
         QVERIFY(messages.isEmpty() && errors.isEmpty());
     }
 
-    void openSaveAsEditSaveWritesTheOpenedFile()
+    void openSaveAsEditSaveWritesTheCopy()
     {
         writeText(path("a.lofw"), kHeader + "cat#кошка\n\rdog#собака\n\r");
         TDict d;
@@ -277,9 +287,10 @@ private slots:
         d.SaveAsItemClick();
         d.SetCells(2, 2, QStringLiteral("пёс"));
         d.SaveItemClick();
-        QCOMPARE(readText(path("a.lofw")), kHeader + "cat#кошка\n\rdog#пёс\n\r");
-        QCOMPARE(readText(path("b.lofw")), kHeader + "cat#кошка\n\rdog#собака\n\r");
-        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("a.lofw") + QStringLiteral("\" сохранен."));
+        // The copy just made gets the change; the original stays as it was.
+        QCOMPARE(readText(path("a.lofw")), kHeader + "cat#кошка\n\rdog#собака\n\r");
+        QCOMPARE(readText(path("b.lofw")), kHeader + "cat#кошка\n\rdog#пёс\n\r");
+        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("b.lofw") + QStringLiteral("\" сохранен."));
         QCOMPARE(saveRequests.size(), 1);
     }
 
@@ -729,7 +740,13 @@ private:
         saveAnswers.clear();
         openRequests.clear();
         saveRequests.clear();
+        saveChoices.clear();
+        asks.clear();
         auto& s = lexor::ui::seams();
+        s.askSave = [this](QWidget*, const QString& t) {
+            asks << t;
+            return saveChoices.isEmpty() ? lexor::ui::SaveChoice::Discard : saveChoices.takeFirst();
+        };
         s.message = [this](const QString& t) { messages << t; };
         s.errorReport = [this](const QString& t) { errors << t; };
         s.openUrl = [](const QUrl&) {};
