@@ -210,7 +210,6 @@ TDict::TDict()
     columns->setHighlightSections(false);
     columns->setMinimumSectionSize(30);
     columns->resizeSection(0, kColumnWidth);
-    columns->resizeSection(1, kColumnWidth);
     // One default height for every row, changed only by the user: the view
     // then never measures rows, which is what keeps large dictionaries quick.
     QHeaderView* rowNumbers = StringGrid->verticalHeader();
