@@ -203,9 +203,6 @@ void TAboutBox::FormCreate()
     VersionLabel->setText(fromView(about::kVersionText));
     VersionLabel->adjustSize();
 
-    // The timer only ticks once the window runs, after the check below.
-    lexor::ui::FadeBegin(this, FadeTimer, fadeState());
-
     const QString url = seams().siteBase() + fromView(about::kVersionPath);
     const about::CheckResult result = about::checkForUpdate(
         url.toStdString(), std::string(about::kTempFileName), AboutUnit::UpdateHttpOptions);
@@ -229,6 +226,9 @@ void TAboutBox::FormCreate()
         lexor::ui::ReportError(QString::fromStdString(result.message));
         break;
     }
+    // Begun only now: the check runs an event loop (and may show an error
+    // box), and the fade is meant to be seen once the window shows.
+    lexor::ui::FadeBegin(this, FadeTimer, fadeState());
 }
 
 void TAboutBox::FormShow()

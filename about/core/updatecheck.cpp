@@ -1,48 +1,30 @@
 #include "about/core/updatecheck.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <system_error>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
 
-#include <curl/curl.h>
+#include <cerrno>
+#include <system_error>
 
 namespace lexor::about {
 
 namespace {
 
-bool curlReady()
+// Qt Network also serves file:, qrc: and data: addresses; a version file
+// comes over the web or not at all, also after a redirect.
+bool webScheme(const QUrl& url)
 {
-    // Once per process; a function-local static makes the first call race-free.
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    return ready;
+    const QString s = url.scheme().toLower();
+    return s == QLatin1String("http") || s == QLatin1String("https");
 }
-
-struct BodySink {
-    std::string* body;
-    std::size_t limit;
-    bool cut = false;
-};
-
-std::size_t writeBody(char* data, std::size_t size, std::size_t count, void* user)
-{
-    auto* sink = static_cast<BodySink*>(user);
-    const std::size_t len = size * count;
-    const std::size_t room = sink->limit - sink->body->size();
-    if (len > room) {
-        // Keep what fits, then stop: a version file is tiny, and a broken or
-        // hostile server must not fill memory or the disk.
-        sink->body->append(data, room);
-        sink->cut = true;
-        return 0;  // makes curl abort with CURLE_WRITE_ERROR
-    }
-    sink->body->append(data, len);
-    return len;
-}
-
-struct EasyHandle {
-    CURL* h = curl_easy_init();
-    ~EasyHandle() { curl_easy_cleanup(h); }
-};
 
 // The item may be a whole line of a minified web page; keep the report short
 // without splitting a UTF-8 sequence.
@@ -57,87 +39,125 @@ std::string shortened(const std::string& item)
     return item.substr(0, end) + "…";
 }
 
-std::string readAll(std::FILE* f)
-{
-    std::string data;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        data.append(buf, n);
-    return data;
-}
-
 }  // namespace
 
 bool httpGet(const std::string& url, std::string& body, const HttpOptions& options)
 {
     body.clear();
-    if (!curlReady())
+    const QUrl address(QString::fromStdString(url));
+    if (!address.isValid() || !webScheme(address))
         return false;
-    EasyHandle easy;
-    if (!easy.h)
+
+    // The desktop's proxy settings (http_proxy and the like) apply, as they
+    // do for other programs.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    QNetworkAccessManager manager;
+    QNetworkRequest request(address);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(options.userAgent));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(static_cast<int>(options.maxRedirects));
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+
+    QNetworkReply* reply = manager.get(request);
+    QEventLoop loop;
+    QTimer connectTimer, totalTimer;
+    connectTimer.setSingleShot(true);
+    totalTimer.setSingleShot(true);
+    bool cut = false, refused = false;
+
+    const auto readSome = [&] {
+        const std::size_t room = options.maxBodyBytes - body.size();
+        const QByteArray chunk = reply->read(static_cast<qint64>(room) + 1);
+        if (static_cast<std::size_t>(chunk.size()) > room) {
+            // Keep what fits, then stop: a version file is tiny, and a broken
+            // or hostile server must not fill memory.
+            body.append(chunk.constData(), room);
+            cut = true;
+            reply->abort();
+            return;
+        }
+        body.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        connectTimer.stop();
+        if (!cut)
+            readSome();
+    });
+    QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl& to) {
+        if (!webScheme(to)) {
+            refused = true;
+            reply->abort();
+            return;
+        }
+        body.clear();
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&connectTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(&totalTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
+    connectTimer.start(static_cast<int>(options.connectTimeoutSeconds * 1000));
+    totalTimer.start(static_cast<int>(options.totalTimeoutSeconds * 1000));
+
+    // The rest of the program stays usable meanwhile (the tray menu, "Выход").
+    if (!reply->isFinished())
+        loop.exec();
+    if (!reply->isFinished()) {
+        // The program is ending: the loop was told to stop from outside.
+        reply->abort();
+        body.clear();
+        delete reply;
         return false;
-    CURL* h = easy.h;
-
-    BodySink sink{&body, options.maxBodyBytes};
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, options.userAgent.c_str());
-    // No signals: the time-outs must not rely on SIGALRM in a GUI process.
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &writeBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
-
-    const CURLcode rc = curl_easy_perform(h);
-    // Any HTTP status counts as a response; a body cut at the limit does too.
-    if (rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && sink.cut))
-        return true;
-    body.clear();
-    return false;
+    }
+    if (!cut && !refused && reply->error() == QNetworkReply::NoError)
+        readSome();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = !refused && (cut || reply->error() == QNetworkReply::NoError);
+    delete reply;
+    // Only a successful answer is a version file: an error page is no answer.
+    if (!ok || status < 200 || status > 299) {
+        body.clear();
+        return false;
+    }
+    return true;
 }
 
-CheckResult checkForUpdate(const std::string& url, const std::string& tempPath,
-                           const HttpOptions& options)
+CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, const HttpOptions& options)
 {
     CheckResult result;
+    const QString path = QString::fromStdString(tempPath);
 
-    // The file is made before the request; without it nothing is sent.
-    std::FILE* out = std::fopen(tempPath.c_str(), "wb");
-    if (!out) {
+    // A stale file of this name goes first; the new one is then created
+    // exclusively, so that a link planted under the name is never followed
+    // and its target never written. Made before the request: without it
+    // nothing is sent.
+    if (QFileInfo(path).isSymLink() || QFileInfo(path).isFile())
+        QFile::remove(path);
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
         const int err = errno;
         result.status = CheckStatus::TempFileFailed;
         result.message = "Не удалось создать файл \"" + tempPath + "\": "
-            + std::generic_category().message(err) + ".";
+                         + (err ? std::generic_category().message(err) : file.errorString().toStdString()) + ".";
         return result;
     }
     std::string body;
-    if (httpGet(url, body, options) && !body.empty()) {
-        // A write error is ignored: the check goes on with what the file holds.
-        (void)std::fwrite(body.data(), 1, body.size(), out);
-    }
-    std::fclose(out);
-
-    std::FILE* in = std::fopen(tempPath.c_str(), "rb");
-    if (!in) {
-        std::remove(tempPath.c_str());
-        return result;  // ends quietly
-    }
-    const std::string stored = readAll(in);
-    std::fclose(in);
+    // A write error is ignored: the check goes on with what the file holds.
+    if (httpGet(url, body, options) && !body.empty())
+        (void)file.write(body.data(), static_cast<qint64>(body.size()));
+    file.flush();
+    // Read back through the same handle, not by name again.
+    file.seek(0);
+    const QByteArray stored = file.readAll();
+    file.close();
     // Removed on every path, a bad version file included, so no stray file
     // is left in the user's folder.
-    std::remove(tempPath.c_str());
+    file.remove();
 
-    const VersionFile version = parseVersionFile(stored);
+    const VersionFile version = parseVersionFile(stored.toStdString());
     if (!version.ok) {
         result.status = CheckStatus::BadVersionFile;
-        result.message = "Неверный номер версии \"" + shortened(version.badItem)
-            + "\" в файле версии.";
+        result.message = "Неверный номер версии \"" + shortened(version.badItem) + "\" в файле версии.";
     } else if (version.build > kBuild) {
         result.status = CheckStatus::UpdateAvailable;
         result.versionText = version.text;

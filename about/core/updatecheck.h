@@ -1,4 +1,6 @@
 // The update check: one GET of the version file through a temporary file.
+// The request runs in a local event loop, so a QCoreApplication must exist;
+// the rest of the program stays usable meanwhile.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +18,11 @@ struct HttpOptions {
     std::string userAgent = "Lexor/1.7beta (build 170)";
 };
 
-// One synchronous GET. Returns true when a response arrived (any status),
-// false when the connection or exchange failed. Only http and https, also for
-// redirects. A body over maxBodyBytes is cut to that size and still counts as
-// received.
+// One GET that returns when it is done. Returns true when a successful (2xx)
+// response arrived, false when the connection or exchange failed, the
+// status was not a success, or the program began to end meanwhile. Only
+// http and https, also for redirects. A body over maxBodyBytes is cut to
+// that size and still counts as received.
 bool httpGet(const std::string& url, std::string& body, const HttpOptions& options = {});
 
 enum class CheckStatus {
@@ -34,8 +37,9 @@ struct CheckResult {
     std::string message;  // Russian text for the general error report
 };
 
-// Creates/truncates `tempPath` before the request, writes the body into it,
-// reads it back as a version file and removes it in every case.
+// Creates `tempPath` anew before the request (a stale file or link of that
+// name is removed, never followed), writes the body into it, reads it back
+// as a version file and removes it in every case.
 CheckResult checkForUpdate(const std::string& url, const std::string& tempPath,
                            const HttpOptions& options = {});
 

@@ -1,5 +1,7 @@
 #include "about/core/updatecheck.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -36,6 +39,12 @@ class TempDirTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The request runs in a local event loop.
+        static int argc = 1;
+        static char name[] = "about_updatecheck_test";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
         // The loopback server must be reached directly, whatever the shell says.
         ::setenv("no_proxy", "*", 1);
         ::setenv("NO_PROXY", "*", 1);
@@ -125,10 +134,10 @@ INSTANTIATE_TEST_SUITE_P(Bodies, UpdateCheckServed, ::testing::Values(
                CheckStatus::UpdateAvailable, "1.7.1"},
     ServedCase{"EmptyBody", httpResponse(200, "OK", ""), CheckStatus::NoUpdate},
     ServedCase{"NotFoundEmpty", httpResponse(404, "Not Found", ""), CheckStatus::NoUpdate},
-    // The status is not examined: an error page is read like a version file.
-    ServedCase{"NotFoundPage", httpResponse(404, "Not Found", kPage),
-               CheckStatus::BadVersionFile, "",
-               "Неверный номер версии \"<!DOCTYPE\" в файле версии."},
+    // An error page is no answer: no notice and no error report.
+    ServedCase{"NotFoundPage", httpResponse(404, "Not Found", kPage), CheckStatus::NoUpdate},
+    ServedCase{"ServerErrorWithAVersion", httpResponse(500, "Internal Server Error", "171\n1.8\n"),
+               CheckStatus::NoUpdate},
     ServedCase{"PageWithOk", httpResponse(200, "OK", kPage), CheckStatus::BadVersionFile, "",
                "Неверный номер версии \"<!DOCTYPE\" в файле версии."},
     ServedCase{"TrailingLetters", httpResponse(200, "OK", "171abc\n1.8\n"),
@@ -225,6 +234,18 @@ TEST_F(TempDirTest, StaleTempFileIsTruncatedBeforeRequest)
     EXPECT_EQ(leftovers(), Strings{});
 }
 
+TEST_F(TempDirTest, PlantedLinkIsNeverFollowed)
+{
+    writeFile("precious", "the user's own text");
+    fs::create_symlink(dir_ / "precious", tempPath_);
+    TestHttpServer server(always(httpResponse(200, "OK", "171\n1.8\n")));
+    const CheckResult r = checkForUpdate(server.url(), tempPath_);
+    EXPECT_EQ(r.status, CheckStatus::UpdateAvailable);
+    std::ifstream in(dir_ / "precious", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own text");
+    EXPECT_EQ(leftovers({"precious"}), Strings{});
+}
+
 TEST_F(TempDirTest, TempFileThatCannotBeMadeStopsBeforeRequest)
 {
     writeFile("plain", "a regular file, not a directory");
@@ -299,6 +320,16 @@ TestHttpServer::Handler hops(const std::atomic<int>& port)
     };
 }
 
+std::set<std::string> pathsAsked(const TestHttpServer& server)
+{
+    std::set<std::string> paths;
+    for (const std::string& head : server.heads()) {
+        const std::size_t a = head.find(' ');
+        paths.insert(head.substr(a + 1, head.find(' ', a + 1) - a - 1));
+    }
+    return paths;
+}
+
 TEST_F(TempDirTest, ThreeRedirectsAreFollowed)
 {
     std::atomic<int> port{0};
@@ -307,7 +338,7 @@ TEST_F(TempDirTest, ThreeRedirectsAreFollowed)
     const CheckResult r = checkForUpdate(server.url("/hop/3"), tempPath_);
     EXPECT_EQ(r.status, CheckStatus::UpdateAvailable);
     EXPECT_EQ(r.versionText, "1.9");
-    EXPECT_EQ(server.requests(), 4);
+    EXPECT_EQ(pathsAsked(server), (std::set<std::string>{"/hop/3", "/hop/2", "/hop/1", "/hop/0"}));
     EXPECT_EQ(leftovers(), Strings{});
 }
 
@@ -318,7 +349,9 @@ TEST_F(TempDirTest, FourRedirectsFail)
     port = server.port();
     const CheckResult r = checkForUpdate(server.url("/hop/4"), tempPath_);
     EXPECT_EQ(r.status, CheckStatus::NoUpdate);
-    EXPECT_EQ(server.requests(), 4);  // the fourth redirect is not taken
+    // The fourth redirect is not taken. (A request may be sent twice when
+    // the client retries on a connection the server had closed.)
+    EXPECT_EQ(pathsAsked(server), (std::set<std::string>{"/hop/4", "/hop/3", "/hop/2", "/hop/1"}));
     EXPECT_EQ(leftovers(), Strings{});
 }
 

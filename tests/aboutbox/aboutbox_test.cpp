@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -162,9 +163,12 @@ private slots:
         QTest::newRow("empty body") << ok("") << host << QString() << 0;
         QTest::newRow("404 without body")
             << httpResponse(404, "Not Found", "") << host << QString() << 0;
+        // An error page is no answer: no error box, no notice.
         QTest::newRow("404 page")
             << httpResponse(404, "Not Found", "<html><body>Not found</body></html>") << host
-            << QString() << 1;
+            << QString() << 0;
+        QTest::newRow("500 with a version") << httpResponse(500, "Internal Server Error", "171\n1.8\n") << host
+                                            << QString() << 0;
         QTest::newRow("web page") << ok("<!DOCTYPE html>\n<html>171</html>\n") << host << QString()
                                   << 1;
         QTest::newRow("number with letters") << ok("171abc\r\n1.7.1\r\n") << host << QString() << 1;
@@ -360,13 +364,19 @@ private slots:
         Lex->MainTimer->start();
 
         bool sawWindow = false, itemDisabled = false, cyclePaused = false;
-        QTimer::singleShot(0, [&] {
-            sawWindow = AboutBox && AboutBox->isVisible();
+        // The check runs an event loop of its own before the window shows:
+        // wait for the window.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!AboutBox || !AboutBox->isVisible())
+                return;
+            poll.stop();
+            sawWindow = true;
             itemDisabled = !Lex->AboutMenu->isEnabled();
             cyclePaused = !Lex->MainTimer->isActive();
-            if (AboutBox)
-                AboutBox->OkButton->click();  // the window's own run drives the fade-out
+            AboutBox->OkButton->click();  // the window's own run drives the fade-out
         });
+        poll.start(10);
         Lex->AboutMenu->trigger();
 
         QVERIFY(sawWindow);
@@ -376,6 +386,38 @@ private slots:
         QVERIFY(Lex->AboutMenu->isEnabled());
         QVERIFY(Lex->MainTimer->isActive());
         QVERIFY(errors_.isEmpty());
+    }
+
+    // Ends the program's run (the quit flag stays set): keep it last.
+    void trayStaysUsableWhileTheServerIsSilent()
+    {
+        lexor::test::TestHttpServer silent([](const std::string&) { return lexor::test::Reply{"", true}; });
+        Lex = new TLex();
+        struct DropLex {
+            ~DropLex()
+            {
+                delete Lex;
+                Lex = nullptr;
+            }
+        } dropLex;
+        const std::string url = silent.url();
+        lexor::ui::seams().siteBase = [base = QString::fromStdString(url.substr(0, url.find('/', 7)))] {
+            return base;
+        };
+        bool menuUsable = false;
+        QTimer::singleShot(300, [&] {
+            // Still waiting for the answer; the tray's items still work.
+            menuUsable = Lex->OptionsMenu->isEnabled() && Lex->MenuExit->isEnabled();
+            Lex->MenuExit->trigger();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        Lex->AboutMenu->trigger();
+        QVERIFY(menuUsable);
+        QVERIFY(LexorQuitting());
+        QCOMPARE(AboutBox, nullptr);
+        // Sanity bound only: well below the request's own 10 s limit.
+        QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 
