@@ -490,7 +490,7 @@ void TDict::AboutItemClick()
 {
     // The tray's About item is shared: while an About window is open it stays
     // disabled, and no second window may come from here either.
-    if (AboutBox)
+    if (AboutBox || (Lex && !Lex->AboutMenu->isEnabled()))
         return;
     const QPointer<QAction> trayItem = Lex ? Lex->AboutMenu : nullptr;
     struct Restore {

@@ -1086,10 +1086,13 @@ private slots:
     {
         TDict d;
         bool shown = false, trayItemDisabled = false, cycleRuns = false, noSecond = false;
-        QTimer::singleShot(0, this, [&] {
-            if (!AboutBox)
+        // The update check runs an event loop before the window shows.
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (!AboutBox || !AboutBox->isVisible())
                 return;
-            shown = AboutBox->isVisible();
+            poll.stop();
+            shown = true;
             trayItemDisabled = !Lex->AboutMenu->isEnabled();
             cycleRuns = Lex->MainTimer->isActive();
             // A second click while it is open opens nothing more.
@@ -1098,6 +1101,7 @@ private slots:
             noSecond = AboutBox == open;
             AboutBox->hide();
         });
+        poll.start(10);
         d.AboutItem->trigger();
         QVERIFY(shown);
         QVERIFY(trayItemDisabled);
