@@ -74,10 +74,3 @@ extern TLex* Lex;
 extern lexor::dict::WordList WordList;
 extern int WordTotal;
 extern int CurrentWord;
-
-// Ends the program in order: every window loop ends, `Lex` is destroyed
-// and the position stored. Used by the exit command, signals and the
-// session's end.
-void QuitLexor();
-// True once QuitLexor has been called.
-bool LexorQuitting();

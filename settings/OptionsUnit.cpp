@@ -17,14 +17,14 @@
 #include <algorithm>
 #include <string>
 
-#include "about/Fade.h"
-#include "app/ErrorReport.h"
-#include "app/Version.h"
 #include "settings/ColorButton.h"
 #include "settings/core/colortext.h"
 #include "settings/core/inifile.h"
 #include "settings/core/settingskeys.h"
+#include "ui/ErrorReport.h"
+#include "version/version.h"
 
+using lexor::ui::ConnectGuarded;
 using lexor::ui::Guarded;
 using lexor::ui::ReportError;
 namespace keys = lexor::settings;
@@ -104,7 +104,8 @@ QStringList sortedFamilies()
 
 TOptions::TOptions()
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      fader_(this, fadeState(), kCloseStart)
 {
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Настройки"));
@@ -196,8 +197,7 @@ TOptions::TOptions()
     OpenDialog.filter = QStringLiteral("Файл словаря (*.lofw)");
     OpenDialog.defaultSuffix = QStringLiteral("lofw");
 
-    FadeTimer = named(new QTimer(this), "FadeTimer");
-    FadeTimer->setInterval(1);
+    FadeTimer = fader_.timer();
 
     const QList<QWidget*> tabOrder = {DictEdit,  DictButton, SaveButton, CancelButton, SizeEdit,
                                       BgColorButton, ColorButton, AlphaEdit, StyleBox, FontBox,
@@ -206,11 +206,10 @@ TOptions::TOptions()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(FontBox, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { FontBoxChange(); }); });
-    connect(DictButton, &QPushButton::clicked, this, [this] { Guarded([this] { DictButtonClick(); }); });
-    connect(SaveButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveButtonClick(); }); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { Guarded([this] { CancelButtonClick(); }); });
-    connect(FadeTimer, &QTimer::timeout, this, [this] { Guarded([this] { FadeTimerTimer(); }); });
+    ConnectGuarded(FontBox, &QComboBox::currentIndexChanged, this, &TOptions::FontBoxChange);
+    ConnectGuarded(DictButton, &QPushButton::clicked, this, &TOptions::DictButtonClick);
+    ConnectGuarded(SaveButton, &QPushButton::clicked, this, &TOptions::SaveButtonClick);
+    ConnectGuarded(CancelButton, &QPushButton::clicked, this, &TOptions::CancelButtonClick);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
@@ -223,8 +222,8 @@ TOptions::TOptions()
 
 void TOptions::FormCreate()
 {
-    lexor::ui::FadeBegin(this, FadeTimer, fadeState());
-    setWindowTitle(lexor::ui::kProgramTitle + QStringLiteral(" - ") + windowTitle());
+    fader_.begin();
+    setWindowTitle(QStringLiteral(LEXOR_PROGRAM_TITLE " - ") + windowTitle());
 
     {
         const QSignalBlocker quiet(FontBox);
@@ -290,20 +289,11 @@ void TOptions::FormCreate()
     DictEdit->setText(fromUtf8(ini.readString(keys::kGeneral, keys::kDic, d.dic)));
 }
 
-void TOptions::FormClose(QCloseEvent* event)
-{
-    if (lexor::ui::FadeCloseRequest(FadeTimer, fadeState(), kCloseStart))
-        event->accept();
-    else
-        event->ignore();
-}
+void TOptions::FormClose(QCloseEvent* event) { fader_.closeEvent(event); }
 
-void TOptions::closeEvent(QCloseEvent* event)
-{
-    Guarded([this, event] { FormClose(event); });
-}
+void TOptions::closeEvent(QCloseEvent* event) { FormClose(event); }
 
-void TOptions::FadeTimerTimer() { lexor::ui::FadeTick(this, FadeTimer, fadeState()); }
+void TOptions::FadeTimerTimer() { fader_.tick(); }
 
 void TOptions::FontBoxChange()
 {
@@ -366,10 +356,10 @@ void TOptions::SaveButtonClick()
         ReportError(fromUtf8(error));
         return;
     }
-    lexor::ui::FadeOutFrom(FadeTimer, fadeState(), kCommandStart);
+    fader_.fadeOut(kCommandStart);
 }
 
-void TOptions::CancelButtonClick() { lexor::ui::FadeOutFrom(FadeTimer, fadeState(), kCommandStart); }
+void TOptions::CancelButtonClick() { fader_.fadeOut(kCommandStart); }
 
 QString TOptions::FontBoxText() const
 {

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include "version/version.h"
+
 namespace lexor::about {
 
 namespace {
@@ -138,11 +140,13 @@ CheckResult checkForUpdate(const std::string& url, const std::string& tempPath,
         result.status = CheckStatus::BadVersionFile;
         result.message = "Неверный номер версии \"" + shortened(version.badItem)
             + "\" в файле версии.";
-    } else if (version.build > kBuild) {
+    } else if (version.build > lexor::version::kBuildNumber) {
         result.status = CheckStatus::UpdateAvailable;
         result.versionText = version.text;
     }
     return result;
 }
+
+std::string defaultUserAgent() { return LEXOR_USER_AGENT; }
 
 }  // namespace lexor::about

@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "about/AboutUnit.h"
-#include "about/Fade.h"
+#include "ui/Fader.h"
 #include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "ui/Seams.h"
 #include "canned_http_server.h"
 
 using aboutbox_test::CannedHttpServer;

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/core/platformchoice.h"
+#include "platform/core/platformchoice.h"
 #include "app/core/wordcycle.h"
 
 using lexor::cycle::Point;
@@ -70,8 +70,8 @@ TEST(Timers, IntervalsAreAtLeastOneUnitAndFitTheTimer)
 
 TEST(Platform, ChoiceFromTheEnvironment)
 {
-    using lexor::cycle::PlatformChoice;
-    using E = lexor::cycle::Environment;
+    using lexor::platform::PlatformChoice;
+    using E = lexor::platform::Environment;
     const struct {
         E env;
         PlatformChoice choice;
@@ -87,5 +87,5 @@ TEST(Platform, ChoiceFromTheEnvironment)
         {E{{}, "tty", {}, {}}, PlatformChoice::AsIs},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(lexor::cycle::choosePlatform(c.env), c.choice);
+        EXPECT_EQ(lexor::platform::choosePlatform(c.env), c.choice);
 }

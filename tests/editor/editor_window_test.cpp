@@ -20,9 +20,9 @@
 #include <unistd.h>
 
 #include "about/AboutUnit.h"
-#include "about/Fade.h"
+#include "ui/Fader.h"
 #include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "ui/Seams.h"
 #include "dict/DictGrid.h"
 #include "dict/DictUnit.h"
 

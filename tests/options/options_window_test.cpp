@@ -16,9 +16,9 @@
 #include <memory>
 #include <optional>
 
-#include "about/Fade.h"
+#include "ui/Fader.h"
 #include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "ui/Seams.h"
 #include "settings/ColorButton.h"
 #include "settings/OptionsUnit.h"
 #include "settings/core/colortext.h"

@@ -1,4 +1,4 @@
-#include "app/Platform.h"
+#include "platform/Platform.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -15,7 +15,7 @@
 #include <cstring>
 #endif
 
-namespace lexor::ui {
+namespace lexor::platform {
 
 #if defined(LEXOR_HAVE_XCB)
 namespace {
@@ -63,10 +63,6 @@ void SetTaskbarButton(QWidget* window, bool shown)
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
 }
 
-}  // namespace lexor::ui
-
-namespace lexor::ui {
-
 #if defined(Q_OS_UNIX)
 namespace {
 int signalPipe[2] = {-1, -1};
@@ -100,4 +96,4 @@ void InstallQuitSignals(std::function<void()> quit)
 void InstallQuitSignals(std::function<void()>) {}
 #endif
 
-}  // namespace lexor::ui
+}  // namespace lexor::platform

@@ -1,4 +1,4 @@
-#include "app/SingleInstance.h"
+#include "platform/SingleInstance.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QLocalSocket>
 #include <QStandardPaths>
 
-namespace lexor::ui {
+namespace lexor::platform {
 
 namespace {
 QString lockDirectory()
@@ -70,4 +70,4 @@ bool SingleInstance::acquire()
     return true;
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::platform

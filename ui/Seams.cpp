@@ -1,4 +1,4 @@
-#include "app/Seams.h"
+#include "ui/Seams.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>
@@ -6,10 +6,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
-#include <QSystemTrayIcon>
 
-#include "app/MainUnit.h"
-#include "app/Version.h"
+#include "version/version.h"
 
 namespace lexor::ui {
 
@@ -36,7 +34,7 @@ void box(QMessageBox::Icon icon, const QString& text)
     // The program's messages break their lines with a bare carriage return.
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox b(icon, kProgramTitle, shown, QMessageBox::Ok);
+    QMessageBox b(icon, QStringLiteral(LEXOR_PROGRAM_TITLE), shown, QMessageBox::Ok);
     b.setTextFormat(Qt::PlainText);
     b.exec();
 }
@@ -46,10 +44,9 @@ Seams realSeams()
     Seams s;
     s.message = [](const QString& text) { box(QMessageBox::Information, text); };
     s.errorReport = [](const QString& text) { box(QMessageBox::Critical, text); };
-    s.balloon = [](const QString& title, const QString& text) {
-        if (Lex && Lex->TrayIcon)
-            Lex->TrayIcon->showMessage(title, text, QSystemTrayIcon::Information, 3000);
-    };
+    // Without a tray icon there is nowhere to show one; the word window
+    // installs its own.
+    s.balloon = [](const QString&, const QString&) {};
     s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     s.openFile = [](const FileDialogRequest& r) { return runFileDialog(r, QFileDialog::AcceptOpen); };
     s.saveFile = [](const FileDialogRequest& r) { return runFileDialog(r, QFileDialog::AcceptSave); };

@@ -24,7 +24,8 @@ struct Seams {
     std::function<void(const QString& text)> message;
     // The general error report: a modal box with the error text.
     std::function<void(const QString& text)> errorReport;
-    // The tray icon's information balloon.
+    // The tray icon's information balloon; the word window installs it with
+    // its tray icon.
     std::function<void(const QString& title, const QString& text)> balloon;
     // Opens an address in the default browser.
     std::function<void(const QUrl& url)> openUrl;

@@ -8,7 +8,7 @@
 
 class QLocalServer;
 
-namespace lexor::ui {
+namespace lexor::platform {
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -34,4 +34,4 @@ private:
     QLocalServer* server_ = nullptr;
 };
 
-}  // namespace lexor::ui
+}  // namespace lexor::platform

@@ -1,7 +1,7 @@
-#include "app/ErrorReport.h"
+#include "ui/ErrorReport.h"
 
-#include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "ui/Quit.h"
+#include "ui/Seams.h"
 
 namespace lexor::ui {
 

@@ -1,6 +1,6 @@
-#include "app/core/platformchoice.h"
+#include "platform/core/platformchoice.h"
 
-namespace lexor::cycle {
+namespace lexor::platform {
 
 namespace {
 bool set(const std::optional<std::string>& v) { return v && !v->empty(); }
@@ -18,4 +18,4 @@ PlatformChoice choosePlatform(const Environment& env)
     return set(env.x11Display) ? PlatformChoice::UseXcb : PlatformChoice::WaylandUnplaced;
 }
 
-}  // namespace lexor::cycle
+}  // namespace lexor::platform

@@ -1,4 +1,4 @@
-#include "app/ModalRun.h"
+#include "ui/RunUntilClosed.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,7 +31,7 @@ private:
 
 }  // namespace
 
-void RunModal(QWidget* window)
+void RunUntilClosed(QWidget* window)
 {
     QPointer<QWidget> guard(window);
     QEventLoop loop;

@@ -2,9 +2,11 @@
 // exception from crossing the event loop.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <exception>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace lexor::ui {
@@ -27,6 +29,23 @@ void Guarded(F&& f) noexcept
     } catch (...) {
         ReportError(QStringLiteral("Непредвиденная ошибка."));
     }
+}
+
+// Connects `signal` of `sender` to `handler`, called inside Guarded: the one
+// shape of an event handler. `handler` is a member function of `receiver`
+// taking no arguments, or any callable taking none; the signal's arguments
+// are not passed on. The connection ends with `receiver`.
+template <class Sender, class Signal, class Receiver, class Handler>
+QMetaObject::Connection ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver, Handler handler)
+{
+    return QObject::connect(sender, signal, receiver, [receiver, handler] {
+        Guarded([&] {
+            if constexpr (std::is_member_function_pointer_v<Handler>)
+                (receiver->*handler)();
+            else
+                handler();
+        });
+    });
 }
 
 }  // namespace lexor::ui

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace lexor::cycle {
+namespace lexor::platform {
 
 struct Environment {
     std::optional<std::string> qtPlatform;      // QT_QPA_PLATFORM
@@ -21,4 +21,4 @@ enum class PlatformChoice {
 
 PlatformChoice choosePlatform(const Environment& env);
 
-}  // namespace lexor::cycle
+}  // namespace lexor::platform

@@ -1,8 +1,11 @@
-#include "about/Fade.h"
+#include "ui/Fader.h"
 
+#include <QCloseEvent>
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+
+#include "ui/ErrorReport.h"
 
 namespace lexor::ui {
 
@@ -50,6 +53,29 @@ bool FadeCloseRequest(QTimer* timer, fade::State state, int closeStart)
         return true;
     timer->start();
     return false;
+}
+
+Fader::Fader(QWidget* window, fade::State state, int closeStart)
+    : window_(window), timer_(new QTimer(window)), state_(state), closeStart_(closeStart)
+{
+    timer_->setObjectName(QStringLiteral("FadeTimer"));
+    timer_->setInterval(1);
+    ConnectGuarded(timer_, &QTimer::timeout, window, [this] { tick(); });
+}
+
+void Fader::begin() { FadeBegin(window_, timer_, state_); }
+
+void Fader::tick() { FadeTick(window_, timer_, state_); }
+
+void Fader::fadeOut(int from) { FadeOutFrom(timer_, state_, from); }
+
+void Fader::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    Guarded([&] {
+        if (FadeCloseRequest(timer_, state_, closeStart_))
+            event->accept();
+    });
 }
 
 int WindowAlpha(const QWidget* window)
