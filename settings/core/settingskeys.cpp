@@ -1,11 +1,9 @@
 #include "settings/core/settingskeys.h"
 
-#include "app/core/wordcycle.h"
 #include "settings/core/colortext.h"
+#include "settings/core/optionvalues.h"
 
 namespace lexor::settings {
-
-namespace {
 
 std::optional<std::int32_t> readColor(const IniFile& ini, std::string_view key,
                                       std::string_view def, std::vector<std::string>& errors) {
@@ -14,8 +12,6 @@ std::optional<std::int32_t> readColor(const IniFile& ini, std::string_view key,
     if (!color) errors.push_back(badColorMessage(key, text));
     return color;
 }
-
-}  // namespace
 
 WordWindowSettings readWordWindowSettings(const IniFile& ini) {
     const Defaults& d = kWordWindowDefaults;
@@ -27,11 +23,11 @@ WordWindowSettings readWordWindowSettings(const IniFile& ini) {
     s.bgColor = readColor(ini, kBgColor, d.bgColor, s.errors);
     s.font = ini.readString(kTextOut, kFont, d.font);
     s.wordCount = ini.readInteger(kStatus, kWordCount, d.wordCount);
-    s.intervalMs = cycle::intervalMs(ini.readInteger(kTextOut, kInterval, d.interval));
-    s.delayMs = cycle::delayMs(ini.readInteger(kTextOut, kDelay, d.delay));
+    s.intervalMs = intervalMs(ini.readInteger(kTextOut, kInterval, d.interval));
+    s.delayMs = delayMs(ini.readInteger(kTextOut, kDelay, d.delay));
     const int style = ini.readInteger(kTextOut, kStyle, d.style);
     if (style >= 0 && style <= 3) s.style = style;
-    s.position = cycle::positionCode(ini.readInteger(kTextOut, kPosition, d.position));
+    s.position = positionCode(ini.readInteger(kTextOut, kPosition, d.position));
     return s;
 }
 

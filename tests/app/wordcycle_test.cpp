@@ -34,9 +34,6 @@ TEST(Placement, CodesOutsideTheGridLeaveThePosition)
 {
     for (int code : {0, 10, -1, 255})
         EXPECT_FALSE(lexor::cycle::place(code, 800, 600, 10, 10)) << code;
-    EXPECT_EQ(lexor::cycle::positionCode(0), 3);
-    EXPECT_EQ(lexor::cycle::positionCode(10), 3);
-    EXPECT_EQ(lexor::cycle::positionCode(9), 9);
 }
 
 TEST(Wrap, EntryToShow)
@@ -55,17 +52,6 @@ TEST(Wrap, NothingToShowWithoutDictionaryLines)
     for (int total : {0, 1})
         for (int current : {0, 1, 2, 5})
             EXPECT_FALSE(lexor::cycle::entryToShow(current, total));
-}
-
-TEST(Timers, IntervalsAreAtLeastOneUnitAndFitTheTimer)
-{
-    EXPECT_EQ(lexor::cycle::intervalMs(5), 300000);
-    EXPECT_EQ(lexor::cycle::intervalMs(0), 60000);
-    EXPECT_EQ(lexor::cycle::intervalMs(-3), 60000);
-    EXPECT_EQ(lexor::cycle::intervalMs(1000000), INT_MAX);
-    EXPECT_EQ(lexor::cycle::delayMs(15), 15000);
-    EXPECT_EQ(lexor::cycle::delayMs(0), 1000);
-    EXPECT_EQ(lexor::cycle::delayMs(INT_MAX), INT_MAX);
 }
 
 TEST(Platform, ChoiceFromTheEnvironment)

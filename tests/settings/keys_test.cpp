@@ -1,7 +1,9 @@
-// The settings keys as the word window reads them, and the two sets of defaults.
+// The settings keys as the word window and the options window read them,
+// the two sets of defaults, and the options window's save.
 #include "settings/core/settingskeys.h"
 
 #include "settings/core/colortext.h"
+#include "settings/core/optionvalues.h"
 
 #include <gtest/gtest.h>
 
@@ -45,23 +47,25 @@ TEST(SettingsKeys, WordWindowDefaultsOnEmptyFile) {
 }
 
 // The options window reads the same keys with its own defaults: a missing or
-// unreadable Size is 16 points in the word window but 18 in the options window.
+// unreadable Size is 16 points in the word window but 18 in the options
+// window, Delay 1 second against 15. Everything else means the same in both.
 TEST(SettingsKeys, TwoSetsOfDefaults) {
     for (const char* text : {"", "[TextOut]\nSize=abc\nDelay=\n"}) {
         SCOPED_TRACE(text);
         const IniFile ini(text);
-        EXPECT_EQ(readWordWindowSettings(ini).size, 16);
-        EXPECT_EQ(readWordWindowSettings(ini).delayMs, 1000);
-        EXPECT_EQ(ini.readInteger(kTextOut, kSize, kOptionsDefaults.size), 18);
-        EXPECT_EQ(ini.readInteger(kTextOut, kDelay, kOptionsDefaults.delay), 15);
+        const WordWindowSettings w = readWordWindowSettings(ini);
+        std::vector<std::string> errors;
+        const OptionsValues o = readOptions(ini, errors);
+        EXPECT_EQ(w.size, 16);
+        EXPECT_EQ(w.delayMs, 1000);
+        EXPECT_EQ(o.size, 18);
+        EXPECT_EQ(o.delay, 15);
+        EXPECT_EQ(std::make_tuple(w.dic, w.font, w.color, w.bgColor, w.intervalMs, w.style, w.position),
+                  std::make_tuple(o.dic, o.font, std::optional(o.color), std::optional(o.bgColor),
+                                  intervalMs(o.interval), std::optional(o.style), o.position));
+        EXPECT_TRUE(w.errors.empty());
+        EXPECT_TRUE(errors.empty());
     }
-    // Everything else is the same in both.
-    const Defaults& w = kWordWindowDefaults;
-    const Defaults& o = kOptionsDefaults;
-    EXPECT_EQ(std::tie(w.dic, w.font, w.color, w.bgColor, w.interval, w.style, w.position, w.alpha, w.beep,
-                       w.blink, w.wordCount),
-              std::tie(o.dic, o.font, o.color, o.bgColor, o.interval, o.style, o.position, o.alpha, o.beep,
-                       o.blink, o.wordCount));
 }
 
 TEST(SettingsKeys, HandMadeFileReadsLikeProgramForm) {
@@ -84,16 +88,18 @@ TEST(SettingsKeys, HandMadeFileReadsLikeProgramForm) {
         "\n"
         "[STATUS]\n"
         "wordcount = 17\n");
+    OptionsValues saved;
+    saved.font = "Times New Roman";
+    saved.bgColor = 0x00C08000;
+    saved.color = 0xFF;
+    saved.size = 20;
+    saved.interval = 3;
+    saved.delay = 4;
+    saved.dic = "C:\\Words\\english.lofw";
+    saved.style = 2;
+    saved.position = 9;
     IniFile program;
-    program.writeString(kTextOut, kFont, "Times New Roman");
-    program.writeString(kTextOut, kBgColor, "$00C08000");
-    program.writeString(kTextOut, kColor, "clRed");
-    program.writeInteger(kTextOut, kSize, 20);
-    program.writeInteger(kTextOut, kInterval, 3);
-    program.writeInteger(kTextOut, kDelay, 4);
-    program.writeString(kGeneral, kDic, "C:\\Words\\english.lofw");
-    program.writeInteger(kTextOut, kStyle, 2);
-    program.writeInteger(kTextOut, kPosition, 9);
+    writeOptions(program, saved);
     program.writeInteger(kStatus, kWordCount, 17);
 
     const auto fromHand = readWordWindowSettings(hand);
@@ -178,4 +184,93 @@ TEST(SettingsKeys, StyleAndPositionCodes) {
         EXPECT_EQ(s.style, c.style);
         EXPECT_EQ(s.position, c.position);
     }
+}
+
+TEST(StoredValues, IntervalsAreAtLeastOneUnitAndFitTheTimer) {
+    EXPECT_EQ(intervalMs(5), 300000);
+    EXPECT_EQ(intervalMs(0), 60000);
+    EXPECT_EQ(intervalMs(-3), 60000);
+    EXPECT_EQ(intervalMs(1000000), INT_MAX);
+    EXPECT_EQ(delayMs(15), 15000);
+    EXPECT_EQ(delayMs(0), 1000);
+    EXPECT_EQ(delayMs(INT_MAX), INT_MAX);
+}
+
+TEST(StoredValues, PositionCodeOutsideTheGridIsTopRight) {
+    EXPECT_EQ(positionCode(0), 3);
+    EXPECT_EQ(positionCode(10), 3);
+    EXPECT_EQ(positionCode(9), 9);
+}
+
+// What the options window shows for each stored text: out-of-range codes
+// come back as the value the window shows for them.
+TEST(OptionsValues, ReadBringsCodesIntoRange) {
+    const struct {
+        const char* text;
+        int style;
+        int position;
+        int alpha;
+        bool flag;  // Beep and Blink
+    } cases[] = {
+        {"0", 0, 3, 0, false},   {"1", 1, 1, 1, true},    {"3", 3, 3, 3, false},
+        {"9", 0, 9, 9, false},   {"100", 0, 3, 100, false}, {"101", 0, 3, 100, false},
+        {"-1", 0, 3, 100, false}, {"abc", 0, 3, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = "[TextOut]\n";
+        for (const char* key : {"Style", "Position", "Alpha", "Beep", "Blink"})
+            text += std::string(key) + "=" + c.text + "\n";
+        std::vector<std::string> errors;
+        const OptionsValues v = readOptions(IniFile(text), errors);
+        EXPECT_EQ(v.style, c.style);
+        EXPECT_EQ(v.position, c.position);
+        EXPECT_EQ(v.alpha, c.alpha);
+        EXPECT_EQ(v.beep, c.flag);
+        EXPECT_EQ(v.blink, c.flag);
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+TEST(OptionsValues, BadColoursReportedInWindowOrderAndReadAsDefault) {
+    std::vector<std::string> errors;
+    const OptionsValues v = readOptions(IniFile("[TextOut]\nColor=xyz\nBgColor=\nSize=30\n"), errors);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Неверный цвет \"\" в настройке [TextOut] BgColor.");
+    EXPECT_EQ(errors[1], "Неверный цвет \"xyz\" в настройке [TextOut] Color.");
+    EXPECT_EQ(v.bgColor, 0x00C08000);
+    EXPECT_EQ(v.color, 0x00FFFFFF);
+    EXPECT_EQ(v.size, 30);
+}
+
+// Keys the window owns are written in one order, after what the file
+// already holds; an unchecked position leaves the stored one, a style
+// outside 0..3 is stored as 0.
+TEST(OptionsValues, WriteOrderAndCodes) {
+    IniFile ini("; mine\r\n[TextOut]\r\nPosition=7\r\nOther=x\r\n");
+    OptionsValues v;
+    v.font = "Arial";
+    v.color = 0xFF;
+    v.bgColor = 0x00C08000;
+    v.size = 18;
+    v.interval = 5;
+    v.delay = 15;
+    v.alpha = 100;
+    v.style = -1;
+    v.position = 0;
+    v.beep = true;
+    v.dic = "main.lofw";
+    writeOptions(ini, v);
+    EXPECT_EQ(ini.text(),
+              "; mine\r\n[TextOut]\r\nPosition=7\r\nOther=x\r\nFont=Arial\r\nBgColor=" + colorToText(0x00C08000)
+                  + "\r\nColor=clRed\r\nSize=18\r\nInterval=5\r\nDelay=15\r\nAlpha=100\r\nStyle=0\r\n"
+                    "Beep=1\r\nBlink=0\r\n\r\n[General]\r\nDic=main.lofw\r\n");
+    std::vector<std::string> errors;
+    v.position = 8;
+    v.style = 3;
+    writeOptions(ini, v);
+    const OptionsValues back = readOptions(ini, errors);
+    EXPECT_EQ(back.position, 8);
+    EXPECT_EQ(back.style, 3);
+    EXPECT_TRUE(errors.empty());
 }
