@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include "text/core/text.h"
 #include "version/version.h"
 
 namespace lexor::about {
@@ -53,10 +54,7 @@ std::string shortened(const std::string& item)
     constexpr std::size_t kMax = 60;
     if (item.size() <= kMax)
         return item;
-    std::size_t end = kMax;
-    while (end > 0 && (static_cast<unsigned char>(item[end]) & 0xC0) == 0x80)
-        --end;
-    return item.substr(0, end) + "…";
+    return std::string(text::utf8Prefix(item, kMax)) + "…";
 }
 
 std::string readAll(std::FILE* f)

@@ -2,6 +2,7 @@
 
 #include "settings/core/colortext.h"
 #include "settings/core/optionvalues.h"
+#include "text/core/text.h"
 
 namespace lexor::settings {
 
@@ -34,13 +35,8 @@ WordWindowSettings readWordWindowSettings(const IniFile& ini) {
 std::string badColorMessage(std::string_view key, std::string_view text) {
     // A garbage line can be huge; the message stays readable.
     constexpr std::size_t kMaxShown = 80;
-    std::string shown(text.substr(0, kMaxShown));
-    if (text.size() > kMaxShown) {
-        // Do not cut a UTF-8 sequence in half.
-        while (!shown.empty() && (static_cast<unsigned char>(text[shown.size()]) & 0xC0) == 0x80)
-            shown.pop_back();
-        shown += "...";
-    }
+    std::string shown(lexor::text::utf8Prefix(text, kMaxShown));
+    if (shown.size() < text.size()) shown += "...";
     return "Неверный цвет \"" + shown + "\" в настройке [" + std::string(kTextOut) + "] " +
            std::string(key) + ".";
 }
