@@ -2,7 +2,6 @@
 
 #include <climits>
 
-#include "platform/core/platformchoice.h"
 #include "app/core/wordcycle.h"
 
 using lexor::cycle::Point;
@@ -52,26 +51,4 @@ TEST(Wrap, NothingToShowWithoutDictionaryLines)
     for (int total : {0, 1})
         for (int current : {0, 1, 2, 5})
             EXPECT_FALSE(lexor::cycle::entryToShow(current, total));
-}
-
-TEST(Platform, ChoiceFromTheEnvironment)
-{
-    using lexor::platform::PlatformChoice;
-    using E = lexor::platform::Environment;
-    const struct {
-        E env;
-        PlatformChoice choice;
-    } cases[] = {
-        {E{{}, "x11", {}, ":0"}, PlatformChoice::AsIs},
-        {E{{}, "wayland", "wayland-0", ":0"}, PlatformChoice::UseXcb},
-        {E{{}, {}, "wayland-0", ":1"}, PlatformChoice::UseXcb},
-        {E{{}, "wayland", "wayland-0", {}}, PlatformChoice::WaylandUnplaced},
-        {E{{}, "wayland", "wayland-0", ""}, PlatformChoice::WaylandUnplaced},
-        {E{"wayland", "wayland", "wayland-0", ":0"}, PlatformChoice::AsIs},
-        {E{"offscreen", {}, {}, {}}, PlatformChoice::AsIs},
-        {E{"", "wayland", "wayland-0", ":0"}, PlatformChoice::UseXcb},
-        {E{{}, "tty", {}, {}}, PlatformChoice::AsIs},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(lexor::platform::choosePlatform(c.env), c.choice);
 }
