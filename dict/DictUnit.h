@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "about/core/fade.h"
+#include "ui/core/fade.h"
 #include "dict/core/dictcodec.h"
 
 class QAction;

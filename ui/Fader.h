@@ -3,7 +3,7 @@
 // until that fade-out has run to its end.
 #pragma once
 
-#include "about/core/fade.h"
+#include "ui/core/fade.h"
 
 class QCloseEvent;
 class QTimer;

@@ -1,4 +1,4 @@
-#include "about/core/fade.h"
+#include "ui/core/fade.h"
 
 #include <gtest/gtest.h>
 
