@@ -88,18 +88,10 @@ TEST(SettingsKeys, HandMadeFileReadsLikeProgramForm) {
         "\n"
         "[STATUS]\n"
         "wordcount = 17\n");
-    OptionsValues saved;
-    saved.font = "Times New Roman";
-    saved.bgColor = 0x00C08000;
-    saved.color = 0xFF;
-    saved.size = 20;
-    saved.interval = 3;
-    saved.delay = 4;
-    saved.dic = "C:\\Words\\english.lofw";
-    saved.style = 2;
-    saved.position = 9;
     IniFile program;
-    writeOptions(program, saved);
+    writeOptions(program, {.font = "Times New Roman", .color = 0xFF, .bgColor = 0x00C08000, .size = 20,
+                           .interval = 3, .delay = 4, .style = 2, .position = 9,
+                           .dic = "C:\\Words\\english.lofw"});
     program.writeInteger(kStatus, kWordCount, 17);
 
     const auto fromHand = readWordWindowSettings(hand);
@@ -248,18 +240,8 @@ TEST(OptionsValues, BadColoursReportedInWindowOrderAndReadAsDefault) {
 // outside 0..3 is stored as 0.
 TEST(OptionsValues, WriteOrderAndCodes) {
     IniFile ini("; mine\r\n[TextOut]\r\nPosition=7\r\nOther=x\r\n");
-    OptionsValues v;
-    v.font = "Arial";
-    v.color = 0xFF;
-    v.bgColor = 0x00C08000;
-    v.size = 18;
-    v.interval = 5;
-    v.delay = 15;
-    v.alpha = 100;
-    v.style = -1;
-    v.position = 0;
-    v.beep = true;
-    v.dic = "main.lofw";
+    OptionsValues v{.font = "Arial", .color = 0xFF, .bgColor = 0x00C08000, .size = 18, .interval = 5,
+                    .delay = 15, .alpha = 100, .style = -1, .position = 0, .beep = true, .dic = "main.lofw"};
     writeOptions(ini, v);
     EXPECT_EQ(ini.text(),
               "; mine\r\n[TextOut]\r\nPosition=7\r\nOther=x\r\nFont=Arial\r\nBgColor=" + colorToText(0x00C08000)
