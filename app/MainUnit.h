@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "dict/core/dictcodec.h"
+#include "ui/Quit.h"
 
 class QAction;
 class QLabel;
@@ -74,3 +75,7 @@ extern TLex* Lex;
 extern lexor::dict::WordList WordList;
 extern int WordTotal;
 extern int CurrentWord;
+
+// The quit flag's former names, until every caller names the kit's.
+using lexor::ui::LexorQuitting;
+using lexor::ui::QuitLexor;

@@ -2,9 +2,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSessionManager>
 #include <cstdlib>
 
 #include "app/MainUnit.h"
+#include "dict/DictUnit.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "platform/core/platformchoice.h"
@@ -53,7 +55,19 @@ int main(int argc, char* argv[])
         return 0;
 
     lexor::platform::InstallQuitSignals(QuitLexor);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { QuitLexor(); });
+    // At the session's end an editor with unsaved words asks first, where
+    // the session manager lets it; Cancel asks the session not to end.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
+        if (Dict && Dict->Modified() && manager.allowsInteraction()) {
+            const bool goOn = Dict->CheckUnsaved();
+            manager.release();
+            if (!goOn) {
+                manager.cancel();
+                return;
+            }
+        }
+        QuitLexor();
+    });
 
     if (platform == lexor::platform::PlatformChoice::WaylandUnplaced)
         lexor::ui::ReportError(QStringLiteral(
