@@ -8,14 +8,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 
-#include "about/Fade.h"
-#include "app/ErrorReport.h"
-#include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "ui/ErrorReport.h"
+#include "ui/Seams.h"
+#include "ui/Text.h"
+#include "version/version.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -30,7 +29,7 @@ lexor::about::HttpOptions UpdateHttpOptions;
 QString CleanVersionText(const std::string& bytes)
 {
     // Invalid UTF-8 comes out as U+FFFD.
-    QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QString text = lexor::ui::FromUtf8(bytes);
     // A hostile server must not break the label into lines or slip control
     // codes into the balloon.
     for (QChar& c : text) {
@@ -88,11 +87,6 @@ void place(QWidget* control, int left, int top, int width, int height)
                          width, height);
 }
 
-QString fromView(std::string_view v)
-{
-    return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
-}
-
 }  // namespace
 
 void TUrlLabel::enterEvent(QEnterEvent* event)
@@ -132,8 +126,10 @@ void TUrlLabel::mouseReleaseEvent(QMouseEvent* event)
 
 TAboutBox::TAboutBox()
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint)
+                           | Qt::WindowCloseButtonHint),
+      fader_(this, fadeState(), kCloseStart)
 {
+    using lexor::ui::ConnectGuarded;
     using lexor::ui::Guarded;
 
     setObjectName(QStringLiteral("AboutBox"));
@@ -173,17 +169,12 @@ TAboutBox::TAboutBox()
     OkButton->setAutoDefault(false);
     OkButton->setDefault(false);
 
-    FadeTimer = new QTimer(this);
-    FadeTimer->setObjectName(QStringLiteral("FadeTimer"));
-    FadeTimer->setInterval(1);
+    FadeTimer = fader_.timer();
 
-    connect(FadeTimer, &QTimer::timeout, this, [this] { Guarded([this] { FadeTimerTimer(); }); });
-    connect(OkButton, &QPushButton::clicked, this, [this] { Guarded([this] { OkButtonClick(); }); });
-    connect(UrlLabel, &TUrlLabel::clicked, this, [this] { Guarded([this] { UrlLabelClick(); }); });
-    connect(UrlLabel, &TUrlLabel::mouseEntered, this,
-            [this] { Guarded([this] { UrlLabelMouseEnter(); }); });
-    connect(UrlLabel, &TUrlLabel::mouseLeft, this,
-            [this] { Guarded([this] { UrlLabelMouseLeave(); }); });
+    ConnectGuarded(OkButton, &QPushButton::clicked, this, &TAboutBox::OkButtonClick);
+    ConnectGuarded(UrlLabel, &TUrlLabel::clicked, this, &TAboutBox::UrlLabelClick);
+    ConnectGuarded(UrlLabel, &TUrlLabel::mouseEntered, this, &TAboutBox::UrlLabelMouseEnter);
+    ConnectGuarded(UrlLabel, &TUrlLabel::mouseLeft, this, &TAboutBox::UrlLabelMouseLeave);
 
     Guarded([this] { FormCreate(); });
 }
@@ -200,10 +191,10 @@ void TAboutBox::FormCreate()
     namespace about = lexor::about;
     using lexor::ui::seams;
 
-    VersionLabel->setText(fromView(about::kVersionText));
+    VersionLabel->setText(QStringLiteral(LEXOR_PROGRAM_TITLE));
     VersionLabel->adjustSize();
 
-    const QString url = seams().siteBase() + fromView(about::kVersionPath);
+    const QString url = seams().siteBase() + lexor::ui::FromUtf8(about::kVersionPath);
     const about::CheckResult result = about::checkForUpdate(
         url.toStdString(), std::string(about::kTempFileName), AboutUnit::UpdateHttpOptions);
 
@@ -228,7 +219,7 @@ void TAboutBox::FormCreate()
     }
     // Begun only now: the check runs an event loop (and may show an error
     // box), and the fade is meant to be seen once the window shows.
-    lexor::ui::FadeBegin(this, FadeTimer, fadeState());
+    fader_.begin();
 }
 
 void TAboutBox::FormShow()
@@ -245,19 +236,11 @@ void TAboutBox::FormShow()
     }
 }
 
-void TAboutBox::FormClose(QCloseEvent* event)
-{
-    bool pass = true;
-    lexor::ui::Guarded([&] { pass = lexor::ui::FadeCloseRequest(FadeTimer, fadeState(), kCloseStart); });
-    if (pass)
-        event->accept();
-    else
-        event->ignore();
-}
+void TAboutBox::FormClose(QCloseEvent* event) { fader_.closeEvent(event); }
 
-void TAboutBox::FadeTimerTimer() { lexor::ui::FadeTick(this, FadeTimer, fadeState()); }
+void TAboutBox::FadeTimerTimer() { fader_.tick(); }
 
-void TAboutBox::OkButtonClick() { lexor::ui::FadeOutFrom(FadeTimer, fadeState(), kOkStart); }
+void TAboutBox::OkButtonClick() { fader_.fadeOut(kOkStart); }
 
 void TAboutBox::UrlLabelClick()
 {
@@ -288,8 +271,8 @@ void TAboutBox::UrlLabelMouseLeave()
 
 void TAboutBox::showEvent(QShowEvent* event)
 {
-    if (!shownOnce_ && !event->spontaneous()) {
-        shownOnce_ = true;
+    if (!centred_ && !event->spontaneous()) {
+        centred_ = true;
         if (QScreen* screen = this->screen()) {
             // The outer frame is centred, as far as the window system tells it yet.
             const QRect area = screen->availableGeometry();

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "about/core/fade.h"
 #include "about/core/updatecheck.h"
+#include "ui/Fader.h"
 
 class QCloseEvent;
 class QGroupBox;
@@ -79,7 +79,7 @@ public:
 
     void FormCreate();
     void FormShow();
-    // Ignores `event` (refuses the close) until the fade-out has run.
+    // Refuses the close (ignores `event`) until the fade-out has run.
     void FormClose(QCloseEvent* event);
     void FadeTimerTimer();
     void OkButtonClick();
@@ -93,7 +93,9 @@ protected:
 
 private:
     static lexor::fade::State fadeState();
-    bool shownOnce_ = false;
+    lexor::ui::Fader fader_;
+    // Centred on its first show, and only then.
+    bool centred_ = false;
 };
 
 extern TAboutBox* AboutBox;

@@ -1,29 +1,35 @@
 #include "app/MainUnit.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
 #include "about/AboutUnit.h"
-#include "app/ErrorReport.h"
-#include "app/Images.h"
-#include "app/ModalRun.h"
-#include "app/Seams.h"
-#include "app/Version.h"
 #include "app/core/wordcycle.h"
 #include "dict/DictUnit.h"
 #include "settings/ColorConvert.h"
 #include "settings/OptionsUnit.h"
 #include "settings/core/settingskeys.h"
+#include "ui/ErrorReport.h"
+#include "ui/Images.h"
+#include "ui/Quit.h"
+#include "ui/RunUntilClosed.h"
+#include "ui/Seams.h"
+#include "ui/Text.h"
+#include "version/version.h"
 
+using lexor::ui::ConnectGuarded;
 using lexor::ui::Guarded;
+using lexor::ui::LexorQuitting;
+using lexor::ui::QuitLexor;
 using lexor::ui::ReportError;
 using lexor::ui::ShowMessage;
 
@@ -33,7 +39,6 @@ int WordTotal = 0;
 int CurrentWord = 0;
 
 namespace {
-bool quitting = false;
 
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& icon)
 {
@@ -52,14 +57,9 @@ QAction* addSeparator(QMenu* menu, const QString& name)
 }
 }  // namespace
 
-void QuitLexor()
-{
-    quitting = true;
-    QCoreApplication::exit(0);
-}
-
-bool LexorQuitting() { return quitting; }
-
+// Qt::ToolTip is the one window type that no X11 window manager gives a
+// taskbar button or a place in Alt+Tab, and it stays on top without taking
+// the focus; a word must never show up as a window of its own.
 TLex::TLex()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | Qt::WindowDoesNotAcceptFocus)
@@ -90,11 +90,11 @@ TLex::TLex()
     TestMenu->setVisible(false);
     StatisticMenu->setVisible(false);
     ZeroMenu1->setVisible(false);
-    connect(DicMenu, &QAction::triggered, this, [this] { Guarded([this] { DicMenuClick(); }); });
-    connect(OptionsMenu, &QAction::triggered, this, [this] { Guarded([this] { OptionsMenuClick(); }); });
-    connect(HelpMenu, &QAction::triggered, this, [this] { Guarded([this] { HelpMenuClick(); }); });
-    connect(AboutMenu, &QAction::triggered, this, [this] { Guarded([this] { AboutMenuClick(); }); });
-    connect(MenuExit, &QAction::triggered, this, [this] { Guarded([this] { MenuExitClick(); }); });
+    ConnectGuarded(DicMenu, &QAction::triggered, this, &TLex::DicMenuClick);
+    ConnectGuarded(OptionsMenu, &QAction::triggered, this, &TLex::OptionsMenuClick);
+    ConnectGuarded(HelpMenu, &QAction::triggered, this, &TLex::HelpMenuClick);
+    ConnectGuarded(AboutMenu, &QAction::triggered, this, &TLex::AboutMenuClick);
+    ConnectGuarded(MenuExit, &QAction::triggered, this, &TLex::MenuExitClick);
 
     TextLabel = new QLabel(this);
     TextLabel->setObjectName(QStringLiteral("TextLabel"));
@@ -117,16 +117,22 @@ TLex::TLex()
     MainTimer = new QTimer(this);
     MainTimer->setObjectName(QStringLiteral("MainTimer"));
     MainTimer->setInterval(5000);
-    connect(MainTimer, &QTimer::timeout, this, [this] { Guarded([this] { MainTimerTimer(); }); });
+    ConnectGuarded(MainTimer, &QTimer::timeout, this, &TLex::MainTimerTimer);
     HideTimer = new QTimer(this);
     HideTimer->setObjectName(QStringLiteral("HideTimer"));
     HideTimer->setInterval(3000);
-    connect(HideTimer, &QTimer::timeout, this, [this] { Guarded([this] { HideTimerTimer(); }); });
+    ConnectGuarded(HideTimer, &QTimer::timeout, this, &TLex::HideTimerTimer);
 
     TrayIcon = new QSystemTrayIcon(this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->setIcon(lexor::ui::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
     TrayIcon->setContextMenu(MainMenu);
+    // Balloons go to this window's tray icon, for as long as it exists.
+    lexor::ui::seams().balloon = [tray = QPointer<QSystemTrayIcon>(TrayIcon)](const QString& title,
+                                                                             const QString& text) {
+        if (tray)
+            tray->showMessage(title, text, QSystemTrayIcon::Information, 3000);
+    };
 
     Guarded([this] { FormCreate(); });
 
@@ -143,7 +149,7 @@ TLex::~TLex()
 
 void TLex::FormCreate()
 {
-    TrayIcon->setToolTip(QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов"));
+    TrayIcon->setToolTip(QStringLiteral(LEXOR_PROGRAM_TITLE " - Изучение иностранных слов"));
     LoadINIOptions();
 }
 
@@ -172,8 +178,7 @@ void TLex::MainTimerTimer()
         return;
     }
     CurrentWord = *entry;
-    const std::string_view line = WordList.entry(CurrentWord);
-    TextLabel->setText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    TextLabel->setText(lexor::ui::FromUtf8(WordList.entry(CurrentWord)));
     TextLabel->adjustSize();
     // Placed before it is mapped, so the word never flashes at the last
     // word's place first.
@@ -218,6 +223,9 @@ void TLex::LoadINIOptions()
     LoadWordFromDic(QString::fromStdString(s.dic));
 
     QFont font = TextLabel->font();
+    // QFont refuses a size below 1, and a stored size in the millions would
+    // have the label draw glyphs far larger than any screen, with buffers to
+    // match; any size a word can be read in lies within 1..1000.
     font.setPointSize(std::clamp(s.size, 1, 1000));
     QPalette pal = TextLabel->palette();
     if (s.color) {
@@ -254,7 +262,7 @@ void TLex::LoadWordFromDic(const QString& FileName)
     std::string bytes;
     const dict::FileResult r = dict::readFile(FileName.toStdString(), bytes);
     if (r.status == dict::FileStatus::OpenFailed) {
-        ShowMessage(QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря."));
+        ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря."));
         return;
     }
     if (r.status != dict::FileStatus::Ok) {
@@ -264,7 +272,7 @@ void TLex::LoadWordFromDic(const QString& FileName)
     if (dict::decodeWordList(bytes, WordList) == dict::LoadResult::BadHeader) {
         ShowMessage(QStringLiteral("Файл ") + FileName
                     + QStringLiteral(" не является файлом словаря\r"
-                                     "для программы Lexor 1.7 beta или поврежден!"));
+                                     "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));
         return;
     }
     WordTotal = WordList.total();
@@ -273,7 +281,7 @@ void TLex::LoadWordFromDic(const QString& FileName)
 void TLex::HelpMenuClick()
 {
     const QString address = lexor::ui::seams().siteBase() + QStringLiteral("/lexor")
-                            + QString::number(lexor::ui::kBuildNumber) + QStringLiteral("help.html");
+                            + QString::number(lexor::version::kBuildNumber) + QStringLiteral("help.html");
     lexor::ui::seams().openUrl(QUrl(address));
 }
 
@@ -297,21 +305,13 @@ void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
     ++OpenWindows;
     // Whatever happens in the window or its after-step, the cycle and the
     // item come back.
-    struct Restore {
-        TLex* self;
-        QAction* item;
-        ~Restore()
-        {
-            if (--self->OpenWindows == 0 && !LexorQuitting())
-                self->MainTimer->start();
-            item->setEnabled(true);
-        }
-    } restore{this, item};
-
-    Guarded([&] {
-        QWidget* window = create();
-        lexor::ui::RunModal(window);
+    const auto restore = qScopeGuard([this, item] {
+        if (--OpenWindows == 0 && !LexorQuitting())
+            MainTimer->start();
+        item->setEnabled(true);
     });
+
+    Guarded([&] { lexor::ui::RunUntilClosed(create()); });
     Guarded(destroy);
     if (after && !LexorQuitting())
         Guarded(after);

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "dict/core/dictcodec.h"
+#include "ui/Quit.h"
 
 class QAction;
 class QLabel;
@@ -75,9 +76,6 @@ extern lexor::dict::WordList WordList;
 extern int WordTotal;
 extern int CurrentWord;
 
-// Ends the program in order: every window loop ends, `Lex` is destroyed
-// and the position stored. Used by the exit command, signals and the
-// session's end.
-void QuitLexor();
-// True once QuitLexor has been called.
-bool LexorQuitting();
+// The quit flag's former names, until every caller names the kit's.
+using lexor::ui::LexorQuitting;
+using lexor::ui::QuitLexor;

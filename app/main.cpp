@@ -3,18 +3,21 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
-#include <QSystemTrayIcon>
 #include <cstdlib>
 
-#include "app/ErrorReport.h"
-#include "app/Images.h"
 #include "app/MainUnit.h"
-#include "app/Platform.h"
-#include "app/Seams.h"
-#include "app/SingleInstance.h"
-#include "app/Version.h"
-#include "app/core/platformchoice.h"
 #include "dict/DictUnit.h"
+#include "platform/Platform.h"
+#include "platform/SingleInstance.h"
+#include "platform/core/platformchoice.h"
+#include "ui/ErrorReport.h"
+#include "ui/Images.h"
+#include "ui/Quit.h"
+#include "ui/Seams.h"
+#include "version/version.h"
+
+using lexor::ui::LexorQuitting;
+using lexor::ui::QuitLexor;
 
 namespace {
 
@@ -26,10 +29,10 @@ std::optional<std::string> env(const char* name)
     return std::string(v);
 }
 
-lexor::cycle::PlatformChoice choosePlatform()
+lexor::platform::PlatformChoice choosePlatform()
 {
-    using lexor::cycle::PlatformChoice;
-    const PlatformChoice choice = lexor::cycle::choosePlatform(
+    using lexor::platform::PlatformChoice;
+    const PlatformChoice choice = lexor::platform::choosePlatform(
         {env("QT_QPA_PLATFORM"), env("XDG_SESSION_TYPE"), env("WAYLAND_DISPLAY"), env("DISPLAY")});
     if (choice == PlatformChoice::UseXcb)
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -40,18 +43,18 @@ lexor::cycle::PlatformChoice choosePlatform()
 
 int main(int argc, char* argv[])
 {
-    const lexor::cycle::PlatformChoice platform = choosePlatform();
+    const lexor::platform::PlatformChoice platform = choosePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexor"));
     QApplication::setWindowIcon(lexor::ui::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    lexor::ui::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
+    lexor::platform::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
     if (!instance.acquire())
         return 0;
 
-    lexor::ui::InstallQuitSignals(QuitLexor);
+    lexor::platform::InstallQuitSignals(QuitLexor);
     // At the session's end an editor with unsaved words asks first, where
     // the session manager lets it; Cancel asks the session not to end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
@@ -66,17 +69,15 @@ int main(int argc, char* argv[])
         QuitLexor();
     });
 
-    if (platform == lexor::cycle::PlatformChoice::WaylandUnplaced)
+    if (platform == lexor::platform::PlatformChoice::WaylandUnplaced)
         lexor::ui::ReportError(QStringLiteral(
-            "Lexor 1.7 beta - В этом сеансе Wayland нет XWayland: окно со словами "
+            LEXOR_PROGRAM_TITLE " - В этом сеансе Wayland нет XWayland: окно со словами "
             "не может быть размещено в заданном месте экрана."));
 
     Lex = new TLex();
-    QObject::connect(&instance, &lexor::ui::SingleInstance::anotherStarted, Lex, [] {
-        if (Lex)
-            Lex->TrayIcon->showMessage(lexor::ui::kProgramTitle,
-                                       QStringLiteral("Программа уже запущена."),
-                                       QSystemTrayIcon::Information, 3000);
+    lexor::ui::ConnectGuarded(&instance, &lexor::platform::SingleInstance::anotherStarted, Lex, [] {
+        lexor::ui::seams().balloon(QStringLiteral(LEXOR_PROGRAM_TITLE),
+                                   QStringLiteral("Программа уже запущена."));
     });
     // A quit that came while start-up showed a message box has ended that
     // box's loop; the main loop must then not start at all.

@@ -29,7 +29,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/Seams.h"
+#include "ui/Seams.h"
 #include "dict/DictGrid.h"
 #include "dict/DictUnit.h"
 #include "dict/core/dictcodec.h"

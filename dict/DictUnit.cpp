@@ -23,13 +23,13 @@
 #include <climits>
 
 #include "about/AboutUnit.h"
-#include "about/Fade.h"
-#include "app/ErrorReport.h"
-#include "app/Images.h"
+#include "ui/Fader.h"
+#include "ui/ErrorReport.h"
+#include "ui/Images.h"
 #include "app/MainUnit.h"
-#include "app/ModalRun.h"
-#include "app/Platform.h"
-#include "app/Seams.h"
+#include "ui/RunUntilClosed.h"
+#include "platform/Platform.h"
+#include "ui/Seams.h"
 #include "dict/DictGrid.h"
 
 using lexor::ui::Guarded;

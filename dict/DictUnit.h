@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "about/core/fade.h"
+#include "ui/core/fade.h"
 #include "dict/core/dictcodec.h"
 
 class QAction;

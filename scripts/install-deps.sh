@@ -4,7 +4,7 @@
 #   install-deps.sh test    that, plus what the tests need (X server, tray host, tools)
 set -euo pipefail
 
-build=(cmake g++ make pkg-config qt6-base-dev libcurl4-openssl-dev libxcb1-dev
+build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev
        libgtest-dev libgmock-dev fonts-dejavu-core qt6-wayland)
 test=(libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils)
 

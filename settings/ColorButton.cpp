@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "app/ErrorReport.h"
-#include "app/Seams.h"
 #include "settings/ColorConvert.h"
+#include "ui/ErrorReport.h"
+#include "ui/Seams.h"
 
 namespace {
 constexpr int kSwatchSize = 16;
@@ -16,7 +16,7 @@ constexpr int kBorderWidth = 2;
 TColorButton::TColorButton(QWidget* parent) : QPushButton(parent)
 {
     setIconSize(QSize(kSwatchSize, kSwatchSize));
-    connect(this, &QPushButton::clicked, this, [this] { lexor::ui::Guarded([this] { ButtonClick(); }); });
+    lexor::ui::ConnectGuarded(this, &QPushButton::clicked, this, &TColorButton::ButtonClick);
     updateSwatch();
 }
 

@@ -17,14 +17,15 @@
 #include <algorithm>
 #include <string>
 
-#include "about/Fade.h"
-#include "app/ErrorReport.h"
-#include "app/Version.h"
 #include "settings/ColorButton.h"
-#include "settings/core/colortext.h"
 #include "settings/core/inifile.h"
-#include "settings/core/settingskeys.h"
+#include "settings/core/optionvalues.h"
+#include "ui/ErrorReport.h"
+#include "ui/Text.h"
+#include "version/version.h"
 
+using lexor::ui::ConnectGuarded;
+using lexor::ui::FromUtf8;
 using lexor::ui::Guarded;
 using lexor::ui::ReportError;
 namespace keys = lexor::settings;
@@ -86,8 +87,6 @@ QSpinBox* spinBox(const char* name, int minimum, int maximum, int value)
     return box;
 }
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
-
 // Every family once, sorted without regard to letter case (ties in a fixed order).
 QStringList sortedFamilies()
 {
@@ -104,7 +103,8 @@ QStringList sortedFamilies()
 
 TOptions::TOptions()
     : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      fader_(this, fadeState(), kCloseStart)
 {
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Настройки"));
@@ -196,8 +196,7 @@ TOptions::TOptions()
     OpenDialog.filter = QStringLiteral("Файл словаря (*.lofw)");
     OpenDialog.defaultSuffix = QStringLiteral("lofw");
 
-    FadeTimer = named(new QTimer(this), "FadeTimer");
-    FadeTimer->setInterval(1);
+    FadeTimer = fader_.timer();
 
     const QList<QWidget*> tabOrder = {DictEdit,  DictButton, SaveButton, CancelButton, SizeEdit,
                                       BgColorButton, ColorButton, AlphaEdit, StyleBox, FontBox,
@@ -206,11 +205,10 @@ TOptions::TOptions()
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
-    connect(FontBox, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { FontBoxChange(); }); });
-    connect(DictButton, &QPushButton::clicked, this, [this] { Guarded([this] { DictButtonClick(); }); });
-    connect(SaveButton, &QPushButton::clicked, this, [this] { Guarded([this] { SaveButtonClick(); }); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { Guarded([this] { CancelButtonClick(); }); });
-    connect(FadeTimer, &QTimer::timeout, this, [this] { Guarded([this] { FadeTimerTimer(); }); });
+    ConnectGuarded(FontBox, &QComboBox::currentIndexChanged, this, &TOptions::FontBoxChange);
+    ConnectGuarded(DictButton, &QPushButton::clicked, this, &TOptions::DictButtonClick);
+    ConnectGuarded(SaveButton, &QPushButton::clicked, this, &TOptions::SaveButtonClick);
+    ConnectGuarded(CancelButton, &QPushButton::clicked, this, &TOptions::CancelButtonClick);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
@@ -223,8 +221,8 @@ TOptions::TOptions()
 
 void TOptions::FormCreate()
 {
-    lexor::ui::FadeBegin(this, FadeTimer, fadeState());
-    setWindowTitle(lexor::ui::kProgramTitle + QStringLiteral(" - ") + windowTitle());
+    fader_.begin();
+    setWindowTitle(QStringLiteral(LEXOR_PROGRAM_TITLE " - ") + windowTitle());
 
     {
         const QSignalBlocker quiet(FontBox);
@@ -233,15 +231,19 @@ void TOptions::FormCreate()
         FontBox->setCurrentIndex(-1);
     }
 
-    const keys::Defaults& d = keys::kOptionsDefaults;
     keys::IniFile ini;
     std::string error;
     // A missing file reads as empty, silently; an unreadable one is reported
     // and the window shows its defaults.
     if (!ini.load(lexor::ui::seams().settingsPath().toStdString(), &error))
-        ReportError(fromUtf8(error));
+        ReportError(FromUtf8(error));
+    // A colour that cannot be converted is reported and that button shows
+    // the default; the other keys still load, so a later Save does not
+    // write layout values over the user's settings.
+    std::vector<std::string> errors;
+    const keys::OptionsValues v = keys::readOptions(ini, errors);
 
-    const QString font = fromUtf8(ini.readString(keys::kTextOut, keys::kFont, d.font));
+    const QString font = FromUtf8(v.font);
     previewFamily(font);
     {
         // Loading is no user's change: the preview already shows the stored family.
@@ -254,56 +256,27 @@ void TOptions::FormCreate()
         // A family that is not installed stays as the box's text, so Save keeps it.
         FontBox->setPlaceholderText(index < 0 ? font : QString());
     }
-
-    // A colour text that cannot be converted is reported and that button
-    // shows the default; the other keys still load, so a later Save does
-    // not write layout values over the user's settings.
-    const auto loadColor = [&ini](TColorButton* button, std::string_view key, std::string_view def) {
-        const std::string text = ini.readString(keys::kTextOut, key, def);
-        std::optional<std::int32_t> value = keys::colorFromText(text);
-        if (!value) {
-            ReportError(fromUtf8(keys::badColorMessage(key, text)));
-            value = keys::colorFromText(def);
-        }
-        button->SetButtonColor(value.value_or(0));
-    };
-    loadColor(BgColorButton, keys::kBgColor, d.bgColor);
-    loadColor(ColorButton, keys::kColor, d.color);
-
+    for (const std::string& e : errors)
+        ReportError(FromUtf8(e));
+    BgColorButton->SetButtonColor(v.bgColor);
+    ColorButton->SetButtonColor(v.color);
     // Values outside a box's range are brought into it.
-    SizeEdit->setValue(ini.readInteger(keys::kTextOut, keys::kSize, d.size));
-    IntervalEdit->setValue(ini.readInteger(keys::kTextOut, keys::kInterval, d.interval));
-    DelayEdit->setValue(ini.readInteger(keys::kTextOut, keys::kDelay, d.delay));
-
-    const int style = ini.readInteger(keys::kTextOut, keys::kStyle, d.style);
-    StyleBox->setCurrentIndex(style >= 0 && style <= 3 ? style : 0);
-
-    const int position = ini.readInteger(keys::kTextOut, keys::kPosition, d.position);
-    PositionButtons()[position >= 1 && position <= 9 ? position - 1 : 2]->setChecked(true);
-
-    BeepBox->setChecked(ini.readInteger(keys::kTextOut, keys::kBeep, d.beep) == 1);
-    BlinkBox->setChecked(ini.readInteger(keys::kTextOut, keys::kBlink, d.blink) == 1);
-
-    const int alpha = ini.readInteger(keys::kTextOut, keys::kAlpha, d.alpha);
-    AlphaEdit->setValue(alpha >= 0 && alpha <= 100 ? alpha : 100);
-
-    DictEdit->setText(fromUtf8(ini.readString(keys::kGeneral, keys::kDic, d.dic)));
+    SizeEdit->setValue(v.size);
+    IntervalEdit->setValue(v.interval);
+    DelayEdit->setValue(v.delay);
+    StyleBox->setCurrentIndex(v.style);
+    PositionButtons()[v.position - 1]->setChecked(true);
+    BeepBox->setChecked(v.beep);
+    BlinkBox->setChecked(v.blink);
+    AlphaEdit->setValue(v.alpha);
+    DictEdit->setText(FromUtf8(v.dic));
 }
 
-void TOptions::FormClose(QCloseEvent* event)
-{
-    if (lexor::ui::FadeCloseRequest(FadeTimer, fadeState(), kCloseStart))
-        event->accept();
-    else
-        event->ignore();
-}
+void TOptions::FormClose(QCloseEvent* event) { fader_.closeEvent(event); }
 
-void TOptions::closeEvent(QCloseEvent* event)
-{
-    Guarded([this, event] { FormClose(event); });
-}
+void TOptions::closeEvent(QCloseEvent* event) { FormClose(event); }
 
-void TOptions::FadeTimerTimer() { lexor::ui::FadeTick(this, FadeTimer, fadeState()); }
+void TOptions::FadeTimerTimer() { fader_.tick(); }
 
 void TOptions::FontBoxChange()
 {
@@ -337,39 +310,38 @@ void TOptions::SaveButtonClick()
     // Comments and keys of other programs survive only if the file is read
     // first; one that cannot be read is left alone.
     if (!ini.load(path, &error)) {
-        ReportError(fromUtf8(error));
+        ReportError(FromUtf8(error));
         return;
     }
-    ini.writeString(keys::kTextOut, keys::kFont, FontBoxText().toStdString());
-    ini.writeString(keys::kTextOut, keys::kBgColor, keys::colorToText(BgColorButton->ButtonColor()));
-    ini.writeString(keys::kTextOut, keys::kColor, keys::colorToText(ColorButton->ButtonColor()));
-    ini.writeInteger(keys::kTextOut, keys::kSize, SizeEdit->value());
-    ini.writeInteger(keys::kTextOut, keys::kInterval, IntervalEdit->value());
-    ini.writeInteger(keys::kTextOut, keys::kDelay, DelayEdit->value());
-    ini.writeInteger(keys::kTextOut, keys::kAlpha, AlphaEdit->value());
-    ini.writeString(keys::kGeneral, keys::kDic, DictEdit->text().toStdString());
+    keys::OptionsValues v;
+    v.font = FontBoxText().toStdString();
+    v.bgColor = BgColorButton->ButtonColor();
+    v.color = ColorButton->ButtonColor();
+    v.size = SizeEdit->value();
+    v.interval = IntervalEdit->value();
+    v.delay = DelayEdit->value();
+    v.alpha = AlphaEdit->value();
+    v.dic = DictEdit->text().toStdString();
     // Typed text that names no item counts as no item selected.
-    const int style = StyleBox->findText(StyleBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    ini.writeInteger(keys::kTextOut, keys::kStyle, style >= 0 && style <= 3 ? style : 0);
+    v.style = StyleBox->findText(StyleBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // No button checked: the stored position stays.
     const std::array<QRadioButton*, 9> positions = PositionButtons();
-    for (int i = 0; i < 9; ++i) {
-        if (positions[i]->isChecked()) {
-            ini.writeInteger(keys::kTextOut, keys::kPosition, i + 1);
-            break;
-        }
-    }
-    ini.writeInteger(keys::kTextOut, keys::kBeep, BeepBox->isChecked() ? 1 : 0);
-    ini.writeInteger(keys::kTextOut, keys::kBlink, BlinkBox->isChecked() ? 1 : 0);
+    const auto checked = std::find_if(positions.begin(), positions.end(),
+                                      [](const QRadioButton* b) { return b->isChecked(); });
+    v.position = checked == positions.end() ? 0 : static_cast<int>(checked - positions.begin()) + 1;
+    v.beep = BeepBox->isChecked();
+    v.blink = BlinkBox->isChecked();
+    keys::writeOptions(ini, v);
     // Atomic: a failed write leaves the old file whole, and the window stays
     // open so nothing the user set is lost.
     if (!ini.save(path, &error)) {
-        ReportError(fromUtf8(error));
+        ReportError(FromUtf8(error));
         return;
     }
-    lexor::ui::FadeOutFrom(FadeTimer, fadeState(), kCommandStart);
+    fader_.fadeOut(kCommandStart);
 }
 
-void TOptions::CancelButtonClick() { lexor::ui::FadeOutFrom(FadeTimer, fadeState(), kCommandStart); }
+void TOptions::CancelButtonClick() { fader_.fadeOut(kCommandStart); }
 
 QString TOptions::FontBoxText() const
 {

@@ -5,7 +5,8 @@
 #include <QWidget>
 #include <array>
 
-#include "app/Seams.h"
+#include "ui/Fader.h"
+#include "ui/Seams.h"
 
 class QCheckBox;
 class QCloseEvent;
@@ -91,6 +92,7 @@ protected:
 
 private:
     void previewFamily(const QString& family);
+    lexor::ui::Fader fader_;
 };
 
 extern TOptions* Options;

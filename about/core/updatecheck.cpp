@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "text/core/text.h"
+#include "version/version.h"
+
 namespace lexor::about {
 
 namespace {
@@ -33,10 +36,7 @@ std::string shortened(const std::string& item)
     constexpr std::size_t kMax = 60;
     if (item.size() <= kMax)
         return item;
-    std::size_t end = kMax;
-    while (end > 0 && (static_cast<unsigned char>(item[end]) & 0xC0) == 0x80)
-        --end;
-    return item.substr(0, end) + "…";
+    return std::string(text::utf8Prefix(item, kMax)) + "…";
 }
 
 }  // namespace
@@ -158,11 +158,13 @@ CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, 
     if (!version.ok) {
         result.status = CheckStatus::BadVersionFile;
         result.message = "Неверный номер версии \"" + shortened(version.badItem) + "\" в файле версии.";
-    } else if (version.build > kBuild) {
+    } else if (version.build > lexor::version::kBuildNumber) {
         result.status = CheckStatus::UpdateAvailable;
         result.versionText = version.text;
     }
     return result;
 }
+
+std::string defaultUserAgent() { return LEXOR_USER_AGENT; }
 
 }  // namespace lexor::about

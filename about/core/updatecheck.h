@@ -10,12 +10,15 @@
 
 namespace lexor::about {
 
+// "Lexor/1.7beta (build 170)": the program's name, version and build.
+std::string defaultUserAgent();
+
 struct HttpOptions {
     long connectTimeoutSeconds = 5;
     long totalTimeoutSeconds = 10;
     long maxRedirects = 3;
     std::size_t maxBodyBytes = 64 * 1024;  // a larger body is cut there
-    std::string userAgent = "Lexor/1.7beta (build 170)";
+    std::string userAgent = defaultUserAgent();
 };
 
 // One GET that returns when it is done. Returns true when a successful (2xx)

@@ -1,16 +1,15 @@
 #include "about/core/versionfile.h"
 
 #include <cstddef>
-#include <limits>
+#include <optional>
+
+#include "text/core/text.h"
 
 namespace lexor::about {
 
-namespace {
+using text::isBlank;
 
-bool isBlank(char c)
-{
-    return static_cast<unsigned char>(c) <= 32;
-}
+namespace {
 
 bool isLineEnd(char c)
 {
@@ -28,35 +27,6 @@ std::size_t skipLineEnd(std::string_view bytes, std::size_t pos)
         ++pos;
     }
     return pos;
-}
-
-// The whole item must be the number: "171abc" and "1.7" are not.
-bool parseInt32(std::string_view item, std::int32_t& out)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < item.size() && (item[i] == '+' || item[i] == '-')) {
-        negative = item[i] == '-';
-        ++i;
-    }
-    if (i == item.size())
-        return false;
-    // Accumulate in 64 bits and test after each digit, so any count of
-    // leading zeros is fine and nothing can wrap.
-    const std::int64_t limit = negative
-        ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-        : std::numeric_limits<std::int32_t>::max();
-    std::int64_t value = 0;
-    for (; i < item.size(); ++i) {
-        const char c = item[i];
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-        if (value > limit)
-            return false;
-    }
-    out = static_cast<std::int32_t>(negative ? -value : value);
-    return true;
 }
 
 }  // namespace
@@ -77,11 +47,13 @@ VersionFile parseVersionFile(std::string_view bytes)
     while (pos < bytes.size() && !isBlank(bytes[pos]))
         ++pos;
     const std::string_view item = bytes.substr(itemStart, pos - itemStart);
-    if (!parseInt32(item, result.build)) {
-        result.build = 0;
+    // The whole item must be the number: "171abc" and "1.7" are not.
+    const std::optional<std::int32_t> build = text::parseDecimal32(item);
+    if (!build) {
         result.badItem = std::string(item);
         return result;
     }
+    result.build = *build;
     result.ok = true;
 
     // The rest of the number's line is ignored.

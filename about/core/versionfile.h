@@ -7,8 +7,6 @@
 
 namespace lexor::about {
 
-inline constexpr int kBuild = 170;
-inline constexpr std::string_view kVersionText = "Lexor 1.7 beta";
 inline constexpr std::string_view kVersionPath = "/version.txt";
 inline constexpr std::string_view kTempFileName = "Lexor.tmp";
 

@@ -1,8 +1,5 @@
 #include "app/core/wordcycle.h"
 
-#include <algorithm>
-#include <climits>
-
 namespace lexor::cycle {
 
 std::optional<Point> place(int code, int sw, int sh, int lw, int lh)
@@ -17,27 +14,11 @@ std::optional<Point> place(int code, int sw, int sh, int lw, int lh)
     return Point{xs[column], ys[row]};
 }
 
-int positionCode(int stored)
-{
-    return stored >= 1 && stored <= 9 ? stored : 3;
-}
-
 std::optional<int> entryToShow(int current, int total)
 {
     if (total < 2)
         return std::nullopt;
     return current >= 2 && current <= total ? current : 2;
 }
-
-static int clampedMs(long long units, long long msPerUnit)
-{
-    const long long n = std::max(units, 1LL);
-    if (n > INT_MAX / msPerUnit)
-        return INT_MAX;
-    return static_cast<int>(n * msPerUnit);
-}
-
-int intervalMs(long long minutes) { return clampedMs(minutes, 60000); }
-int delayMs(long long seconds) { return clampedMs(seconds, 1000); }
 
 }  // namespace lexor::cycle

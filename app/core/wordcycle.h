@@ -18,15 +18,8 @@ struct Point {
 // sw/2 - lw/2. Any other code: nullopt (the position stays as it was).
 std::optional<Point> place(int code, int sw, int sh, int lw, int lh);
 
-// The stored position code as the cycle uses it: 1..9, anything else 3.
-int positionCode(int stored);
-
 // The entry the next tick shows: `current` if it lies in 2..total, else 2.
 // nullopt when there is no dictionary line (total < 2).
 std::optional<int> entryToShow(int current, int total);
-
-// Timer intervals: at least one unit, at most INT_MAX milliseconds.
-int intervalMs(long long minutes);
-int delayMs(long long seconds);
 
 }  // namespace lexor::cycle

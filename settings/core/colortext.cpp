@@ -1,6 +1,7 @@
 #include "settings/core/colortext.h"
 
 #include "settings/core/inifile.h"
+#include "text/core/text.h"
 
 #include <array>
 #include <cstdio>
@@ -99,17 +100,6 @@ const Table& table() {
     return t;
 }
 
-bool sameNameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const ColorName* colorNames(std::size_t* count) {
@@ -120,7 +110,7 @@ const ColorName* colorNames(std::size_t* count) {
 
 std::optional<std::int32_t> colorFromText(std::string_view text) {
     for (const auto& c : table().entries)
-        if (sameNameNoCase(c.name, text)) return c.value;
+        if (lexor::text::equalsIgnoringCase(c.name, text)) return c.value;
     // Only a minus sign: "+5" is no colour text.
     if (!text.empty() && text.front() == '+') return std::nullopt;
     return parseInteger(text);

@@ -6,7 +6,8 @@
 #include <QString>
 
 #include <cstdint>
-#include <limits>
+
+#include "text/core/text.h"
 
 namespace lexor::settings {
 
@@ -14,22 +15,11 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+using text::lowerAscii;
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view trim(std::string_view s) { return text::trimBlanks(s); }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return text::equalsIgnoringCase(a, b); }
 
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
@@ -108,22 +98,7 @@ std::optional<int> parseInteger(std::string_view text) {
         }
         return static_cast<std::int32_t>(v);
     }
-    bool negative = false;
-    if (text.front() == '-' || text.front() == '+') {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    // Accumulate as a negative number so that INT_MIN fits.
-    constexpr long long kLimit = -static_cast<long long>(std::numeric_limits<int>::min());
-    long long magnitude = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > kLimit) return std::nullopt;
-    }
-    if (!negative && magnitude > std::numeric_limits<int>::max()) return std::nullopt;
-    return static_cast<int>(negative ? -magnitude : magnitude);
+    return lexor::text::parseDecimal32(text);
 }
 
 IniFile::IniFile(std::string_view text) { parse(text); }

@@ -1,11 +1,10 @@
 #include "settings/core/settingskeys.h"
 
-#include "app/core/wordcycle.h"
 #include "settings/core/colortext.h"
+#include "settings/core/optionvalues.h"
+#include "text/core/text.h"
 
 namespace lexor::settings {
-
-namespace {
 
 std::optional<std::int32_t> readColor(const IniFile& ini, std::string_view key,
                                       std::string_view def, std::vector<std::string>& errors) {
@@ -14,8 +13,6 @@ std::optional<std::int32_t> readColor(const IniFile& ini, std::string_view key,
     if (!color) errors.push_back(badColorMessage(key, text));
     return color;
 }
-
-}  // namespace
 
 WordWindowSettings readWordWindowSettings(const IniFile& ini) {
     const Defaults& d = kWordWindowDefaults;
@@ -27,24 +24,19 @@ WordWindowSettings readWordWindowSettings(const IniFile& ini) {
     s.bgColor = readColor(ini, kBgColor, d.bgColor, s.errors);
     s.font = ini.readString(kTextOut, kFont, d.font);
     s.wordCount = ini.readInteger(kStatus, kWordCount, d.wordCount);
-    s.intervalMs = cycle::intervalMs(ini.readInteger(kTextOut, kInterval, d.interval));
-    s.delayMs = cycle::delayMs(ini.readInteger(kTextOut, kDelay, d.delay));
+    s.intervalMs = intervalMs(ini.readInteger(kTextOut, kInterval, d.interval));
+    s.delayMs = delayMs(ini.readInteger(kTextOut, kDelay, d.delay));
     const int style = ini.readInteger(kTextOut, kStyle, d.style);
     if (style >= 0 && style <= 3) s.style = style;
-    s.position = cycle::positionCode(ini.readInteger(kTextOut, kPosition, d.position));
+    s.position = positionCode(ini.readInteger(kTextOut, kPosition, d.position));
     return s;
 }
 
 std::string badColorMessage(std::string_view key, std::string_view text) {
     // A garbage line can be huge; the message stays readable.
     constexpr std::size_t kMaxShown = 80;
-    std::string shown(text.substr(0, kMaxShown));
-    if (text.size() > kMaxShown) {
-        // Do not cut a UTF-8 sequence in half.
-        while (!shown.empty() && (static_cast<unsigned char>(text[shown.size()]) & 0xC0) == 0x80)
-            shown.pop_back();
-        shown += "...";
-    }
+    std::string shown(lexor::text::utf8Prefix(text, kMaxShown));
+    if (shown.size() < text.size()) shown += "...";
     return "Неверный цвет \"" + shown + "\" в настройке [" + std::string(kTextOut) + "] " +
            std::string(key) + ".";
 }

@@ -68,6 +68,11 @@ struct WordWindowSettings {
 };
 WordWindowSettings readWordWindowSettings(const IniFile& ini);
 
+// A colour key of [TextOut]; a text that cannot be converted adds its
+// message to `errors` and reads as nullopt.
+std::optional<std::int32_t> readColor(const IniFile& ini, std::string_view key,
+                                      std::string_view def, std::vector<std::string>& errors);
+
 // Message for a colour text that cannot be converted.
 std::string badColorMessage(std::string_view key, std::string_view text);
 

@@ -12,7 +12,8 @@
 #include <QtTest>
 
 #include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "ui/Quit.h"
+#include "ui/Seams.h"
 #include "dict/core/dictcodec.h"
 
 namespace {
@@ -389,7 +390,7 @@ private slots:
         Lex->MainTimerTimer();
         QTimer::singleShot(0, Lex, [] { Lex->MenuExit->trigger(); });
         QCOMPARE(QCoreApplication::exec(), 0);
-        QVERIFY(LexorQuitting());
+        QVERIFY(lexor::ui::LexorQuitting());
         delete Lex;
         Lex = nullptr;
         QVERIFY(readAll(path("lexor.ini")).contains("WordCount=3"));

@@ -15,7 +15,7 @@
 #include <sys/mount.h>
 
 #include "app/MainUnit.h"
-#include "app/Seams.h"
+#include "ui/Seams.h"
 #include "dict/DictUnit.h"
 #include "dict/core/dictcodec.h"
 

@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "app/core/wordcycle.h"
+
+using lexor::cycle::Point;
+
+TEST(Placement, NineCodesOnAScreen)
+{
+    // 800 x 600 screen, 101 x 31 label: halves are taken separately.
+    const struct {
+        int code;
+        Point where;
+    } cases[] = {
+        {1, {0, 0}},     {2, {350, 0}},     {3, {699, 0}},
+        {4, {0, 285}},   {5, {350, 285}},   {6, {699, 285}},
+        {7, {0, 569}},   {8, {350, 569}},   {9, {699, 569}},
+    };
+    for (const auto& c : cases) {
+        const auto p = lexor::cycle::place(c.code, 800, 600, 101, 31);
+        ASSERT_TRUE(p) << c.code;
+        EXPECT_EQ(*p, c.where) << "code " << c.code;
+    }
+}
+
+TEST(Placement, LabelWiderThanScreenStartsOffScreen)
+{
+    EXPECT_EQ(lexor::cycle::place(3, 800, 600, 1000, 20), (Point{-200, 0}));
+}
+
+TEST(Placement, CodesOutsideTheGridLeaveThePosition)
+{
+    for (int code : {0, 10, -1, 255})
+        EXPECT_FALSE(lexor::cycle::place(code, 800, 600, 10, 10)) << code;
+}
+
+TEST(Wrap, EntryToShow)
+{
+    const int total = 10;  // lines at 2..10
+    const struct {
+        int current;
+        int shown;
+    } cases[] = {{0, 2}, {-5, 2}, {1, 2}, {2, 2}, {7, 7}, {10, 10}, {11, 2}, {INT_MAX, 2}, {INT_MIN, 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lexor::cycle::entryToShow(c.current, total), c.shown) << c.current;
+}
+
+TEST(Wrap, NothingToShowWithoutDictionaryLines)
+{
+    for (int total : {0, 1})
+        for (int current : {0, 1, 2, 5})
+            EXPECT_FALSE(lexor::cycle::entryToShow(current, total));
+}

@@ -1,0 +1,258 @@
+// The settings keys as the word window and the options window read them,
+// the two sets of defaults, and the options window's save.
+#include "settings/core/settingskeys.h"
+
+#include "settings/core/colortext.h"
+#include "settings/core/optionvalues.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <tuple>
+
+using namespace lexor::settings;
+
+namespace {
+
+void expectSameSettings(const WordWindowSettings& a, const WordWindowSettings& b) {
+    EXPECT_EQ(a.dic, b.dic);
+    EXPECT_EQ(a.font, b.font);
+    EXPECT_EQ(a.color, b.color);
+    EXPECT_EQ(a.bgColor, b.bgColor);
+    EXPECT_EQ(a.size, b.size);
+    EXPECT_EQ(a.intervalMs, b.intervalMs);
+    EXPECT_EQ(a.delayMs, b.delayMs);
+    EXPECT_EQ(a.style, b.style);
+    EXPECT_EQ(a.position, b.position);
+    EXPECT_EQ(a.wordCount, b.wordCount);
+    EXPECT_EQ(a.errors, b.errors);
+}
+
+}  // namespace
+
+TEST(SettingsKeys, WordWindowDefaultsOnEmptyFile) {
+    const auto s = readWordWindowSettings(IniFile());
+    EXPECT_EQ(s.dic, "main.lofw");
+    EXPECT_EQ(s.font, "Tahoma");
+    EXPECT_EQ(s.color, 0x00FFFFFF);
+    EXPECT_EQ(s.bgColor, 0x00C08000);
+    EXPECT_EQ(s.size, 16);
+    EXPECT_EQ(s.intervalMs, 5 * 60000);
+    EXPECT_EQ(s.delayMs, 1000);
+    EXPECT_EQ(s.style, 0);
+    EXPECT_EQ(s.position, 3);
+    EXPECT_EQ(s.wordCount, 2);
+    EXPECT_TRUE(s.errors.empty());
+}
+
+// The options window reads the same keys with its own defaults: a missing or
+// unreadable Size is 16 points in the word window but 18 in the options
+// window, Delay 1 second against 15. Everything else means the same in both.
+TEST(SettingsKeys, TwoSetsOfDefaults) {
+    for (const char* text : {"", "[TextOut]\nSize=abc\nDelay=\n"}) {
+        SCOPED_TRACE(text);
+        const IniFile ini(text);
+        const WordWindowSettings w = readWordWindowSettings(ini);
+        std::vector<std::string> errors;
+        const OptionsValues o = readOptions(ini, errors);
+        EXPECT_EQ(w.size, 16);
+        EXPECT_EQ(w.delayMs, 1000);
+        EXPECT_EQ(o.size, 18);
+        EXPECT_EQ(o.delay, 15);
+        EXPECT_EQ(std::make_tuple(w.dic, w.font, w.color, w.bgColor, w.intervalMs, w.style, w.position),
+                  std::make_tuple(o.dic, o.font, std::optional(o.color), std::optional(o.bgColor),
+                                  intervalMs(o.interval), std::optional(o.style), o.position));
+        EXPECT_TRUE(w.errors.empty());
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+TEST(SettingsKeys, HandMadeFileReadsLikeProgramForm) {
+    const IniFile hand(
+        "; edited by hand\n"
+        "[general]\n"
+        "dic = \"C:\\Words\\english.lofw\"\n"
+        "\n"
+        "[textout]\n"
+        "font = 'Times New Roman'\n"
+        "COLOR = clred\n"
+        "bgcolor = $00c08000\n"
+        "size = 20\n"
+        "interval = 3\n"
+        "delay = 4\n"
+        "; style follows\n"
+        "style = 2\n"
+        "position = 9\n"
+        "myOwnKey = something\n"
+        "\n"
+        "[STATUS]\n"
+        "wordcount = 17\n");
+    IniFile program;
+    writeOptions(program, {.font = "Times New Roman", .color = 0xFF, .bgColor = 0x00C08000, .size = 20,
+                           .interval = 3, .delay = 4, .style = 2, .position = 9,
+                           .dic = "C:\\Words\\english.lofw"});
+    program.writeInteger(kStatus, kWordCount, 17);
+
+    const auto fromHand = readWordWindowSettings(hand);
+    expectSameSettings(fromHand, readWordWindowSettings(program));
+    EXPECT_EQ(fromHand.dic, "C:\\Words\\english.lofw");
+    EXPECT_EQ(fromHand.color, 0xFF);
+    EXPECT_EQ(fromHand.intervalMs, 180000);
+    EXPECT_EQ(fromHand.position, 9);
+    EXPECT_EQ(fromHand.wordCount, 17);
+}
+
+// A colour that cannot be converted is reported and left unset; every other
+// key still applies.
+TEST(SettingsKeys, BadColourReportedOthersStillApply) {
+    const IniFile ini(
+        "[General]\nDic=other.lofw\n"
+        "[TextOut]\nColor=xyz\nBgColor=\nFont=\nSize=30\nInterval=2\nDelay=7\nStyle=1\nPosition=7\n"
+        "[Status]\nWordCount=40\n");
+    const auto s = readWordWindowSettings(ini);
+    EXPECT_EQ(s.color, std::nullopt);
+    EXPECT_EQ(s.bgColor, std::nullopt);  // present but empty: no colour
+    ASSERT_EQ(s.errors.size(), 2u);
+    EXPECT_EQ(s.errors[0], "Неверный цвет \"xyz\" в настройке [TextOut] Color.");
+    EXPECT_EQ(s.errors[1], "Неверный цвет \"\" в настройке [TextOut] BgColor.");
+    EXPECT_EQ(s.dic, "other.lofw");
+    EXPECT_EQ(s.font, "");  // present but empty: empty, not "Tahoma"
+    EXPECT_EQ(s.size, 30);
+    EXPECT_EQ(s.intervalMs, 120000);
+    EXPECT_EQ(s.delayMs, 7000);
+    EXPECT_EQ(s.style, 1);
+    EXPECT_EQ(s.position, 7);
+    EXPECT_EQ(s.wordCount, 40);
+}
+
+TEST(SettingsKeys, BadColourMessageOfHugeGarbageStaysShort) {
+    std::string garbage;
+    for (int i = 0; i < 10000; ++i) garbage += "Ж";  // two bytes each: the cut must not split one
+    const std::string msg = badColorMessage(kColor, garbage);
+    EXPECT_LT(msg.size(), 200u);
+    EXPECT_NE(msg.find("ЖЖЖ...\" в настройке [TextOut] Color."), std::string::npos) << msg;
+}
+
+TEST(SettingsKeys, TimerIntervalsAreClamped) {
+    const struct {
+        const char* interval;
+        const char* delay;
+        int intervalMs;
+        int delayMs;
+    } cases[] = {
+        {"5", "1", 300000, 1000},
+        {"0", "0", 60000, 1000},
+        {"-5", "-2147483648", 60000, 1000},
+        {"35791", "2147483", 35791 * 60000, 2147483000},
+        {"35792", "2147484", INT_MAX, INT_MAX},
+        {"2147483647", "2147483647", INT_MAX, INT_MAX},
+        {"$7FFFFFFF", "$FFFFFFFF", INT_MAX, 1000},
+        {"9999999999", "x", 300000, 1000},  // not a 32-bit integer: the default
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.interval) + " / " + c.delay);
+        const IniFile ini(std::string("[TextOut]\nInterval=") + c.interval + "\nDelay=" + c.delay + "\n");
+        const auto s = readWordWindowSettings(ini);
+        EXPECT_EQ(s.intervalMs, c.intervalMs);
+        EXPECT_EQ(s.delayMs, c.delayMs);
+    }
+}
+
+TEST(SettingsKeys, StyleAndPositionCodes) {
+    const struct {
+        const char* text;
+        std::optional<int> style;
+        int position;
+    } cases[] = {
+        {"0", 0, 3},  {"1", 1, 1},  {"3", 3, 3},  {"4", std::nullopt, 4}, {"7", std::nullopt, 7},
+        {"9", std::nullopt, 9}, {"10", std::nullopt, 3}, {"-1", std::nullopt, 3},
+        {"abc", 0, 3},  // not an integer: each key's default
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const IniFile ini(std::string("[TextOut]\nStyle=") + c.text + "\nPosition=" + c.text + "\n");
+        const auto s = readWordWindowSettings(ini);
+        EXPECT_EQ(s.style, c.style);
+        EXPECT_EQ(s.position, c.position);
+    }
+}
+
+TEST(StoredValues, IntervalsAreAtLeastOneUnitAndFitTheTimer) {
+    EXPECT_EQ(intervalMs(5), 300000);
+    EXPECT_EQ(intervalMs(0), 60000);
+    EXPECT_EQ(intervalMs(-3), 60000);
+    EXPECT_EQ(intervalMs(1000000), INT_MAX);
+    EXPECT_EQ(delayMs(15), 15000);
+    EXPECT_EQ(delayMs(0), 1000);
+    EXPECT_EQ(delayMs(INT_MAX), INT_MAX);
+}
+
+TEST(StoredValues, PositionCodeOutsideTheGridIsTopRight) {
+    EXPECT_EQ(positionCode(0), 3);
+    EXPECT_EQ(positionCode(10), 3);
+    EXPECT_EQ(positionCode(9), 9);
+}
+
+// What the options window shows for each stored text: out-of-range codes
+// come back as the value the window shows for them.
+TEST(OptionsValues, ReadBringsCodesIntoRange) {
+    const struct {
+        const char* text;
+        int style;
+        int position;
+        int alpha;
+        bool flag;  // Beep and Blink
+    } cases[] = {
+        {"0", 0, 3, 0, false},   {"1", 1, 1, 1, true},    {"3", 3, 3, 3, false},
+        {"9", 0, 9, 9, false},   {"100", 0, 3, 100, false}, {"101", 0, 3, 100, false},
+        {"-1", 0, 3, 100, false}, {"abc", 0, 3, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = "[TextOut]\n";
+        for (const char* key : {"Style", "Position", "Alpha", "Beep", "Blink"})
+            text += std::string(key) + "=" + c.text + "\n";
+        std::vector<std::string> errors;
+        const OptionsValues v = readOptions(IniFile(text), errors);
+        EXPECT_EQ(v.style, c.style);
+        EXPECT_EQ(v.position, c.position);
+        EXPECT_EQ(v.alpha, c.alpha);
+        EXPECT_EQ(v.beep, c.flag);
+        EXPECT_EQ(v.blink, c.flag);
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+TEST(OptionsValues, BadColoursReportedInWindowOrderAndReadAsDefault) {
+    std::vector<std::string> errors;
+    const OptionsValues v = readOptions(IniFile("[TextOut]\nColor=xyz\nBgColor=\nSize=30\n"), errors);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Неверный цвет \"\" в настройке [TextOut] BgColor.");
+    EXPECT_EQ(errors[1], "Неверный цвет \"xyz\" в настройке [TextOut] Color.");
+    EXPECT_EQ(v.bgColor, 0x00C08000);
+    EXPECT_EQ(v.color, 0x00FFFFFF);
+    EXPECT_EQ(v.size, 30);
+}
+
+// Keys the window owns are written in one order, after what the file
+// already holds; an unchecked position leaves the stored one, a style
+// outside 0..3 is stored as 0.
+TEST(OptionsValues, WriteOrderAndCodes) {
+    IniFile ini("; mine\r\n[TextOut]\r\nPosition=7\r\nOther=x\r\n");
+    OptionsValues v{.font = "Arial", .color = 0xFF, .bgColor = 0x00C08000, .size = 18, .interval = 5,
+                    .delay = 15, .alpha = 100, .style = -1, .position = 0, .beep = true, .dic = "main.lofw"};
+    writeOptions(ini, v);
+    EXPECT_EQ(ini.text(),
+              "; mine\r\n[TextOut]\r\nPosition=7\r\nOther=x\r\nFont=Arial\r\nBgColor=" + colorToText(0x00C08000)
+                  + "\r\nColor=clRed\r\nSize=18\r\nInterval=5\r\nDelay=15\r\nAlpha=100\r\nStyle=0\r\n"
+                    "Beep=1\r\nBlink=0\r\n\r\n[General]\r\nDic=main.lofw\r\n");
+    std::vector<std::string> errors;
+    v.position = 8;
+    v.style = 3;
+    writeOptions(ini, v);
+    const OptionsValues back = readOptions(ini, errors);
+    EXPECT_EQ(back.position, 8);
+    EXPECT_EQ(back.style, 3);
+    EXPECT_TRUE(errors.empty());
+}

@@ -1,0 +1,14 @@
+// The program's end, as every window loop and routine sees it.
+#pragma once
+
+namespace lexor::ui {
+
+// Ends the program in order: the running event loops end, and the main
+// routine then destroys the word window, which stores the position. Used by
+// the exit command, signals and the session's end.
+void QuitLexor();
+// True once QuitLexor has been called; a routine's notice is then dropped,
+// and nothing new is started.
+bool LexorQuitting();
+
+}  // namespace lexor::ui

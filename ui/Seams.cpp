@@ -1,0 +1,92 @@
+#include "ui/Seams.h"
+
+#include <QColorDialog>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "version/version.h"
+
+namespace lexor::ui {
+
+namespace {
+
+QString runFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(r.parent);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                       : QFileDialog::AnyFile);
+    dialog.setNameFilter(r.filter);
+    dialog.setDefaultSuffix(r.defaultSuffix);
+    dialog.setViewMode(QFileDialog::Detail);
+    if (!r.selectedFile.isEmpty())
+        dialog.selectFile(r.selectedFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return QDir::toNativeSeparators(QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath());
+}
+
+void box(QMessageBox::Icon icon, const QString& text)
+{
+    // The program's messages break their lines with a bare carriage return.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox b(icon, QStringLiteral(LEXOR_PROGRAM_TITLE), shown, QMessageBox::Ok);
+    b.setTextFormat(Qt::PlainText);
+    b.exec();
+}
+
+Seams realSeams()
+{
+    Seams s;
+    s.message = [](const QString& text) { box(QMessageBox::Information, text); };
+    s.askSave = [](QWidget* parent, const QString& text) {
+        QMessageBox b(QMessageBox::Question, QStringLiteral(LEXOR_PROGRAM_TITLE), text, QMessageBox::NoButton, parent);
+        b.setTextFormat(Qt::PlainText);
+        QPushButton* save = b.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+        QPushButton* discard = b.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = b.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        b.setDefaultButton(save);
+        b.setEscapeButton(cancel);
+        b.exec();
+        if (b.clickedButton() == save)
+            return SaveChoice::Save;
+        return b.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
+    };
+    s.errorReport = [](const QString& text) { box(QMessageBox::Critical, text); };
+    // Without a tray icon there is nowhere to show one; the word window
+    // installs its own.
+    s.balloon = [](const QString&, const QString&) {};
+    s.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    s.openFile = [](const FileDialogRequest& r) { return runFileDialog(r, QFileDialog::AcceptOpen); };
+    s.saveFile = [](const FileDialogRequest& r) { return runFileDialog(r, QFileDialog::AcceptSave); };
+    s.pickColor = [](QWidget* parent, const QColor& initial) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(initial, parent);
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    };
+    s.settingsPath = [] {
+        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lexor.ini"));
+    };
+    s.siteBase = [] { return QStringLiteral("http://") + siteHost(); };
+    return s;
+}
+
+}  // namespace
+
+Seams& seams()
+{
+    static Seams s = realSeams();
+    return s;
+}
+
+void resetSeams() { seams() = realSeams(); }
+
+QString siteHost() { return QStringLiteral(LEXOR_SITE_HOST); }
+
+}  // namespace lexor::ui

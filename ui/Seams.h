@@ -1,0 +1,56 @@
+// Everything the windows ask of the desktop goes through here, so that tests
+// can stand in for message boxes, file dialogs, the browser and the network.
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace lexor::ui {
+
+struct FileDialogRequest {
+    QWidget* parent = nullptr;
+    QString filter;         // Qt form, e.g. "Файл словаря (*.lofw)"
+    QString defaultSuffix;  // without the dot
+    QString selectedFile;   // preset file name, may be empty
+};
+
+// The answers to "save the changes?".
+enum class SaveChoice { Save, Discard, Cancel };
+
+struct Seams {
+    // A routine's own modal message with an OK button.
+    std::function<void(const QString& text)> message;
+    // Asks whether to save unsaved changes before they are thrown away.
+    std::function<SaveChoice(QWidget* parent, const QString& text)> askSave;
+    // The general error report: a modal box with the error text.
+    std::function<void(const QString& text)> errorReport;
+    // The tray icon's information balloon; the word window installs it with
+    // its tray icon.
+    std::function<void(const QString& title, const QString& text)> balloon;
+    // Opens an address in the default browser.
+    std::function<void(const QUrl& url)> openUrl;
+    // File dialogs: the chosen file's full path, or empty when cancelled.
+    std::function<QString(const FileDialogRequest&)> openFile;
+    std::function<QString(const FileDialogRequest&)> saveFile;
+    // Colour dialog preset to `initial`; nullopt when cancelled.
+    std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> pickColor;
+    // Full path of "lexor.ini": the executable's folder by default.
+    std::function<QString()> settingsPath;
+    // Base of the program's web site, "http://" + host by default.
+    std::function<QString()> siteBase;
+};
+
+// The seams in force; starts with the real desktop's.
+Seams& seams();
+// Puts the real desktop's seams back.
+void resetSeams();
+
+// The program's web site.
+QString siteHost();
+
+}  // namespace lexor::ui
