@@ -34,6 +34,27 @@ int CurrentWord = 0;
 
 namespace {
 bool quitting = false;
+bool unattended = false;
+bool storeErrorShown = false;
+
+// Stores the position in lexor.ini, keeping everything else in it. Nothing
+// is written when the file cannot be read (it may be no settings file at
+// all), nor before a position was loaded: 0 is never one the cycle makes.
+QString StoreWordCount()
+{
+    namespace keys = lexor::settings;
+    if (CurrentWord == 0)
+        return {};
+    const std::string path = lexor::ui::seams().settingsPath().toStdString();
+    keys::IniFile ini;
+    std::string error;
+    if (ini.load(path, &error)) {
+        ini.writeInteger(keys::kStatus, keys::kWordCount, CurrentWord);
+        if (ini.save(path, &error))
+            return {};
+    }
+    return QString::fromStdString(error);
+}
 
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& icon)
 {
@@ -52,13 +73,16 @@ QAction* addSeparator(QMenu* menu, const QString& name)
 }
 }  // namespace
 
-void QuitLexor()
+void QuitLexor(bool fromOutside)
 {
     quitting = true;
+    unattended = unattended || fromOutside;
     QCoreApplication::exit(0);
 }
 
 bool LexorQuitting() { return quitting; }
+
+bool LexorQuittingUnattended() { return unattended; }
 
 TLex::TLex()
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
@@ -144,22 +168,14 @@ TLex::~TLex()
 void TLex::FormCreate()
 {
     TrayIcon->setToolTip(QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов"));
+    storeErrorShown = false;
     LoadINIOptions();
 }
 
 void TLex::FormDestroy()
 {
-    namespace keys = lexor::settings;
-    const QString path = lexor::ui::seams().settingsPath();
-    keys::IniFile ini;
-    std::string error;
-    if (!ini.load(path.toStdString(), &error)) {
-        ReportError(QString::fromStdString(error));
-        return;
-    }
-    ini.writeInteger(keys::kStatus, keys::kWordCount, CurrentWord);
-    if (!ini.save(path.toStdString(), &error))
-        ReportError(QString::fromStdString(error));
+    if (const QString error = StoreWordCount(); !error.isEmpty())
+        ReportError(error);
 }
 
 void TLex::MainTimerTimer()
@@ -187,6 +203,13 @@ void TLex::HideTimerTimer()
 {
     hide();
     HideTimer->stop();
+    // Stored after every word, not only at the end: when the display or the
+    // power goes, at most one word is shown again. A failure is reported
+    // once; the end reports it again.
+    if (const QString error = StoreWordCount(); !error.isEmpty() && !storeErrorShown) {
+        storeErrorShown = true;
+        ReportError(error);
+    }
     MainTimer->start();
 }
 
@@ -214,6 +237,9 @@ void TLex::LoadINIOptions()
     if (!ini.load(path.toStdString(), &error))
         ReportError(QString::fromStdString(error));
     const keys::WordWindowSettings s = keys::readWordWindowSettings(ini);
+    // Before the dictionary: should loading it fail in any way, the position
+    // stored at the end is still the user's.
+    CurrentWord = s.wordCount;
 
     LoadWordFromDic(QString::fromStdString(s.dic));
 
@@ -231,7 +257,6 @@ void TLex::LoadINIOptions()
             pal.setColor(QPalette::Window, c);
     }
     font.setFamily(QString::fromStdString(s.font));
-    CurrentWord = s.wordCount;
     MainTimer->setInterval(s.intervalMs);
     HideTimer->setInterval(s.delayMs);
     if (s.style) {

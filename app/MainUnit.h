@@ -77,7 +77,11 @@ extern int CurrentWord;
 
 // Ends the program in order: every window loop ends, `Lex` is destroyed
 // and the position stored. Used by the exit command, signals and the
-// session's end.
-void QuitLexor();
+// session's end; `fromOutside` for the latter two, where nobody is there to
+// answer a box.
+void QuitLexor(bool fromOutside = false);
 // True once QuitLexor has been called.
 bool LexorQuitting();
+// True once the end was asked for from outside: errors then go to standard
+// error instead of a box.
+bool LexorQuittingUnattended();

@@ -49,8 +49,8 @@ int main(int argc, char* argv[])
     if (!instance.acquire())
         return 0;
 
-    lexor::ui::InstallQuitSignals(QuitLexor);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { QuitLexor(); });
+    lexor::ui::InstallQuitSignals([] { QuitLexor(true); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { QuitLexor(true); });
 
     if (platform == lexor::cycle::PlatformChoice::WaylandUnplaced)
         lexor::ui::ReportError(QStringLiteral(
