@@ -12,7 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include <csignal>
+
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,5 +81,19 @@ inline std::string runInChild(const std::function<std::string()>& body, bool unp
 }
 
 inline bool setUpFailed(const std::string& result) { return result.rfind(kSetUpFailed, 0) == 0; }
+
+// In a child: writing past `bytes` fails with a plain write error (the signal
+// that would end the process is ignored). Holds for root too. Returns the
+// set-up failure for runInChild, or empty.
+inline std::string limitFileSize(rlim_t bytes)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return std::string(kSetUpFailed) + "setrlimit failed";
+    return {};
+}
 
 }  // namespace lexor::test

@@ -10,10 +10,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <string>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,12 +114,8 @@ TEST_F(WholeFile, FolderThatRefusesATemporaryFileIsWrittenInPlace)
             problems += "shorter in place failed: " + r.reason + "; ";
         if (fileio::writeWhole(theirs, "new").ok())
             problems += "a file the user may not write was written; ";
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 1000;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return std::string(lexor::test::kSetUpFailed) + "setrlimit failed";
+        if (std::string failed = lexor::test::limitFileSize(1000); !failed.empty())
+            return failed;
         if (const fileio::Result r = fileio::writeWhole(limited, std::string(5000, 'n')); r.status != Status::WriteFailed)
             problems += "over the size limit: status " + std::to_string(int(r.status)) + "; ";
         return problems;

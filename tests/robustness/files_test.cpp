@@ -11,14 +11,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <csignal>
 #include <functional>
 #include <random>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -135,13 +133,8 @@ TEST_P(FailedSave, FileSizeLimitKeepsTheOldFile)
     ASSERT_TRUE(writeAll(target(), kOld));
     const std::string result = lexor::test::runInChild(
         [this] {
-            // Ignored, the signal turns the limit into a plain write error.
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = 1000;
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                return std::string(lexor::test::kSetUpFailed) + "setrlimit failed";
+            if (std::string failed = lexor::test::limitFileSize(1000); !failed.empty())
+                return failed;
             std::string error;
             const bool ok = save(error);
             return checkFailedSave(ok, error, dir(), QFileInfo(target()).fileName());
