@@ -302,7 +302,13 @@ void TLex::HelpMenuClick()
     lexor::ui::seams().openUrl(QUrl(address));
 }
 
-void TLex::MenuExitClick() { QuitLexor(); }
+void TLex::MenuExitClick()
+{
+    // Unsaved words in an open editor: Cancel keeps the program running.
+    if (Dict && !Dict->CheckUnsaved())
+        return;
+    QuitLexor();
+}
 
 void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
                          const std::function<void()>& destroy, const std::function<void()>& after)

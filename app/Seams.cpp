@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSystemTrayIcon>
 
 #include "app/MainUnit.h"
@@ -45,6 +46,19 @@ Seams realSeams()
 {
     Seams s;
     s.message = [](const QString& text) { box(QMessageBox::Information, text); };
+    s.askSave = [](QWidget* parent, const QString& text) {
+        QMessageBox b(QMessageBox::Question, kProgramTitle, text, QMessageBox::NoButton, parent);
+        b.setTextFormat(Qt::PlainText);
+        QPushButton* save = b.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+        QPushButton* discard = b.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+        QPushButton* cancel = b.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+        b.setDefaultButton(save);
+        b.setEscapeButton(cancel);
+        b.exec();
+        if (b.clickedButton() == save)
+            return SaveChoice::Save;
+        return b.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
+    };
     s.errorReport = [](const QString& text) { box(QMessageBox::Critical, text); };
     s.balloon = [](const QString& title, const QString& text) {
         if (Lex && Lex->TrayIcon)

@@ -19,9 +19,14 @@ struct FileDialogRequest {
     QString selectedFile;   // preset file name, may be empty
 };
 
+// The answers to "save the changes?".
+enum class SaveChoice { Save, Discard, Cancel };
+
 struct Seams {
     // A routine's own modal message with an OK button.
     std::function<void(const QString& text)> message;
+    // Asks whether to save unsaved changes before they are thrown away.
+    std::function<SaveChoice(QWidget* parent, const QString& text)> askSave;
     // The general error report: a modal box with the error text.
     std::function<void(const QString& text)> errorReport;
     // The tray icon's information balloon.

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include "app/SingleInstance.h"
 #include "app/Version.h"
 #include "app/core/platformchoice.h"
+#include "dict/DictUnit.h"
 
 namespace {
 
@@ -50,7 +52,19 @@ int main(int argc, char* argv[])
         return 0;
 
     lexor::ui::InstallQuitSignals([] { QuitLexor(true); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [] { QuitLexor(true); });
+    // At the session's end an editor with unsaved words asks first, where
+    // the session manager lets it; Cancel asks the session not to end.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
+        if (Dict && Dict->Modified() && manager.allowsInteraction()) {
+            const bool goOn = Dict->CheckUnsaved();
+            manager.release();
+            if (!goOn) {
+                manager.cancel();
+                return;
+            }
+        }
+        QuitLexor(true);
+    });
 
     if (platform == lexor::cycle::PlatformChoice::WaylandUnplaced)
         lexor::ui::ReportError(QStringLiteral(

@@ -3,9 +3,14 @@
 //    the same file and counting its lines, with the word list's memory
 //    beyond the file's own size;
 //  - opening into the editor's grid and saving back against decodeRows
-//    alone, with the longest the editor's event loop stands still.
+//    alone, with the longest the editor's event loop stands still;
+//  - typing, pasting, undoing, inserting and deleting in an open dictionary,
+//    against decodeRows alone.
 // Usage: lexor-bench [--quick] [--sizes N,N,...]
 #include <QApplication>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -177,6 +182,48 @@ EditorFigures benchEditor(const std::string& path, const std::string& savePath, 
     return {median(decode), median(open), median(freeze), median(save)};
 }
 
+struct EditingFigures {
+    double typeMs, pasteMs, undoMs, insertMs, deleteMs;
+};
+
+// Work in an open dictionary, each step timed until the event loop is idle
+// again: a word typed and committed with Enter, 10,000 tab-separated lines
+// pasted, that paste undone, a row inserted at the top and 1,000 selected
+// rows deleted.
+EditingFigures benchEditing(const std::string& path, int repeats)
+{
+    std::vector<double> type, paste, undo, insert, del;
+    TDict d;
+    d.show();
+    if (!d.OpenDict(QString::fromStdString(path)))
+        std::exit(1);
+    QCoreApplication::processEvents();
+    QString block;
+    for (int i = 0; i < 10000; ++i)
+        block += QStringLiteral("word%1\tслово%1\n").arg(i);
+    for (int i = 0; i < repeats; ++i) {
+        d.SetRow(d.RowCount() / 2);
+        QCoreApplication::processEvents();
+        type.push_back(frozenFor([&] {
+            QLineEdit* editor = d.StringGrid->cellEditor();
+            if (!editor)
+                std::exit(1);
+            editor->insert(QStringLiteral("x"));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(editor, &enter);
+        }));
+        paste.push_back(frozenFor([&] { d.PasteText(block); }));
+        undo.push_back(frozenFor([&] { d.UndoItemClick(); }));
+        d.SetRow(1);
+        insert.push_back(frozenFor([&] { d.InsertItemClick(); }));
+        d.StringGrid->selectionModel()->select(
+            QItemSelection(d.GridModel->index(10, 0), d.GridModel->index(1009, 1)),
+            QItemSelectionModel::ClearAndSelect);
+        del.push_back(frozenFor([&] { d.DeleteItemClick(); }));
+    }
+    return {median(type), median(paste), median(undo), median(insert), median(del)};
+}
+
 std::vector<int> parseSizes(const char* s)
 {
     std::vector<int> out;
@@ -213,6 +260,7 @@ int main(int argc, char* argv[])
     auto& seams = lexor::ui::seams();
     seams.message = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
     seams.errorReport = [](const QString& t) { std::fprintf(stderr, "error: %s\n", qPrintable(t)); };
+    seams.askSave = [](QWidget*, const QString&) { return lexor::ui::SaveChoice::Discard; };
 
     QTemporaryDir tmp;
     std::printf("Dictionary load: readFile + decodeWordList, against reading the file and counting its lines\n");
@@ -247,6 +295,24 @@ int main(int argc, char* argv[])
         const EditorFigures e = benchEditor(f.path, savePath, std::max(3, repeatsFor(f.entries, quick) / 3) | 1);
         std::printf("%10d %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f\n", f.entries, e.decodeMs, e.openMs,
                     e.openMs / e.decodeMs, std::max(e.freezeMs, e.saveMs), e.saveMs, e.saveMs / e.decodeMs);
+        std::fflush(stdout);
+    }
+
+    std::printf("\nEditor at work, each step until the window is idle again, against decodeRows alone\n");
+    std::printf("(aim: no step holds the window still for more than 200 ms)\n\n");
+    std::printf("%10s %10s %9s %9s %9s %9s %9s %7s\n", "entries", "decode ms", "type ms", "paste ms", "undo ms",
+                "insert ms", "delete ms", "ratio");
+    for (const File& f : files) {
+        std::vector<dict::Row> rows;
+        std::string bytes;
+        dict::readFile(f.path, bytes);
+        const auto t0 = Clock::now();
+        dict::decodeRows(bytes, rows);
+        const double decodeMs = msSince(t0);
+        const EditingFigures e = benchEditing(f.path, quick ? 3 : 5);
+        const double worst = std::max({e.typeMs, e.pasteMs, e.undoMs, e.insertMs, e.deleteMs});
+        std::printf("%10d %10.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f\n", f.entries, decodeMs, e.typeMs, e.pasteMs,
+                    e.undoMs, e.insertMs, e.deleteMs, worst / decodeMs);
         std::fflush(stdout);
     }
     return 0;

@@ -1,11 +1,16 @@
 #include "dict/DictGrid.h"
 
-#include <QLineEdit>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
 
-using lexor::dict::Row;
+namespace dict = lexor::dict;
+using dict::Row;
+using dict::RowStep;
 
 namespace {
 
@@ -48,15 +53,12 @@ bool DictGridModel::setData(const QModelIndex& index, const QVariant& value, int
 {
     if (!index.isValid() || role != Qt::EditRole)
         return false;
-    Row& row = rows_[static_cast<std::size_t>(index.row())];
-    std::string& text = index.column() == 0 ? row.word : row.translation;
     const QString s = value.toString();
     // A cell editor commits what it shows even when nothing was typed; bytes
-    // that are not valid UTF-8 must survive that.
-    if (s == fromUtf8(text))
+    // that are not valid UTF-8 must survive that, and no edit is recorded.
+    if (s == data(index, Qt::EditRole).toString())
         return true;
-    text = s.toStdString();
-    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    setCell(index.column(), index.row(), s.toStdString());
     return true;
 }
 
@@ -85,39 +87,45 @@ void DictGridModel::setRows(std::vector<Row> rows)
 {
     beginResetModel();
     rows_ = std::move(rows);
+    history_.clear();
     endResetModel();
+    emit edited();
 }
 
 void DictGridModel::resizeRows(int count)
 {
-    const int now = rowCount();
-    count = std::max(count, 0);
-    if (count > now) {
-        beginInsertRows({}, now, count - 1);
-        rows_.resize(static_cast<std::size_t>(count));
-        endInsertRows();
-    } else if (count < now) {
-        beginRemoveRows({}, count, now - 1);
-        rows_.resize(static_cast<std::size_t>(count));
-        endRemoveRows();
-    }
+    const std::size_t now = rows_.size();
+    const auto wanted = static_cast<std::size_t>(std::max(count, 0));
+    if (wanted > now)
+        edit({dict::insertStep(now, std::vector<Row>(wanted - now))});
+    else if (wanted < now)
+        edit({dict::removeStep(wanted, now - wanted)});
 }
 
 void DictGridModel::insertEmptyRow(int row)
 {
     row = std::clamp(row, 0, rowCount());
-    beginInsertRows({}, row, row);
-    rows_.insert(rows_.begin() + row, Row{});
-    endInsertRows();
+    edit({dict::insertStep(static_cast<std::size_t>(row), std::vector<Row>(1))});
 }
 
-void DictGridModel::removeOneRow(int row)
+void DictGridModel::removeRows(std::vector<int> rows)
 {
-    if (row < 0 || row >= rowCount())
-        return;
-    beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
-    endRemoveRows();
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int r) { return r < 0 || r >= rowCount(); }),
+               rows.end());
+    // Runs of neighbouring rows, the lowest first, so that each removal
+    // leaves the positions of the ones still to come alone.
+    dict::RowEdit e;
+    for (std::size_t i = rows.size(); i > 0;) {
+        std::size_t first = --i;
+        while (first > 0 && rows[first - 1] == rows[first] - 1)
+            --first;
+        e.push_back(dict::removeStep(static_cast<std::size_t>(rows[first]), i - first + 1));
+        i = first;
+    }
+    if (!e.empty())
+        edit(std::move(e));
 }
 
 const std::string& DictGridModel::cell(int column, int row) const
@@ -132,10 +140,88 @@ void DictGridModel::setCell(int column, int row, std::string text)
 {
     if (row < 0 || row >= rowCount() || column < 0 || column > 1)
         return;
-    Row& r = rows_[static_cast<std::size_t>(row)];
-    (column == 0 ? r.word : r.translation) = std::move(text);
-    const QModelIndex i = index(row, column);
-    emit dataChanged(i, i, {Qt::DisplayRole, Qt::EditRole});
+    Row r = rows_[static_cast<std::size_t>(row)];
+    (column == 0 ? r.word : r.translation) = dict::cellText(text);
+    if (r == rows_[static_cast<std::size_t>(row)])
+        return;
+    edit({dict::replaceStep(static_cast<std::size_t>(row), {std::move(r)})});
+}
+
+void DictGridModel::paste(int row, int column, const dict::CellBlock& block)
+{
+    if (row < 0 || row > rowCount() || block.lines.empty())
+        return;
+    const auto first = static_cast<std::size_t>(row);
+    const std::size_t end = first + block.lines.size();
+    dict::RowEdit e;
+    if (end > rows_.size())
+        e.push_back(dict::insertStep(rows_.size(), std::vector<Row>(end - rows_.size())));
+    const std::vector<Row> current(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+                                   rows_.begin() + static_cast<std::ptrdiff_t>(std::min(end, rows_.size())));
+    e.push_back(dict::replaceStep(first, dict::pastedRows(current, block, column)));
+    edit(std::move(e));
+}
+
+void DictGridModel::edit(dict::RowEdit e)
+{
+    apply(e);
+    history_.done(std::move(e));
+    emit edited();
+}
+
+void DictGridModel::undo()
+{
+    if (!history_.canUndo())
+        return;
+    dict::RowEdit e = history_.takeUndo();
+    apply(e);
+    history_.undone(std::move(e));
+    emit edited();
+}
+
+void DictGridModel::redo()
+{
+    if (!history_.canRedo())
+        return;
+    dict::RowEdit e = history_.takeRedo();
+    apply(e);
+    history_.redone(std::move(e));
+    emit edited();
+}
+
+void DictGridModel::apply(dict::RowEdit& e)
+{
+    for (RowStep& step : e) {
+        const std::size_t at = std::min(step.at, rows_.size());
+        const int first = static_cast<int>(at);
+        switch (step.kind) {
+        case RowStep::Kind::Insert: {
+            const auto n = static_cast<int>(step.rows.size());
+            if (n > 0)
+                beginInsertRows({}, first, first + n - 1);
+            dict::applyStep(rows_, step);
+            if (n > 0)
+                endInsertRows();
+            break;
+        }
+        case RowStep::Kind::Remove: {
+            const auto n = static_cast<int>(std::min(step.count, rows_.size() - at));
+            if (n > 0)
+                beginRemoveRows({}, first, first + n - 1);
+            dict::applyStep(rows_, step);
+            if (n > 0)
+                endRemoveRows();
+            break;
+        }
+        case RowStep::Kind::Replace: {
+            const auto n = static_cast<int>(std::min(step.rows.size(), rows_.size() - at));
+            dict::applyStep(rows_, step);
+            if (n > 0)
+                emit dataChanged(index(first, 0), index(first + n - 1, 1), {Qt::DisplayRole, Qt::EditRole});
+            break;
+        }
+        }
+    }
 }
 
 // --- DictGridView -----------------------------------------------------------
@@ -147,6 +233,26 @@ void DictGridView::showEditor()
     const QModelIndex current = currentIndex();
     if (isVisible() && current.isValid() && state() != EditingState)
         edit(current, AllEditTriggers, nullptr);
+}
+
+QLineEdit* DictGridView::cellEditor() const
+{
+    auto* delegate = qobject_cast<DictCellDelegate*>(itemDelegate());
+    return delegate ? delegate->openEditor() : nullptr;
+}
+
+void DictGridView::commitEditor()
+{
+    if (QLineEdit* editor = cellEditor())
+        commitData(editor);
+}
+
+void DictGridView::finishEditing()
+{
+    if (QLineEdit* editor = cellEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 QModelIndex DictGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
@@ -165,15 +271,114 @@ QModelIndex DictGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
     return QTableView::moveCursor(cursorAction, modifiers);
 }
 
+void DictGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // Escape gives the cell its text back; the editor stays shown, as it
+    // does on every other cell.
+    if (hint == QAbstractItemDelegate::RevertModelCache)
+        QTimer::singleShot(0, this, [this] { showEditor(); });
+}
+
+// --- DictCellValidator --------------------------------------------------------
+
+QValidator::State DictCellValidator::validate(QString& input, int& pos) const
+{
+    if (word_ && input.contains(QLatin1Char('#'))) {
+        emit refused(QStringLiteral("Слово не может содержать «#»: в словаре этот знак отделяет перевод."));
+        return Invalid;
+    }
+    const auto unsafe = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.isNull(); };
+    if (std::none_of(input.cbegin(), input.cend(), unsafe))
+        return Acceptable;
+    const auto clean = [](const QString& s) { return QString::fromStdString(lexor::dict::cellText(s.toStdString())); };
+    const QString before = clean(input.left(pos));
+    input = before + clean(input.mid(pos));
+    pos = static_cast<int>(before.size());
+    return Acceptable;
+}
+
+// --- DictCellEdit ---------------------------------------------------------------
+
+bool DictCellEdit::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        // Left to the grid's own commands when the cell has nothing to give.
+        if ((key->matches(QKeySequence::Undo) && !isUndoAvailable())
+            || (key->matches(QKeySequence::Redo) && !isRedoAvailable())
+            || (key->matches(QKeySequence::Copy) && !hasSelectedText())) {
+            e->ignore();
+            return true;
+        }
+    }
+    return QLineEdit::event(e);
+}
+
+void DictCellEdit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Paste) && !isReadOnly()) {
+        QString text = QGuiApplication::clipboard()->text();
+        if (lexor::dict::isCellBlock(text.toStdString())) {
+            emit blockPasted(text);
+            e->accept();
+            return;
+        }
+        // A copied line often brings its line break along.
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+        insert(text);
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
 // --- DictCellDelegate -------------------------------------------------------
 
-QWidget* DictCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                        const QModelIndex& index) const
+QWidget* DictCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        auto* self = const_cast<DictCellDelegate*>(this);
-        connect(line, &QLineEdit::textEdited, self, [self, line] { emit self->commitData(line); });
-    }
+    auto* editor = new DictCellEdit(parent);
+    editor->setFrame(false);
+    auto* validator = new DictCellValidator(index.column() == 0, editor);
+    editor->setValidator(validator);
+    connect(validator, &DictCellValidator::refused, this, &DictCellDelegate::refused);
+    connect(editor, &DictCellEdit::blockPasted, this, &DictCellDelegate::blockPasted);
+    open_ = editor;
     return editor;
+}
+
+void DictCellDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const
+{
+    if (open_ == editor)
+        open_ = nullptr;
+    QStyledItemDelegate::destroyEditor(editor, index);
+}
+
+void DictCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    const QString text = index.data(Qt::EditRole).toString();
+    if (line->text() != text)
+        line->setText(text);
+}
+
+bool DictCellDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+            // Enter commits and moves on, as Tab does.
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }

@@ -1,7 +1,11 @@
 #include "dict/DictUnit.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -16,6 +20,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <climits>
 
 #include "about/AboutUnit.h"
 #include "about/Fade.h"
@@ -63,7 +68,8 @@ const QString& dictFilter()
 QAction* addItem(QMenu* menu, const char* name, const QString& caption, const char* icon,
                  const QKeySequence& shortcut = {})
 {
-    QAction* a = menu->addAction(lexor::ui::ResourceIcon(QString::fromLatin1(icon)), caption);
+    QAction* a = icon ? menu->addAction(lexor::ui::ResourceIcon(QString::fromLatin1(icon)), caption)
+                      : menu->addAction(caption);
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcut(shortcut);
     return a;
@@ -114,6 +120,13 @@ TDict::TDict()
                          QKeySequence(Qt::CTRL | Qt::Key_I));
     DeleteItem = addItem(EditItem, "DeleteItem", QStringLiteral("Удалить строку"), ":/icons/delete.png",
                          QKeySequence(Qt::CTRL | Qt::Key_D));
+    EditSpaceItem = EditItem->addSeparator();
+    EditSpaceItem->setObjectName(QStringLiteral("EditSpaceItem"));
+    UndoItem = addItem(EditItem, "UndoItem", QStringLiteral("Отменить"), nullptr, QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoItem = addItem(EditItem, "RedoItem", QStringLiteral("Повторить"), nullptr);
+    RedoItem->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    CopyItem = addItem(EditItem, "CopyItem", QStringLiteral("Копировать"), nullptr, QKeySequence(Qt::CTRL | Qt::Key_C));
+    PasteItem = addItem(EditItem, "PasteItem", QStringLiteral("Вставить"), nullptr, QKeySequence(Qt::CTRL | Qt::Key_V));
     HelpItem = MainMenu->addMenu(QStringLiteral("Помощь"));
     HelpItem->setObjectName(QStringLiteral("HelpItem"));
     HelpContextItem = addItem(HelpItem, "HelpContextItem", QStringLiteral("Помощь"), ":/icons/help.png",
@@ -131,6 +144,10 @@ TDict::TDict()
     onTriggered(InsertItem, &TDict::InsertItemClick);
     onTriggered(DeleteItem, &TDict::DeleteItemClick);
     onTriggered(AboutItem, &TDict::AboutItemClick);
+    onTriggered(UndoItem, &TDict::UndoItemClick);
+    onTriggered(RedoItem, &TDict::RedoItemClick);
+    onTriggered(CopyItem, &TDict::CopyItemClick);
+    onTriggered(PasteItem, &TDict::PasteItemClick);
 
     // Tool bar.
     ToolBar = new QToolBar(this);
@@ -170,7 +187,11 @@ TDict::TDict()
     GridModel = new DictGridModel(StringGrid);
     GridModel->setObjectName(QStringLiteral("GridModel"));
     StringGrid->setModel(GridModel);
-    StringGrid->setItemDelegate(new DictCellDelegate(StringGrid));
+    auto* delegate = new DictCellDelegate(StringGrid);
+    StringGrid->setItemDelegate(delegate);
+    connect(delegate, &DictCellDelegate::refused, this, [this](const QString& why) { SetStatusText(why); });
+    connect(delegate, &DictCellDelegate::blockPasted, this,
+            [this](const QString& text) { Guarded([this, &text] { PasteText(text); }); });
     StringGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);
     StringGrid->setTabKeyNavigation(true);
     StringGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -183,15 +204,16 @@ TDict::TDict()
     StringGrid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     QHeaderView* columns = StringGrid->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
-    columns->setStretchLastSection(false);
+    // The translation takes what the word leaves, so that both columns fit
+    // beside row numbers of any width without a horizontal scroll bar.
+    columns->setStretchLastSection(true);
     columns->setHighlightSections(false);
     columns->setMinimumSectionSize(30);
     columns->resizeSection(0, kColumnWidth);
-    columns->resizeSection(1, kColumnWidth);
-    // One height for every row: the view then never measures rows, which is
-    // what keeps large dictionaries quick.
+    // One default height for every row, changed only by the user: the view
+    // then never measures rows, which is what keeps large dictionaries quick.
     QHeaderView* rowNumbers = StringGrid->verticalHeader();
-    rowNumbers->setSectionResizeMode(QHeaderView::Fixed);
+    rowNumbers->setSectionResizeMode(QHeaderView::Interactive);
     const int rowHeight = std::max(24, StringGrid->fontMetrics().height() + 8);
     rowNumbers->setMinimumSectionSize(rowHeight);
     rowNumbers->setDefaultSectionSize(rowHeight);
@@ -249,6 +271,14 @@ void TDict::FormCreate()
 
 void TDict::FormClose(QCloseEvent* event)
 {
+    // Asked once, before the fade-out starts; Cancel keeps the window.
+    if (!closeAnswered_ && !DictUnit::MayClose) {
+        if (!CheckUnsaved()) {
+            event->ignore();
+            return;
+        }
+        closeAnswered_ = true;
+    }
     if (lexor::ui::FadeCloseRequest(FadeTimer, FadeState(), kCloseStart))
         event->accept();
     else
@@ -287,6 +317,9 @@ void TDict::showEvent(QShowEvent* event)
 
 void TDict::NewtemClick()
 {
+    if (!CheckUnsaved())
+        return;
+    StringGrid->finishEditing();
     GridModel->setRows(std::vector<lexor::dict::Row>(1));
     setCurrentCell(0, 0);
     OpenDialogFileName.clear();
@@ -295,6 +328,8 @@ void TDict::NewtemClick()
 
 void TDict::OpenItemClick()
 {
+    if (!CheckUnsaved())
+        return;
     const QString name =
         lexor::ui::seams().openFile({this, dictFilter(), QStringLiteral("lofw"), OpenDialogFileName});
     if (name.isEmpty())
@@ -324,8 +359,12 @@ void TDict::SaveAsItemClick()
     if (name.isEmpty())
         return;
     SaveDialogFileName = name;
-    if (SaveDict(name, {}, {}, {}))
-        SetStatusText(QStringLiteral("Файл \"") + name + QStringLiteral("\" сохранен."));
+    if (!SaveDict(name, {}, {}, {}))
+        return;
+    // The file just written is the one the user goes on with: a later Save
+    // must not overwrite the file the copy was made from.
+    OpenDialogFileName = name;
+    SetStatusText(QStringLiteral("Файл \"") + name + QStringLiteral("\" сохранен."));
 }
 
 void TDict::ExitItemClick()
@@ -336,8 +375,9 @@ void TDict::ExitItemClick()
 
 void TDict::InsertItemClick()
 {
+    StringGrid->finishEditing();
     const int r = Row();
-    const int column = std::max(StringGrid->currentIndex().column(), 0);
+    const int column = currentColumn();
     GridModel->insertEmptyRow(r - 1);
     // The current cell stays on row r, which is now the empty one.
     setCurrentCell(r - 1, column);
@@ -347,10 +387,103 @@ void TDict::DeleteItemClick()
 {
     if (RowCount() <= 1)
         return;
-    const int r = Row();
-    const int column = std::max(StringGrid->currentIndex().column(), 0);
-    GridModel->removeOneRow(r - 1);
-    setCurrentCell(std::min(r - 1, GridModel->rowCount() - 1), column);
+    StringGrid->finishEditing();
+    const std::vector<int> rows = selectedRows();
+    const int column = currentColumn();
+    GridModel->removeRows(rows);
+    keepCurrentCell(rows.empty() ? 0 : rows.front(), column);
+}
+
+void TDict::UndoItemClick()
+{
+    StringGrid->finishEditing();
+    const int row = Row() - 1;
+    const int column = currentColumn();
+    GridModel->undo();
+    keepCurrentCell(row, column);
+}
+
+void TDict::RedoItemClick()
+{
+    StringGrid->finishEditing();
+    const int row = Row() - 1;
+    const int column = currentColumn();
+    GridModel->redo();
+    keepCurrentCell(row, column);
+}
+
+void TDict::CopyItemClick()
+{
+    StringGrid->commitEditor();
+    QModelIndexList cells = StringGrid->selectionModel()->selectedIndexes();
+    if (cells.isEmpty() && StringGrid->currentIndex().isValid())
+        cells << StringGrid->currentIndex();
+    if (cells.isEmpty())
+        return;
+    int top = INT_MAX, bottom = -1, left = 1, right = 0;
+    for (const QModelIndex& i : cells) {
+        top = std::min(top, i.row());
+        bottom = std::max(bottom, i.row());
+        left = std::min(left, i.column());
+        right = std::max(right, i.column());
+    }
+    QString text;
+    for (int r = top; r <= bottom; ++r) {
+        for (int c = left; c <= right; ++c) {
+            if (c > left)
+                text += QLatin1Char('\t');
+            text += Cells(c + 1, r + 1);
+        }
+        text += QLatin1Char('\n');
+    }
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void TDict::PasteItemClick()
+{
+    if (QLineEdit* editor = StringGrid->cellEditor(); editor && !lexor::dict::isCellBlock(
+                                                          QGuiApplication::clipboard()->text().toStdString())) {
+        // One value goes into the open cell at its cursor.
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QCoreApplication::sendEvent(editor, &paste);
+        return;
+    }
+    PasteText(QGuiApplication::clipboard()->text());
+}
+
+void TDict::PasteText(const QString& text)
+{
+    StringGrid->finishEditing();
+    const int row = Row() - 1;
+    const int column = currentColumn();
+    lexor::dict::CellBlock block;
+    using Kind = lexor::dict::PasteProblem::Kind;
+    const lexor::dict::PasteProblem problem = lexor::dict::parseCellBlock(text.toStdString(), column, block);
+    if (problem.kind != Kind::None) {
+        QString why;
+        switch (problem.kind) {
+        case Kind::HashInWord:
+            why = QStringLiteral("слово не может содержать «#»: в словаре этот знак отделяет перевод.");
+            break;
+        case Kind::Nul:
+            why = QStringLiteral("нулевой символ не может храниться в словаре.");
+            break;
+        case Kind::CarriageReturn:
+            why = QStringLiteral("возврат каретки внутри строки.");
+            break;
+        case Kind::TwoColumnsInTranslation:
+            why = QStringLiteral("два столбца вставляются начиная со столбца «Слово».");
+            break;
+        default:
+            why = QStringLiteral("текст не в кодировке UTF-8.");
+            break;
+        }
+        SetStatusText(QStringLiteral("Не вставлено, строка %1: ").arg(problem.line) + why);
+        setCurrentCell(row, column);
+        return;
+    }
+    GridModel->paste(std::max(row, 0), column, block);
+    setCurrentCell(std::max(row, 0), column);
 }
 
 void TDict::AboutItemClick()
@@ -417,6 +550,8 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
                      const QString& ThirdLineRight)
 {
     namespace dict = lexor::dict;
+    // What the open cell shows is part of the dictionary.
+    StringGrid->commitEditor();
     const std::string bytes = dict::encodeRows(GridModel->rows(), SecondLine.toStdString(),
                                                ThirdLineLeft.toStdString(), ThirdLineRight.toStdString());
     const dict::FileResult r = dict::writeFileAtomic(FileName.toStdString(), bytes);
@@ -428,7 +563,33 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
         lexor::ui::ReportError(QString::fromStdString(r.error));
         return false;
     }
+    GridModel->markSaved();
     return true;
+}
+
+// --- Unsaved rows ------------------------------------------------------------
+
+bool TDict::Modified() const
+{
+    StringGrid->commitEditor();
+    return GridModel->isModified();
+}
+
+bool TDict::CheckUnsaved()
+{
+    if (!Modified())
+        return true;
+    switch (lexor::ui::seams().askSave(this, QStringLiteral("Сохранить изменения в словаре?"))) {
+    case lexor::ui::SaveChoice::Save:
+        SaveItemClick();
+        // Still unsaved when the dialog was cancelled or the write failed.
+        return !GridModel->isModified();
+    case lexor::ui::SaveChoice::Discard:
+        return true;
+    case lexor::ui::SaveChoice::Cancel:
+        break;
+    }
+    return false;
 }
 
 // --- Grid access --------------------------------------------------------------
@@ -440,6 +601,7 @@ int TDict::RowCount() const
 
 void TDict::SetRowCount(int n)
 {
+    StringGrid->finishEditing();
     GridModel->resizeRows(std::max(n, 1) - 1);
 }
 
@@ -451,12 +613,17 @@ QString TDict::Cells(int col, int row) const
         return {};
     if (col == 0)
         return QString::number(row);
+    // The cell being edited shows the editor's text.
+    if (const QLineEdit* editor = StringGrid->cellEditor();
+        editor && StringGrid->currentIndex() == GridModel->index(row - 1, col - 1))
+        return editor->text();
     const std::string& s = GridModel->cell(col - 1, row - 1);
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 void TDict::SetCells(int col, int row, const QString& text)
 {
+    StringGrid->finishEditing();
     if (col == 1 || col == 2)
         GridModel->setCell(col - 1, row - 1, text.toStdString());
 }
@@ -486,9 +653,33 @@ void TDict::setCurrentCell(int modelRow, int column)
 {
     if (modelRow < 0 || modelRow >= GridModel->rowCount())
         return;
-    StringGrid->setCurrentIndex(GridModel->index(modelRow, column));
+    // The selection goes with it: with Ctrl held for a command's shortcut the
+    // view would otherwise add the cell to the old selection.
+    StringGrid->selectionModel()->setCurrentIndex(GridModel->index(modelRow, column),
+                                                  QItemSelectionModel::ClearAndSelect);
     // The editor stays shown on the current cell.
     StringGrid->showEditor();
+}
+
+void TDict::keepCurrentCell(int modelRow, int column)
+{
+    setCurrentCell(std::clamp(modelRow, 0, std::max(GridModel->rowCount() - 1, 0)), column);
+}
+
+int TDict::currentColumn() const
+{
+    return std::max(StringGrid->currentIndex().column(), 0);
+}
+
+std::vector<int> TDict::selectedRows() const
+{
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : StringGrid->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.push_back(r);
+    if (rows.empty())
+        rows.push_back(Row() - 1);
+    return rows;
 }
 
 void TDict::fitRowNumbers()

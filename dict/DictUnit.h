@@ -6,6 +6,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "about/core/fade.h"
 #include "dict/core/dictcodec.h"
@@ -56,6 +57,11 @@ public:
     QMenu* EditItem = nullptr;
     QAction* InsertItem = nullptr;
     QAction* DeleteItem = nullptr;
+    QAction* EditSpaceItem = nullptr;
+    QAction* UndoItem = nullptr;
+    QAction* RedoItem = nullptr;
+    QAction* CopyItem = nullptr;
+    QAction* PasteItem = nullptr;
     QMenu* HelpItem = nullptr;
     QAction* HelpContextItem = nullptr;
     QAction* AboutItem = nullptr;
@@ -78,8 +84,8 @@ public:
     QLabel* StatusLabel = nullptr;
     QTimer* FadeTimer = nullptr;
 
-    // The current file: the one the last successful Open read; empty for a
-    // new dictionary. Save writes here.
+    // The current file: the one the last successful Open read or Save As
+    // wrote; empty for a new dictionary. Save writes here.
     QString OpenDialogFileName;
     // The file Save As chose last; offered again by the next Save As.
     QString SaveDialogFileName;
@@ -96,6 +102,10 @@ public:
     void InsertItemClick();
     void DeleteItemClick();
     void AboutItemClick();
+    void UndoItemClick();
+    void RedoItemClick();
+    void CopyItemClick();
+    void PasteItemClick();
 
     void NewButtonClick();
     void OpenButtonClick();
@@ -122,6 +132,15 @@ public:
     int Row() const;
     void SetRow(int row);
 
+    // Before the rows are thrown away: when they differ from what was last
+    // opened or saved, asks whether to save them. True when the caller may
+    // go on (saved, or not wanted); false keeps the rows (cancelled, or the
+    // save failed).
+    bool CheckUnsaved();
+    bool Modified() const;
+    // Fills cells from the current one with tab-separated lines of text.
+    void PasteText(const QString& text);
+
     QString StatusText() const;
     void SetStatusText(const QString& text);
 
@@ -133,8 +152,15 @@ protected:
 
 private:
     void setCurrentCell(int modelRow, int column);
+    // After a command changed the rows: the current cell back inside them.
+    void keepCurrentCell(int modelRow, int column);
+    int currentColumn() const;
+    // Rows touched by the selection, or the current row (model rows).
+    std::vector<int> selectedRows() const;
     void fitRowNumbers();
     bool centred_ = false;
+    // The close question was answered; the fade-out may run to its end.
+    bool closeAnswered_ = false;
 };
 
 extern TDict* Dict;

@@ -1,5 +1,8 @@
 // The dictionary editor window: its commands, its files and its fade.
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -71,6 +74,17 @@ void setRows(TDict& d, const QString& rows)
     }
 }
 
+// Opens rows written to a file, so that they start with no edit to undo
+// and count as saved.
+void loadRows(TDict& d, const QString& path, const QString& rows)
+{
+    std::string text = std::string(DictSignature) + "\n\r\n\r$\n\r";
+    for (const QString& item : rows.split(' ', Qt::SkipEmptyParts))
+        text += item.section('/', 0, 0).toStdString() + "#" + item.section('/', 1).toStdString() + "\n\r";
+    writeText(path, text);
+    QVERIFY(d.OpenDict(path));
+}
+
 QString rowsOf(const TDict& d)
 {
     QStringList items;
@@ -104,6 +118,9 @@ class EditorWindowTest : public QObject {
     QStringList errors;
     QStringList openAnswers;  // what the next open dialogs return ("" = cancel)
     QStringList saveAnswers;
+    // Answers to "save the changes?", in order; Discard when none is left.
+    QList<lexor::ui::SaveChoice> saveChoices;
+    QStringList asks;
     QList<lexor::ui::FileDialogRequest> openRequests;
     QList<lexor::ui::FileDialogRequest> saveRequests;
 
@@ -207,13 +224,17 @@ private slots:
         QCOMPARE(d.StringGrid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Перевод"));
         QCOMPARE(d.StringGrid->model()->headerData(0, Qt::Vertical).toString(), QStringLiteral("1"));
         QCOMPARE(d.StringGrid->columnWidth(0), 200);
-        QCOMPARE(d.StringGrid->columnWidth(1), 200);
+        // The translation takes the rest of the width, never less than 200
+        // at the window's width, and the columns end at the view's edge.
+        QVERIFY(d.StringGrid->columnWidth(1) >= 200);
         QCOMPARE(d.StringGrid->verticalHeader()->width(), 30);
+        QCOMPARE(d.StringGrid->columnViewportPosition(1) + d.StringGrid->columnWidth(1),
+                 d.StringGrid->viewport()->width());
         QCOMPARE(d.StringGrid->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QCOMPARE(d.StringGrid->editTriggers(), QAbstractItemView::AllEditTriggers);
         QCOMPARE(d.StringGrid->selectionMode(), QAbstractItemView::ExtendedSelection);
         QVERIFY(d.StringGrid->tabKeyNavigation());
-        QCOMPARE(d.StringGrid->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(d.StringGrid->verticalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
         d.hide();
     }
 
@@ -233,34 +254,37 @@ private slots:
         QCOMPARE(saveRequests[0].defaultSuffix, QStringLiteral("lofw"));
         QCOMPARE(readText(path("fresh.lofw")), kHeader + "#\n\r");
         QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("fresh.lofw") + QStringLiteral("\" сохранен."));
-        // Save As leaves the current file alone: the next Save asks again.
-        QVERIFY(d.OpenDialogFileName.isEmpty());
+        // The file Save As wrote is the current file from now on.
+        QCOMPARE(d.OpenDialogFileName, path("fresh.lofw"));
     }
 
-    void newThenSaveAsThenSaveAsksAgain()
+    void newThenSaveAsThenSaveWritesTheNewFile()
     {
         TDict d;
         setRows(d, "a/b c/d");
         d.NewtemClick();
         QCOMPARE(rowsOf(d), QStringLiteral("/"));
         QCOMPARE(d.StatusText(), QStringLiteral("Новый словарь создан"));
+        QVERIFY(d.OpenDialogFileName.isEmpty());
 
-        saveAnswers << path("b.lofw") << path("c.lofw");
+        saveAnswers << path("b.lofw");
         d.SetCells(1, 1, "x");
         d.SaveAsItemClick();
+        d.SetCells(2, 1, "y");
         d.SaveItemClick();
-        QCOMPARE(saveRequests.size(), 2);
-        // The save dialog offers the file it chose last.
-        QCOMPARE(saveRequests[1].selectedFile, path("b.lofw"));
-        QCOMPARE(readText(path("c.lofw")), kHeader + "x#\n\r");
+        QCOMPARE(saveRequests.size(), 1);
+        QCOMPARE(readText(path("b.lofw")), kHeader + "x#y\n\r");
 
-        // A cancelled dialog changes nothing.
+        // The save dialog offers the file it chose last; cancelled, it
+        // changes nothing.
         d.SaveAsItemClick();
-        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("c.lofw") + QStringLiteral("\" сохранен."));
+        QCOMPARE(saveRequests[1].selectedFile, path("b.lofw"));
+        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("b.lofw") + QStringLiteral("\" сохранен."));
+        QCOMPARE(d.OpenDialogFileName, path("b.lofw"));
         QVERIFY(messages.isEmpty() && errors.isEmpty());
     }
 
-    void openSaveAsEditSaveWritesTheOpenedFile()
+    void openSaveAsEditSaveWritesTheCopy()
     {
         writeText(path("a.lofw"), kHeader + "cat#кошка\n\rdog#собака\n\r");
         TDict d;
@@ -277,9 +301,10 @@ private slots:
         d.SaveAsItemClick();
         d.SetCells(2, 2, QStringLiteral("пёс"));
         d.SaveItemClick();
-        QCOMPARE(readText(path("a.lofw")), kHeader + "cat#кошка\n\rdog#пёс\n\r");
-        QCOMPARE(readText(path("b.lofw")), kHeader + "cat#кошка\n\rdog#собака\n\r");
-        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("a.lofw") + QStringLiteral("\" сохранен."));
+        // The copy just made gets the change; the original stays as it was.
+        QCOMPARE(readText(path("a.lofw")), kHeader + "cat#кошка\n\rdog#собака\n\r");
+        QCOMPARE(readText(path("b.lofw")), kHeader + "cat#кошка\n\rdog#пёс\n\r");
+        QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("b.lofw") + QStringLiteral("\" сохранен."));
         QCOMPARE(saveRequests.size(), 1);
     }
 
@@ -560,6 +585,369 @@ private slots:
         d.hide();
     }
 
+    // --- Editing as a user types -------------------------------------------------
+
+    void keysInsideACell_data()
+    {
+        QTest::addColumn<QString>("keys");  // letters typed; <x> names a key
+        QTest::addColumn<QString>("cell");  // the cell after the keys, committed
+        QTest::newRow("Home, then typing in front") << "abcdef<Home>XYZ" << "XYZabcdef";
+        QTest::newRow("Backspace in the middle") << "abcdef<Left><Left><Left><Backspace><Backspace>" << "adef";
+        QTest::newRow("Delete in the middle") << "abc<Home><Right><Delete>" << "ac";
+        QTest::newRow("undo inside the cell") << "abc<Undo>" << "";
+        QTest::newRow("undo, then redo") << "ab<Left>X<Undo><Undo><Redo>" << "ab";
+        QTest::newRow("Escape gives the old text back") << "new<Escape>" << "old";
+        QTest::newRow("Escape after Enter keeps the committed text") << "new<Enter><Escape>" << "new";
+    }
+
+    void keysInsideACell()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, cell);
+        TDict d;
+        setRows(d, "old/x");
+        d.show();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        if (!keys.startsWith("new"))
+            editor->clear();
+        const QMap<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> named = {
+            {"Home", {Qt::Key_Home, Qt::NoModifier}},          {"Left", {Qt::Key_Left, Qt::NoModifier}},
+            {"Right", {Qt::Key_Right, Qt::NoModifier}},        {"Backspace", {Qt::Key_Backspace, Qt::NoModifier}},
+            {"Delete", {Qt::Key_Delete, Qt::NoModifier}},      {"Escape", {Qt::Key_Escape, Qt::NoModifier}},
+            {"Enter", {Qt::Key_Return, Qt::NoModifier}},       {"Undo", {Qt::Key_Z, Qt::ControlModifier}},
+            {"Redo", {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}},
+        };
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            if (keys[i] == '<') {
+                const qsizetype end = keys.indexOf('>', i);
+                const auto key = named.value(keys.mid(i + 1, end - i - 1));
+                QTRY_VERIFY((editor = openCellEditor(d)));
+                QTest::keyClick(editor, key.first, key.second);
+                i = end;
+            } else {
+                QTest::keyClick(editor, keys[i].toLatin1());
+            }
+        }
+        QTRY_VERIFY(openCellEditor(d));
+        // Saving commits what the open cell holds.
+        saveAnswers << path("typed.lofw");
+        d.SaveItemClick();
+        QCOMPARE(readText(path("typed.lofw")).substr(kHeader.size()), (cell + "#x\n\r").toStdString());
+        d.hide();
+    }
+
+    void enterCommitsAndMovesOn()
+    {
+        TDict d;
+        d.show();
+        QLineEdit* editor = nullptr;
+        for (const char* text : {"cat", "kot", "dog", "pyos"}) {
+            QTRY_VERIFY((editor = openCellEditor(d)));
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        // From the word to its translation, then to the next row's word,
+        // adding a row below the last one.
+        QCOMPARE(rowsOf(d), QStringLiteral("cat/kot dog/pyos /"));
+        QCOMPARE(d.Row(), 3);
+        QCOMPARE(d.StringGrid->currentIndex().column(), 0);
+        QTRY_VERIFY(openCellEditor(d));
+        d.hide();
+    }
+
+    void cellsHoldOnlyWhatAFileCanKeep()
+    {
+        TDict d;
+        setRows(d, "a/b");
+        d.show();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        // A line break brought by a paste or a drop becomes a space, a NUL goes.
+        editor->clear();
+        editor->insert(QStringLiteral("two\nlines\r\nand") + QChar(0) + QStringLiteral("nul"));
+        QCOMPARE(editor->text(), QStringLiteral("two lines andnul"));
+        // A '#' in a word is refused, with the reason in the status bar.
+        QTest::keyClick(editor, '#');
+        QCOMPARE(editor->text(), QStringLiteral("two lines andnul"));
+        QVERIFY(d.StatusText().contains(QStringLiteral("«#»")));
+        // In a translation it stays.
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QTRY_VERIFY((editor = openCellEditor(d)) && editor->text() == "b");
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, '#');
+        saveAnswers << path("safe.lofw");
+        d.SaveItemClick();
+        QCOMPARE(QString::fromStdString(readText(path("safe.lofw"))),
+                 QString::fromStdString(kHeader + "two lines andnul#b#\n\r"));
+        d.hide();
+    }
+
+    // --- Clipboard ---------------------------------------------------------------
+
+    void pasteFillsCells_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("two columns, adding rows") << 2 << 0 << "x\tX\ny\tY\nz\tZ\n" << "a/A x/X y/Y z/Z" << "";
+        QTest::newRow("a column of words keeps translations") << 1 << 0 << "p\nq" << "p/A q/B" << "";
+        QTest::newRow("a column of translations") << 1 << 1 << "T1\r\nT2\r\n" << "a/T1 b/T2" << "";
+        QTest::newRow("'#' in a word is refused") << 1 << 0 << "ok\tfine\nC#\tязык" << "a/A b/B" << "строка 2";
+        QTest::newRow("NUL is refused") << 1 << 0 << QString("a\nb") + QChar(0) + "c" << "a/A b/B" << "строка 2";
+        QTest::newRow("two columns into the translation") << 1 << 1 << "x\tX" << "a/A b/B" << "«Слово»";
+    }
+
+    void pasteFillsCells()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, rows);
+        QFETCH(QString, status);
+        TDict d;
+        loadRows(d, path("paste.lofw"), "a/A b/B");
+        d.show();
+        d.StringGrid->setCurrentIndex(d.GridModel->index(row - 1, column));
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QGuiApplication::clipboard()->setText(clipboard);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(rowsOf(d), rows);
+        if (status.isEmpty())
+            QVERIFY(d.StatusText().isEmpty());
+        else
+            QVERIFY2(d.StatusText().contains(status, Qt::CaseInsensitive), qPrintable(d.StatusText()));
+        // One paste is one step back.
+        d.UndoItemClick();
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A b/B"));
+        d.hide();
+    }
+
+    void oneLineGoesIntoTheCellAtTheCursor()
+    {
+        TDict d;
+        setRows(d, "ab/");
+        d.show();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        editor->setCursorPosition(1);
+        QGuiApplication::clipboard()->setText(QStringLiteral("XY\n"));
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(editor->text(), QStringLiteral("aXYb"));
+        QCOMPARE(editor->cursorPosition(), 3);
+        d.hide();
+    }
+
+    void copyGivesTabSeparatedLines()
+    {
+        TDict d;
+        setRows(d, "cat/кошка dog/пёс fox/лиса");
+        d.show();
+        QTRY_VERIFY(openCellEditor(d));
+        QItemSelectionModel* selection = d.StringGrid->selectionModel();
+        selection->select(QItemSelection(d.GridModel->index(0, 0), d.GridModel->index(1, 1)),
+                          QItemSelectionModel::ClearAndSelect);
+        d.CopyItemClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("cat\tкошка\ndog\tпёс\n"));
+        // Copied rows paste back as they were.
+        d.StringGrid->setCurrentIndex(d.GridModel->index(2, 0));
+        d.PasteItemClick();
+        QCOMPARE(rowsOf(d), QStringLiteral("cat/кошка dog/пёс cat/кошка dog/пёс"));
+        selection->select(QItemSelection(d.GridModel->index(1, 1), d.GridModel->index(2, 1)),
+                          QItemSelectionModel::ClearAndSelect);
+        d.CopyItemClick();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("пёс\nкошка\n"));
+        d.hide();
+    }
+
+    // --- Undo and redo, and rows -------------------------------------------------
+
+    void undoAndRedo_data()
+    {
+        QTest::addColumn<QString>("ops");  // I insert, D delete, S set cell 1/1 to "s", U undo, R redo
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("set, undo") << "SU" << "a/A b/B c/C";
+        QTest::newRow("set, undo, redo") << "SUR" << "s/A b/B c/C";
+        QTest::newRow("insert, delete, undo both") << "IDUU" << "a/A b/B c/C";
+        QTest::newRow("delete, insert, set, undo twice") << "DISUU" << "b/B c/C";
+        QTest::newRow("three levels back and forth") << "SIDUUURRR" << "s/A b/B c/C";
+        QTest::newRow("three levels back") << "SIDUUU" << "a/A b/B c/C";
+        QTest::newRow("a new edit drops the redo list") << "SUIR" << "/ a/A b/B c/C";
+        QTest::newRow("undo with nothing to undo") << "UU" << "a/A b/B c/C";
+    }
+
+    void undoAndRedo()
+    {
+        QFETCH(QString, ops);
+        QFETCH(QString, expected);
+        TDict d;
+        loadRows(d, path("undo.lofw"), "a/A b/B c/C");
+        d.show();
+        for (QChar op : ops) {
+            d.SetRow(1);
+            if (op == 'I')
+                d.InsertItem->trigger();
+            else if (op == 'D')
+                d.DeleteItem->trigger();
+            else if (op == 'S')
+                d.SetCells(1, 1, "s");
+            else if (op == 'U')
+                d.UndoItem->trigger();
+            else
+                d.RedoItem->trigger();
+        }
+        QCOMPARE(rowsOf(d), expected);
+        d.hide();
+    }
+
+    void deleteRemovesEverySelectedRow()
+    {
+        TDict d;
+        loadRows(d, path("delete.lofw"), "a/A b/B c/C d/D e/E");
+        d.show();
+        QItemSelectionModel* selection = d.StringGrid->selectionModel();
+        selection->select(QItemSelection(d.GridModel->index(1, 1), d.GridModel->index(2, 1)),
+                          QItemSelectionModel::ClearAndSelect);
+        selection->select(d.GridModel->index(4, 0), QItemSelectionModel::Select);
+        d.DeleteItem->trigger();
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A d/D"));
+        d.UndoItemClick();
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A b/B c/C d/D e/E"));
+        d.hide();
+    }
+
+    void insertSelectsTheNewRow()
+    {
+        TDict d;
+        setRows(d, "a/A b/B");
+        d.show();
+        d.SetRow(2);
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QTest::keyClick(editor, Qt::Key_I, Qt::ControlModifier);
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A / b/B"));
+        const QModelIndexList selected = d.StringGrid->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0].row(), 1);
+        d.hide();
+    }
+
+    void wideRowNumbersLeaveBothColumnsVisible()
+    {
+        TDict d;
+        d.SetRowCount(100001);
+        d.show();
+        QTRY_VERIFY(d.StringGrid->verticalHeader()->width() > 30);
+        QTRY_COMPARE(d.StringGrid->columnViewportPosition(1) + d.StringGrid->columnWidth(1),
+                     d.StringGrid->viewport()->width());
+        QVERIFY(d.StringGrid->columnWidth(1) >= 100);
+        d.hide();
+    }
+
+    // --- Unsaved rows --------------------------------------------------------------
+
+    void unsavedRowsAreAskedAbout_data()
+    {
+        QTest::addColumn<QString>("how");      // the way of closing or replacing the rows
+        QTest::addColumn<int>("answer");       // SaveChoice
+        QTest::addColumn<bool>("goesOn");      // the rows are gone, or the window closes
+        QTest::addColumn<bool>("saved");
+        using C = lexor::ui::SaveChoice;
+        for (const char* how : {"close", "ExitItem", "New", "Open"}) {
+            QTest::addRow("%s, save", how) << how << int(C::Save) << true << true;
+            QTest::addRow("%s, don't save", how) << how << int(C::Discard) << true << false;
+            QTest::addRow("%s, cancel", how) << how << int(C::Cancel) << false << false;
+        }
+        // Saving and not saving end the program: trayExitSavesFirst, last.
+        QTest::addRow("tray exit, cancel") << "tray exit" << int(C::Cancel) << false << false;
+    }
+
+    void unsavedRowsAreAskedAbout()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, answer);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, saved);
+        writeText(path("mine.lofw"), kHeader + "cat#кошка\n\r");
+        auto d = std::make_unique<TDict>();
+        Dict = d.get();
+        openAnswers << path("mine.lofw");
+        d->OpenItemClick();
+        d->show();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(*d)));
+        d->StringGrid->setCurrentIndex(d->GridModel->index(0, 1));
+        QTRY_VERIFY((editor = openCellEditor(*d)) && editor->text() == QStringLiteral("кошка"));
+        // Typed but not yet committed: still a change.
+        editor->setText(QStringLiteral("кот"));
+        saveChoices << lexor::ui::SaveChoice(answer);
+        openAnswers << QString();  // Open then shows its dialog; cancelled
+        bool quit = false;
+        if (how == "close") {
+            d->close();
+        } else if (how == "ExitItem") {
+            d->ExitItem->trigger();
+        } else if (how == "New") {
+            d->Newtem->trigger();
+        } else if (how == "Open") {
+            d->OpenItem->trigger();
+        } else {
+            // "Выход" in the tray ends the program unless Cancel keeps it.
+            Lex->MenuExitClick();
+            quit = LexorQuitting();
+        }
+        QCOMPARE(asks, QStringList{QStringLiteral("Сохранить изменения в словаре?")});
+        QCOMPARE(readText(path("mine.lofw")),
+                 kHeader + (saved ? "cat#кот\n\r" : "cat#кошка\n\r"));
+        if (how == "close" || how == "ExitItem")
+            QCOMPARE(d->FadeTimer->isActive() && !DictUnit::FadeIn, goesOn);
+        else if (how == "New")
+            QCOMPARE(rowsOf(*d) == "/", goesOn);
+        else if (how == "tray exit")
+            QCOMPARE(quit, goesOn);
+        if (!goesOn)
+            QCOMPARE(rowsOf(*d), QStringLiteral("cat/кот"));
+        // Asked once: nothing is left unsaved after a save or a discard.
+        if (goesOn && how != "tray exit" && how != "Open") {
+            asks.clear();
+            d->close();
+            QVERIFY(asks.isEmpty());
+        }
+        Dict = nullptr;
+    }
+
+    void savedOrUntouchedRowsAreNotAskedAbout()
+    {
+        TDict d;
+        d.show();
+        d.NewtemClick();
+        QVERIFY(!d.close());
+        QVERIFY(asks.isEmpty());
+        TDict e;
+        e.SetCells(1, 1, "x");
+        saveAnswers << path("asked.lofw");
+        saveChoices << lexor::ui::SaveChoice::Save;
+        e.NewtemClick();
+        QCOMPARE(asks.size(), 1);
+        QCOMPARE(readText(path("asked.lofw")), kHeader + "x#\n\r");
+        // A cancelled Save As keeps the rows.
+        e.SetCells(1, 1, "y");
+        saveChoices << lexor::ui::SaveChoice::Save;
+        e.NewtemClick();
+        QCOMPARE(rowsOf(e), QStringLiteral("y/"));
+        // A change undone is no change.
+        TDict f;
+        f.SetCells(1, 1, "x");
+        f.UndoItemClick();
+        f.NewtemClick();
+        QCOMPARE(asks.size(), 2);
+    }
+
     // --- Fade ---------------------------------------------------------------
 
     void fadeInRunsFrom5To255()
@@ -720,6 +1108,23 @@ private slots:
         QVERIFY(Lex->MainTimer->isActive());
     }
 
+    // Ends the program's run (the quit flag stays set): keep it last.
+    void trayExitSavesFirst()
+    {
+        writeText(path("last.lofw"), kHeader + "a#b\n\r");
+        TDict d;
+        Dict = &d;
+        openAnswers << path("last.lofw");
+        d.OpenItemClick();
+        d.SetCells(2, 1, "c");
+        saveChoices << lexor::ui::SaveChoice::Save;
+        Lex->MenuExitClick();
+        Dict = nullptr;
+        QCOMPARE(asks.size(), 1);
+        QVERIFY(LexorQuitting());
+        QCOMPARE(readText(path("last.lofw")), kHeader + "a#c\n\r");
+    }
+
 private:
     void installSeams()
     {
@@ -729,7 +1134,13 @@ private:
         saveAnswers.clear();
         openRequests.clear();
         saveRequests.clear();
+        saveChoices.clear();
+        asks.clear();
         auto& s = lexor::ui::seams();
+        s.askSave = [this](QWidget*, const QString& t) {
+            asks << t;
+            return saveChoices.isEmpty() ? lexor::ui::SaveChoice::Discard : saveChoices.takeFirst();
+        };
         s.message = [this](const QString& t) { messages << t; };
         s.errorReport = [this](const QString& t) { errors << t; };
         s.openUrl = [](const QUrl&) {};

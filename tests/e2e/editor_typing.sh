@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Typing into the dictionary editor under a window manager, where keyboard
+# focus goes as on a real desktop, and what reaches the saved file:
+#   - keys inside a cell (Home, Left, Backspace) act where the cursor is;
+#   - Enter moves from the word to its translation and on to the next row;
+#   - Ctrl+S on a new dictionary asks for a file name and writes it;
+#   - Alt+F4 with unsaved rows asks "Сохранить изменения в словаре?",
+#     Escape keeps the editor open, Return saves and the editor closes.
+#   editor_typing.sh LEXOR LEXOR_DICT ARTIFACT_DIR
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+LEXOR=$1
+LEXOR_DICT=$2
+e2e_require Xvfb icewm xdotool xwininfo xprop xdpyinfo import
+e2e_init "$3"
+e2e_start_x
+e2e_start_icewm
+
+# No word comes during the test.
+e2e_copy typing $'[TextOut]\nInterval=60\nDelay=5\n'
+e2e_launch typing
+e2e_wait_icon typing
+
+e2e_menu_command typing Down
+e2e_wait_window typing '^Мои словари$'
+EDITOR=$WIN
+timeout 5 xdotool windowactivate --sync "$EDITOR" >/dev/null 2>&1
+e2e_wait_for 10 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$EDITOR" ]' || fail "the editor did not get the focus"
+# Fully faded in, the first cell's editor open.
+sleep 1
+
+SAVED="$WORK/typed.lofw"
+keys() { xdotool key --delay 60 "$@"; }
+text() { xdotool type --delay 60 "$1"; }
+
+text abcdef
+keys Home
+text XYZ
+keys Return
+text kat
+keys Left Left BackSpace
+text c
+keys End Return
+text dog
+keys Return
+text pyos
+keys Return
+e2e_shot editor-typed.png
+keys ctrl+s
+e2e_wait_window typing '^Сохранить|^Save' 15
+DIALOG=$WIN
+sleep 0.5
+text "$SAVED"
+keys Return
+e2e_wait_for 15 test -s "$SAVED" || fail "Ctrl+S wrote no file"
+e2e_wait_for 10 eval '! e2e_viewable '"$DIALOG" || fail "the save dialog stayed open"
+EXPORTED=$("$LEXOR_DICT" export "$SAVED") || fail "lexor-dict cannot read the saved file"
+echo "saved: $(printf '%s' "$EXPORTED" | tr '\t\n' '/ ')"
+check "the typed cells reached the file as typed" \
+    test "$EXPORTED" = $'XYZabcdef\tcat\ndog\tpyos\n\t'
+
+# One more word, then Alt+F4: the question comes, Escape keeps the editor.
+timeout 5 xdotool windowactivate --sync "$EDITOR" >/dev/null 2>&1
+sleep 0.3
+text fox
+keys alt+F4
+e2e_wait_window typing '^Lexor 1\.7 beta$' 15
+QUESTION=$WIN
+e2e_shot editor-question.png
+keys Escape
+e2e_wait_for 10 eval '! e2e_viewable '"$QUESTION" || fail "Escape did not close the question"
+sleep 1
+check "Cancel keeps the editor open" e2e_viewable "$EDITOR"
+check "nothing was written on Cancel" test "$("$LEXOR_DICT" export "$SAVED")" = "$EXPORTED"
+
+timeout 5 xdotool windowactivate --sync "$EDITOR" >/dev/null 2>&1
+sleep 0.3
+keys alt+F4
+e2e_wait_window typing '^Lexor 1\.7 beta$' 15
+keys Return
+e2e_wait_for 10 eval '! e2e_viewable '"$EDITOR" || fail "the editor did not close after saving"
+check "Save in the question wrote the last word to the current file" \
+    test "$("$LEXOR_DICT" export "$SAVED")" = $'XYZabcdef\tcat\ndog\tpyos\nfox\t'
+echo "PASS"
