@@ -46,6 +46,8 @@ import  Reads UTF-8 text and writes the dictionary OUT, replacing that file.
 check   Reads a dictionary and prints "ok: N entries".
 
 export then import gives the same words and translations back.
+Only regular files are read or replaced: a FIFO, a device or a folder is
+refused at once, and so is a dictionary larger than 1 GiB.
 Exit status: 0 done, 1 the command failed (nothing was written),
 2 the command line is wrong.
 )";

@@ -143,7 +143,8 @@ private slots:
         QTest::newRow("dictionary FIFO") << "dictionary" << "fifo";
         QTest::newRow("dictionary /dev/zero") << "dictionary" << "/dev/zero";
         QTest::newRow("settings FIFO") << "settings" << "fifo";
-        QTest::newRow("settings link to /dev/zero") << "settings" << "/dev/zero";
+        // Not a link to a device: a writer gone wrong would replace the system's.
+        QTest::newRow("settings link to a FIFO") << "settings" << "link to fifo";
     }
 
     void specialFilesNeitherHangNorGetReplaced()
@@ -155,14 +156,18 @@ private slots:
         QVERIFY(!exe.isEmpty());
         const QString node = which == "dictionary" ? a.filePath("special.lofw") : a.filePath("lexor.ini");
         QFile::remove(node);
-        if (special == "fifo")
-            QCOMPARE(mkfifo(QFile::encodeName(node).constData(), 0644), 0);
-        else
+        const QString fifo = special == "link to fifo" ? a.filePath("fifo") : node;
+        if (special == "/dev/zero")
             QVERIFY(QFile::link(special, node));
+        else
+            QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        if (fifo != node)
+            QVERIFY(QFile::link(fifo, node));
+        const QByteArray ini = "[General]\r\nDic=special.lofw\r\n[Status]\r\nWordCount=5\r\n";
         if (which == "dictionary") {
-            QFile ini(a.filePath("lexor.ini"));
-            QVERIFY(ini.open(QIODevice::WriteOnly));
-            ini.write("[General]\r\nDic=special.lofw\r\n[Status]\r\nWordCount=5\r\n");
+            QFile f(a.filePath("lexor.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini);
         }
 
         auto p = launch(exe);
@@ -171,16 +176,16 @@ private slots:
         QCOMPARE(p->state(), QProcess::Running);
         endInOrder(p.get());
 
-        QFileInfo after(node);
         if (which == "dictionary") {
-            QCOMPARE(readAll(a.filePath("lexor.ini")), QByteArray("[General]\r\nDic=special.lofw\r\n[Status]\r\nWordCount=5\r\n"));
-        } else if (special == "fifo") {
-            struct stat st {};
-            QCOMPARE(lstat(QFile::encodeName(node).constData(), &st), 0);
-            QVERIFY(S_ISFIFO(st.st_mode));
-        } else {
-            QCOMPARE(after.symLinkTarget(), special);
+            // The position stays the user's.
+            QCOMPARE(readAll(a.filePath("lexor.ini")), ini);
+            return;
         }
+        struct stat st {};
+        QCOMPARE(lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        if (fifo != node)
+            QCOMPARE(QFileInfo(node).symLinkTarget(), fifo);
     }
 
     // Ending on SIGTERM while lexor.ini cannot be written: the error goes to
