@@ -20,6 +20,12 @@ std::string systemReason(int error) { return std::strerror(error); }
 
 Result failed(Status status, std::string reason) { return {status, std::move(reason)}; }
 
+// A path below a file names no file either.
+Result openError(int error)
+{
+    return failed(error == ENOENT || error == ENOTDIR ? Status::Missing : Status::OpenFailed, systemReason(error));
+}
+
 // What a path that exists but is no regular file is refused with.
 Result notRegular(mode_t mode)
 {
@@ -42,12 +48,12 @@ struct Descriptor {
 Result openRegular(const std::string& path, int flags, Descriptor& d, struct stat& st)
 {
     if (::stat(path.c_str(), &st) != 0)
-        return failed(errno == ENOENT ? Status::Missing : Status::OpenFailed, systemReason(errno));
+        return openError(errno);
     if (!S_ISREG(st.st_mode))
         return notRegular(st.st_mode);
     d.fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (d.fd < 0)
-        return failed(errno == ENOENT ? Status::Missing : Status::OpenFailed, systemReason(errno));
+        return openError(errno);
     if (::fstat(d.fd, &st) != 0)
         return failed(Status::OpenFailed, systemReason(errno));
     if (!S_ISREG(st.st_mode))

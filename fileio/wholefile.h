@@ -10,7 +10,7 @@ namespace lexor::fileio {
 
 enum class Status {
     Ok,
-    Missing,      // no such file (the open failed with ENOENT)
+    Missing,      // no such file (ENOENT, or a path below a file)
     OpenFailed,   // the system refused to open it
     NotRegular,   // a folder, FIFO, device or socket: refused without opening it for long
     TooLarge,     // a regular file over the caller's limit
