@@ -39,6 +39,26 @@ int WordTotal = 0;
 int CurrentWord = 0;
 
 namespace {
+bool storeErrorShown = false;
+
+// Stores the position in lexor.ini, keeping everything else in it. Nothing
+// is written when the file cannot be read (it may be no settings file at
+// all), nor before a position was loaded: 0 is never one the cycle makes.
+QString StoreWordCount()
+{
+    namespace keys = lexor::settings;
+    if (CurrentWord == 0)
+        return {};
+    const std::string path = lexor::ui::seams().settingsPath().toStdString();
+    keys::IniFile ini;
+    std::string error;
+    if (ini.load(path, &error)) {
+        ini.writeInteger(keys::kStatus, keys::kWordCount, CurrentWord);
+        if (ini.save(path, &error))
+            return {};
+    }
+    return QString::fromStdString(error);
+}
 
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& icon)
 {
@@ -150,22 +170,14 @@ TLex::~TLex()
 void TLex::FormCreate()
 {
     TrayIcon->setToolTip(QStringLiteral(LEXOR_PROGRAM_TITLE " - Изучение иностранных слов"));
+    storeErrorShown = false;
     LoadINIOptions();
 }
 
 void TLex::FormDestroy()
 {
-    namespace keys = lexor::settings;
-    const QString path = lexor::ui::seams().settingsPath();
-    keys::IniFile ini;
-    std::string error;
-    if (!ini.load(path.toStdString(), &error)) {
-        ReportError(QString::fromStdString(error));
-        return;
-    }
-    ini.writeInteger(keys::kStatus, keys::kWordCount, CurrentWord);
-    if (!ini.save(path.toStdString(), &error))
-        ReportError(QString::fromStdString(error));
+    if (const QString error = StoreWordCount(); !error.isEmpty())
+        ReportError(error);
 }
 
 void TLex::MainTimerTimer()
@@ -192,6 +204,13 @@ void TLex::HideTimerTimer()
 {
     hide();
     HideTimer->stop();
+    // Stored after every word, not only at the end: when the display or the
+    // power goes, at most one word is shown again. A failure is reported
+    // once; the end reports it again.
+    if (const QString error = StoreWordCount(); !error.isEmpty() && !storeErrorShown) {
+        storeErrorShown = true;
+        ReportError(error);
+    }
     MainTimer->start();
 }
 
@@ -219,6 +238,9 @@ void TLex::LoadINIOptions()
     if (!ini.load(path.toStdString(), &error))
         ReportError(QString::fromStdString(error));
     const keys::WordWindowSettings s = keys::readWordWindowSettings(ini);
+    // Before the dictionary: should loading it fail in any way, the position
+    // stored at the end is still the user's.
+    CurrentWord = s.wordCount;
 
     LoadWordFromDic(QString::fromStdString(s.dic));
 
@@ -239,7 +261,6 @@ void TLex::LoadINIOptions()
             pal.setColor(QPalette::Window, c);
     }
     font.setFamily(QString::fromStdString(s.font));
-    CurrentWord = s.wordCount;
     MainTimer->setInterval(s.intervalMs);
     HideTimer->setInterval(s.delayMs);
     if (s.style) {

@@ -79,3 +79,4 @@ extern int CurrentWord;
 // The quit flag's former names, until every caller names the kit's.
 using lexor::ui::LexorQuitting;
 using lexor::ui::QuitLexor;
+using lexor::ui::LexorQuittingUnattended;

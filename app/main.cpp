@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
     if (!instance.acquire())
         return 0;
 
-    lexor::platform::InstallQuitSignals(QuitLexor);
+    lexor::platform::InstallQuitSignals([] { QuitLexor(true); });
     // At the session's end an editor with unsaved words asks first, where
     // the session manager lets it; Cancel asks the session not to end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
                 return;
             }
         }
-        QuitLexor();
+        QuitLexor(true);
     });
 
     if (platform == lexor::platform::PlatformChoice::WaylandUnplaced)

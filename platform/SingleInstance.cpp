@@ -1,32 +1,28 @@
 #include "platform/SingleInstance.h"
 
 #include <QCryptographicHash>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace lexor::platform {
 
-namespace {
-QString lockDirectory()
-{
-    // Outside the program's folder, which may be read-only and must stay as
-    // the user keeps it.
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
-}
-}  // namespace
-
 SingleInstance::SingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent), key_(keyFor(folder))
+    : QObject(parent), folder_(folder), key_(keyFor(folder))
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
+}
 
 QString SingleInstance::keyFor(const QString& folder)
 {
@@ -38,11 +34,14 @@ QString SingleInstance::keyFor(const QString& folder)
 
 bool SingleInstance::acquire()
 {
-    lock_ = std::make_unique<QLockFile>(QDir(lockDirectory()).filePath(key_ + QStringLiteral(".lock")));
-    // Only a lock whose process is gone counts as stale, however old it is.
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0)) {
-        if (lock_->error() == QLockFile::LockFailedError) {
+    // The lock is the folder itself, not a file named somewhere: every copy
+    // started from the folder finds it whatever its environment (a lock
+    // under XDG_RUNTIME_DIR let two copies run that saw different ones), it
+    // needs no write access to the folder, which may be read-only, and the
+    // system drops it when the copy ends, however it ends.
+    folderFd_ = ::open(QFile::encodeName(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ >= 0 && ::flock(folderFd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
             QLocalSocket socket;
             socket.connectToServer(key_);
             if (socket.waitForConnected(2000)) {
@@ -52,10 +51,10 @@ bool SingleInstance::acquire()
             }
             return false;
         }
-        // The lock cannot be written at all: run without the guard rather
-        // than not at all.
-        return true;
     }
+    // A folder that cannot be opened or locked (some network file systems):
+    // run without the guard rather than not at all.
+
     // A socket left by a copy that died would block listen().
     QLocalServer::removeServer(key_);
     server_ = new QLocalServer(this);

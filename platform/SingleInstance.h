@@ -1,10 +1,8 @@
 // One running copy per folder: a second start hands over to the first and ends.
 #pragma once
 
-#include <QLockFile>
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QLocalServer;
 
@@ -17,20 +15,21 @@ public:
     explicit SingleInstance(const QString& folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this is the only copy for the folder (a lock left by a copy
-    // that died is taken over). False when another copy runs; it has then
+    // True when this is the only copy for the folder (a copy that died holds
+    // no lock). False when another copy runs; it has then
     // been told that this one was started.
     bool acquire();
 
-    // Name shared by the lock and the local socket of one folder.
+    // Name of the local socket of one folder.
     static QString keyFor(const QString& folder);
 
 signals:
     void anotherStarted();
 
 private:
+    QString folder_;
     QString key_;
-    std::unique_ptr<QLockFile> lock_;
+    int folderFd_ = -1;  // open and locked while this copy runs
     QLocalServer* server_ = nullptr;
 };
 

@@ -5,13 +5,15 @@
 # fuzz/corpus/<target>. An input that crashes, leaks, hangs or runs out of
 # memory is moved to fuzz/regressions/<target>/, which the test suite
 # replays (tests/fuzz_regressions); the script then exits with 1.
+# At the end it prints, for each target, the executions, the coverage
+# (edges and features) and the corpus size it reached.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(dict ini color version)
+[ ${#targets[@]} -eq 0 ] && targets=(dict table ini color version)
 
 scripts/install-deps.sh build
 if ! command -v clang++ >/dev/null; then
@@ -26,6 +28,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 found=0
+summary=()
 for t in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$t
   artifacts=build-fuzz/artifacts/$t
@@ -38,6 +41,16 @@ for t in "${targets[@]}"; do
     -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$artifacts/" \
     >"build-fuzz/fuzz_$t.log" 2>&1 || status=$?
   grep -E '^stat::(number_of_executed_units|new_units_added|peak_rss_mb)|^Done' "build-fuzz/fuzz_$t.log" || true
+  # The last status line holds the coverage: "#N ... cov: E ft: F corp: C/...".
+  last=$(grep -E '^#[0-9]+' "build-fuzz/fuzz_$t.log" | tail -n 1 || true)
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "build-fuzz/fuzz_$t.log" | tail -n 1)
+  cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$last")
+  ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$last")
+  corp=$(sed -n 's/.* corp: \([0-9]*\).*/\1/p' <<<"$last")
+  result=ok
+  [ "$status" -ne 0 ] && result="failed (exit $status)"
+  summary+=("$(printf '%-14s %8s s %12s %8s %8s %8s   %s' "fuzz_$t" "$seconds" "${execs:-?}" "${cov:-?}" \
+    "${ft:-?}" "${corp:-?}" "$result")")
   shopt -s nullglob
   kept=("$artifacts"/crash-* "$artifacts"/leak-* "$artifacts"/timeout-* "$artifacts"/oom-* "$artifacts"/slow-unit-*)
   shopt -u nullglob
@@ -52,4 +65,7 @@ for t in "${targets[@]}"; do
     tail -n 40 "build-fuzz/fuzz_$t.log"
   fi
 done
+echo
+printf '%-14s %10s %12s %8s %8s %8s   %s\n' target time executions edges features corpus result
+printf '%s\n' "${summary[@]}"
 exit "$found"

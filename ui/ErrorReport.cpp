@@ -3,10 +3,18 @@
 #include "ui/Quit.h"
 #include "ui/Seams.h"
 
+#include <cstdio>
+
 namespace lexor::ui {
 
 void ReportError(const QString& text)
 {
+    // Ending on a signal or with the session: a box would hold the end up
+    // until someone clicks it, and may never be seen.
+    if (LexorQuittingUnattended()) {
+        std::fprintf(stderr, "lexor: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
     // A failing box must not take the program down with it.
     try {
         seams().errorReport(text);

@@ -6,14 +6,18 @@ namespace lexor::ui {
 
 namespace {
 bool quitting = false;
+bool unattended = false;
 }  // namespace
 
-void QuitLexor()
+void QuitLexor(bool fromOutside)
 {
     quitting = true;
+    unattended = unattended || fromOutside;
     QCoreApplication::exit(0);
 }
 
 bool LexorQuitting() { return quitting; }
+
+bool LexorQuittingUnattended() { return unattended; }
 
 }  // namespace lexor::ui

@@ -1,13 +1,9 @@
 #include "dict/core/dictcodec.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QString>
+#include "fileio/wholefile.h"
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -96,11 +92,6 @@ bool readHeader(LineReader& reader)
     reader.readLine(line);
     reader.readLine(line);
     return true;
-}
-
-std::string qtText(const QString& s)
-{
-    return s.toStdString();
 }
 
 }  // namespace
@@ -372,57 +363,27 @@ FileResult failure(FileStatus status, const char* what, const std::string& path,
 
 FileResult readFile(const std::string& path, std::string& bytes)
 {
-    bytes.clear();
-    const QString name = QString::fromUtf8(path);
-    if (QFileInfo(name).isDir())
-        return failure(FileStatus::OpenFailed, "Ошибка открытия файла", path, std::strerror(EISDIR));
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return failure(FileStatus::OpenFailed, "Ошибка открытия файла", path, qtText(file.errorString()));
-
-    // The size is a hint only: special files report 0 and files may grow.
-    const qint64 hint = file.size();
-    std::size_t have = 0;
-    bytes.resize(hint > 0 ? static_cast<std::size_t>(hint) + 1 : 64 * 1024);
-    for (;;) {
-        if (have == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const qint64 got = file.read(bytes.data() + have, static_cast<qint64>(bytes.size() - have));
-        if (got < 0) {
-            bytes.clear();
-            return failure(FileStatus::ReadFailed, "Ошибка чтения файла", path, qtText(file.errorString()));
-        }
-        if (got == 0)
-            break;
-        have += static_cast<std::size_t>(got);
+    const fileio::Result r = fileio::readWhole(path, bytes, kDictionaryLimit);
+    switch (r.status) {
+    case fileio::Status::Ok:
+        return {};
+    case fileio::Status::Missing:
+    case fileio::Status::OpenFailed:
+    case fileio::Status::NotRegular:
+        return failure(FileStatus::OpenFailed, "Ошибка открытия файла", path, r.reason);
+    default:
+        return failure(FileStatus::ReadFailed, "Ошибка чтения файла", path, r.reason);
     }
-    bytes.resize(have);
-    return {};
 }
 
 FileResult writeFileAtomic(const std::string& path, std::string_view bytes)
 {
-    QSaveFile file(QString::fromUtf8(path));
-    // Unbuffered: a buffered small file is only written by commit(), which
-    // misses a failed flush (disk full) and renames a truncated file into place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failure(FileStatus::OpenFailed, "Ошибка сохранения файла", path, qtText(file.errorString()));
-    const auto size = static_cast<qint64>(bytes.size());
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 put = file.write(bytes.data() + done, size - done);
-        if (put <= 0)
-            break;
-        done += put;
-    }
-    if (done != size) {
-        const std::string reason = qtText(file.errorString());
-        file.cancelWriting();
-        return failure(FileStatus::WriteFailed, "Ошибка записи файла", path, reason);
-    }
-    if (!file.commit())
-        return failure(FileStatus::WriteFailed, "Ошибка записи файла", path, qtText(file.errorString()));
-    return {};
+    const fileio::Result r = fileio::writeWhole(path, bytes);
+    if (r.ok())
+        return {};
+    if (r.status == fileio::Status::WriteFailed)
+        return failure(FileStatus::WriteFailed, "Ошибка записи файла", path, r.reason);
+    return failure(FileStatus::OpenFailed, "Ошибка сохранения файла", path, r.reason);
 }
 
 }  // namespace lexor::dict

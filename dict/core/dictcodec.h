@@ -2,6 +2,7 @@
 // three header lines, then one "word#translation" entry per line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -113,11 +114,22 @@ struct FileResult {
     std::string error;   // readable error text: what failed, the file, the reason
     std::string reason;  // the system's reason alone
 };
-// Reads the whole file. A directory counts as a file that cannot be opened
-// (OpenFailed). On failure `bytes` is left empty.
+// The largest dictionary file read. The word list keeps the file's text
+// plus a few bytes per line, and the file's bytes are held while it is
+// built, so loading costs a little over twice the file: 1 GiB still loads
+// on a small machine, tens of millions of entries are far more than anyone
+// keeps, and the list's 32-bit offsets (4 GiB of text) are never reached.
+inline constexpr std::size_t kDictionaryLimit = std::size_t(1) << 30;
+
+// Reads the whole file. Anything but a regular file (folder, FIFO, device)
+// counts as a file that cannot be opened (OpenFailed); a file over
+// kDictionaryLimit as one that cannot be read (ReadFailed). On failure
+// `bytes` is left empty.
 FileResult readFile(const std::string& path, std::string& bytes);
 // Atomic: writes a temporary file beside `path`, then renames it over `path`.
-// On failure the previous file is left as it was.
+// On failure the previous file is left as it was. A target that is no
+// regular file is refused (OpenFailed); in a folder that refuses the
+// temporary file a writable file is written in place.
 FileResult writeFileAtomic(const std::string& path, std::string_view bytes);
 
 }  // namespace lexor::dict

@@ -245,13 +245,22 @@ bool parseTable(std::string_view text, TableFormat format, std::vector<Row>& row
 bool formatTsv(const std::vector<Row>& rows, std::string& text, std::string& error)
 {
     text.clear();
+    // Reading skips one byte order mark at the start: a first word that
+    // begins with U+FEFF keeps it only behind a mark of its own.
+    if (!rows.empty() && rows[0].word.substr(0, kBom.size()) == kBom)
+        text += kBom;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].word.find('\t') != std::string::npos) {
-            error = "entry " + std::to_string(i + 1) + ": the word \"" + rows[i].word
-                    + "\" holds a tab, which tab-separated text cannot carry";
+        const auto refuse = [&](const std::string& why) {
+            error = "entry " + std::to_string(i + 1) + ": " + why;
             text.clear();
             return false;
-        }
+        };
+        if (rows[i].word.find('\t') != std::string::npos)
+            return refuse("the word \"" + rows[i].word + "\" holds a tab, which tab-separated text cannot carry");
+        // The text is UTF-8 and is read back as such: anything else would
+        // come out, but not go back in.
+        if (invalidUtf8(rows[i].word) != std::string::npos || invalidUtf8(rows[i].translation) != std::string::npos)
+            return refuse("not UTF-8 text, which is all the text form holds");
         text += rows[i].word;
         text += '\t';
         text += rows[i].translation;

@@ -20,8 +20,9 @@ TableFormat guessFormat(std::string_view fileName, std::string_view text);
 // rows. Returns false with a one-line message naming the line on bad input.
 bool parseTable(std::string_view text, TableFormat format, std::vector<Row>& rows, std::string& error);
 
-// "word<TAB>translation\n" per row. Returns false when a word holds a tab,
-// which the text form cannot carry.
+// "word<TAB>translation\n" per row, behind a byte order mark when the first
+// word begins with U+FEFF (parseTable drops one). Returns false when a word
+// holds a tab or a cell is not UTF-8, which the text form cannot carry.
 bool formatTsv(const std::vector<Row>& rows, std::string& text, std::string& error);
 
 // Offset of the first byte that does not start a well-formed UTF-8 sequence,

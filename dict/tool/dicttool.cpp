@@ -15,15 +15,19 @@ constexpr std::string_view kHelp =
     R"(lexor-dict: converts and checks Lexor dictionaries (.lofw files).
 
 Usage:
-  lexor-dict export FILE.lofw [OUT.tsv]
+  lexor-dict export [--force] FILE.lofw [OUT.tsv]
   lexor-dict import [--tsv | --csv] IN.tsv|IN.csv|IN.txt OUT.lofw
   lexor-dict check FILE.lofw
   lexor-dict --help
 
 export  Writes the dictionary as UTF-8 text, one "word<TAB>translation" line
         per entry, to OUT, or to standard output when OUT is "-" or missing.
-        A word holding a tab cannot be written this way, so export refuses
-        such a dictionary. Tabs in a translation are kept.
+        A word holding a tab, or text that is not UTF-8, cannot be written
+        this way, so export refuses such a dictionary. Tabs in a
+        translation are kept.
+        Export never writes over a dictionary: OUT may not end in ".lofw"
+        nor be a file that reads as one. An existing OUT is replaced only
+        with --force.
 import  Reads UTF-8 text and writes the dictionary OUT, replacing that file.
         Tab-separated text: the word, a tab, the translation; the text after
         the first tab is all translation; a line without a tab is a word
@@ -42,6 +46,8 @@ import  Reads UTF-8 text and writes the dictionary OUT, replacing that file.
 check   Reads a dictionary and prints "ok: N entries".
 
 export then import gives the same words and translations back.
+Only regular files are read or replaced: a FIFO, a device or a folder is
+refused at once, and so is a dictionary larger than 1 GiB.
 Exit status: 0 done, 1 the command failed (nothing was written),
 2 the command line is wrong.
 )";
@@ -88,13 +94,48 @@ int usage(std::ostream& err, const std::string& what)
     return 2;
 }
 
-int exportCommand(const std::string& in, const std::string& outPath, std::ostream& out, std::ostream& err)
+// Whether `path` holds what reads as a dictionary: its first line passes the
+// header test, and it is not UTF-8 text as export writes it (so text that
+// merely starts low enough to pass the lenient test can be replaced). An
+// empty file has nothing to lose.
+bool holdsDictionary(const std::string& path)
+{
+    std::string bytes;
+    if (readFile(path, bytes).status != FileStatus::Ok || bytes.empty())
+        return false;
+    LineReader reader(bytes);
+    std::string line1;
+    reader.readLine(line1);
+    return headerAccepted(line1) && invalidUtf8(bytes) != std::string::npos;
+}
+
+// Export writes text: an output that is or may become a dictionary is
+// refused, and an existing file is replaced only when asked to.
+bool exportTargetRefused(const std::string& in, const std::string& outPath, bool force, std::ostream& err)
+{
+    if (sameFile(in, outPath)) {
+        err << "lexor-dict: " << outPath << " is the dictionary itself; choose another output file\n";
+        return true;
+    }
+    if (endsWithNoCase(outPath, ".lofw") || holdsDictionary(outPath)) {
+        err << "lexor-dict: " << outPath
+            << " is a dictionary file; export writes text and never replaces a dictionary"
+               " (did you mean: lexor-dict import " << in << " " << outPath << "?)\n";
+        return true;
+    }
+    if (!force && QFileInfo::exists(QString::fromUtf8(outPath))) {
+        err << "lexor-dict: " << outPath << " exists; add --force to replace it\n";
+        return true;
+    }
+    return false;
+}
+
+int exportCommand(const std::string& in, const std::string& outPath, bool force, std::ostream& out,
+                  std::ostream& err)
 {
     const bool toStdout = outPath.empty() || outPath == "-";
-    if (!toStdout && sameFile(in, outPath)) {
-        err << "lexor-dict: " << outPath << " is the dictionary itself; choose another output file\n";
+    if (!toStdout && exportTargetRefused(in, outPath, force, err))
         return 1;
-    }
     std::vector<Row> rows;
     if (!loadDictionary(in, rows, err))
         return 1;
@@ -162,9 +203,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     std::vector<std::string> files;
     TableFormat forcedFormat = TableFormat::Tsv;
     bool forced = false;
+    bool force = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (command == "import" && (a == "--tsv" || a == "--csv")) {
+        if (command == "export" && a == "--force") {
+            force = true;
+        } else if (command == "import" && (a == "--tsv" || a == "--csv")) {
             forced = true;
             forcedFormat = a == "--csv" ? TableFormat::Csv : TableFormat::Tsv;
         } else if (a.size() > 1 && a[0] == '-') {
@@ -177,7 +221,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "export") {
         if (files.empty() || files.size() > 2)
             return usage(err, "export takes a dictionary file and at most one output file");
-        return exportCommand(files[0], files.size() == 2 ? files[1] : std::string(), out, err);
+        return exportCommand(files[0], files.size() == 2 ? files[1] : std::string(), force, out, err);
     }
     if (command == "import") {
         if (files.size() != 2)

@@ -1,9 +1,6 @@
 #include "settings/core/inifile.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QString>
+#include "fileio/wholefile.h"
 
 #include <cstdint>
 
@@ -121,25 +118,14 @@ void IniFile::parse(std::string_view text) {
 bool IniFile::load(const std::string& path, std::string* error) {
     lines_.clear();
     bom_ = false;
-    const QString qpath = QString::fromStdString(path);
-    const QFileInfo info(qpath);
-    if (!info.exists() && !info.isSymLink()) return true;
-    QFile file(qpath);
-    QString reason;
-    if (info.isDir()) {
-        reason = QStringLiteral("это папка");
-    } else if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
-    } else {
-        const QByteArray data = file.readAll();
-        if (file.error() == QFileDevice::NoError) {
-            parse(std::string_view(data.constData(), static_cast<std::size_t>(data.size())));
-            return true;
-        }
-        reason = file.errorString();
+    std::string data;
+    const fileio::Result r = fileio::readWhole(path, data, kSettingsLimit);
+    if (r.ok() || r.status == fileio::Status::Missing) {
+        parse(data);
+        return true;
     }
     if (error)
-        *error = "Не удалось прочитать файл настроек \"" + path + "\": " + reason.toStdString() + ".";
+        *error = "Не удалось прочитать файл настроек \"" + path + "\": " + r.reason + ".";
     return false;
 }
 
@@ -204,28 +190,10 @@ std::string IniFile::text() const {
 }
 
 bool IniFile::save(const std::string& path, std::string* error) const {
-    const std::string data = text();
-    QSaveFile file(QString::fromStdString(path));
-    QString reason;
-    // Unbuffered and in a loop: a short write (disk full) is retried, so the
-    // failing call reports the system's reason; commit() alone would not see
-    // a short write while flushing a buffer and would put a truncated file in place.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        reason = file.errorString();
-    } else {
-        qint64 done = 0;
-        const auto size = static_cast<qint64>(data.size());
-        while (done < size) {
-            const qint64 n = file.write(data.data() + done, size - done);
-            if (n <= 0) break;
-            done += n;
-        }
-        if (done == size && file.commit()) return true;
-        reason = file.errorString();
-        file.cancelWriting();
-    }
+    const fileio::Result r = fileio::writeWhole(path, text());
+    if (r.ok()) return true;
     if (error)
-        *error = "Не удалось записать файл настроек \"" + path + "\": " + reason.toStdString() + ".";
+        *error = "Не удалось записать файл настроек \"" + path + "\": " + r.reason + ".";
     return false;
 }
 

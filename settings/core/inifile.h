@@ -2,12 +2,17 @@
 // keys and sections, and the order of lines.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace lexor::settings {
+
+// A settings file is a few hundred bytes; anything near this is no settings
+// file, and reading it at every start and exit would only cost time.
+inline constexpr std::size_t kSettingsLimit = std::size_t(1) << 20;
 
 class IniFile {
 public:
@@ -16,7 +21,8 @@ public:
     explicit IniFile(std::string_view text);
 
     // Loads `path`. A missing file reads as empty and returns true; a file that
-    // exists but cannot be read returns false with `error` set.
+    // exists but cannot be read, is no regular file or is larger than
+    // kSettingsLimit returns false with `error` set (and reads as empty).
     bool load(const std::string& path, std::string* error = nullptr);
 
     // Reading: lines trimmed of bytes <= 32 at both ends, empty lines skipped,
@@ -36,7 +42,9 @@ public:
 
     // The file's text: CRLF line ends, one empty line between sections.
     std::string text() const;
-    // Writes text() atomically (temporary file beside it, then rename).
+    // Writes text() atomically (temporary file beside it, then rename); in a
+    // folder that refuses the temporary file a writable file is written in
+    // place. A target that is no regular file is refused.
     bool save(const std::string& path, std::string* error = nullptr) const;
 
 private:

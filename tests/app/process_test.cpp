@@ -1,10 +1,12 @@
-// The built program started as a user would: one copy per folder, and an
-// orderly end on SIGTERM.
+// The built program started as a user would: one copy per folder, an
+// orderly end on SIGTERM, and no hang on files that are no files.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 #include "dict/core/dictcodec.h"
 
@@ -42,22 +44,38 @@ class ProcessTest : public QObject {
         return exe;
     }
 
-    std::unique_ptr<QProcess> launch(const QString& exe)
+    // `shell`: a bash line run before the program, which it then replaces.
+    std::unique_ptr<QProcess> launch(const QString& exe, const QString& runtimeDir = {},
+                                     const QString& shell = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        // The local socket lies in the temporary folder.
+        env.insert("XDG_RUNTIME_DIR", runtimeDir.isEmpty() ? runtime.path() : runtimeDir);
+        env.insert("TMPDIR", runtimeDir.isEmpty() ? runtime.path() : runtimeDir);
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(QFileInfo(exe).absolutePath());
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(exe, {});
+        p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        if (shell.isEmpty())
+            p->start(exe, {});
+        else
+            p->start("bash", {"-c", shell + "; exec \"$0\"", exe});
         return p;
     }
 
-    int locks() const
+    // Copies that listen for a second start.
+    int running() const
     {
-        return QDir(runtime.path()).entryList({"lexor-*.lock"}, QDir::Files | QDir::Hidden).size();
+        return QDir(runtime.path()).entryList({"lexor-*"}, QDir::System | QDir::Hidden).size();
+    }
+
+    static void endInOrder(QProcess* p)
+    {
+        p->terminate();  // SIGTERM: an orderly end that stores the position
+        QVERIFY2(p->waitForFinished(10000), "no end on SIGTERM");
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
     }
 
 private slots:
@@ -70,7 +88,7 @@ private slots:
 
         auto first = launch(exeA);
         QVERIFY(first->waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(locks(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 10000);
 
         const QByteArray before = readAll(a.filePath("lexor.ini"));
         auto second = launch(exeA);
@@ -80,17 +98,21 @@ private slots:
         QCOMPARE(readAll(a.filePath("lexor.ini")), before);
         QCOMPARE(first->state(), QProcess::Running);
 
+        // The guard is the folder's own: a start that sees another runtime
+        // and temporary folder still finds the running copy.
+        QTemporaryDir elsewhere;
+        auto third = launch(exeA, elsewhere.path());
+        QVERIFY(third->waitForFinished(10000));
+        QCOMPARE(third->exitCode(), 0);
+        QCOMPARE(first->state(), QProcess::Running);
+
         // Another folder is another program.
         auto other = launch(exeB);
-        QTRY_COMPARE_WITH_TIMEOUT(locks(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 2, 10000);
         QVERIFY(!other->waitForFinished(500));
 
-        for (auto* p : {first.get(), other.get()}) {
-            p->terminate();  // SIGTERM: an orderly end that stores the position
-            QVERIFY(p->waitForFinished(10000));
-            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
-            QCOMPARE(p->exitCode(), 0);
-        }
+        for (auto* p : {first.get(), other.get()})
+            endInOrder(p);
         QCOMPARE(readAll(a.filePath("lexor.ini")), QByteArray("[Status]\r\nWordCount=5\r\n"));
         QCOMPARE(readAll(b.filePath("lexor.ini")), QByteArray("[Status]\r\nWordCount=5\r\n"));
     }
@@ -101,16 +123,85 @@ private slots:
         const QString exe = makeFolder(a);
         QVERIFY(!exe.isEmpty());
         auto crashed = launch(exe);
-        QTRY_COMPARE_WITH_TIMEOUT(locks(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 10000);
         crashed->kill();
         QVERIFY(crashed->waitForFinished(10000));
-        QCOMPARE(locks(), 1);  // left behind
+        QCOMPARE(running(), 1);  // its socket is left behind
 
         auto next = launch(exe);
         QVERIFY(!next->waitForFinished(1500));
-        next->terminate();
-        QVERIFY(next->waitForFinished(10000));
-        QCOMPARE(next->exitCode(), 0);
+        endInOrder(next.get());
+    }
+
+    // A FIFO or a device named as the dictionary or as lexor.ini: the program
+    // must not hang on it (a start-up box is open, which SIGTERM ends), must
+    // not store a position over the user's and must not replace the node.
+    void specialFilesNeitherHangNorGetReplaced_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("special");
+        QTest::newRow("dictionary FIFO") << "dictionary" << "fifo";
+        QTest::newRow("dictionary /dev/zero") << "dictionary" << "/dev/zero";
+        QTest::newRow("settings FIFO") << "settings" << "fifo";
+        // Not a link to a device: a writer gone wrong would replace the system's.
+        QTest::newRow("settings link to a FIFO") << "settings" << "link to fifo";
+    }
+
+    void specialFilesNeitherHangNorGetReplaced()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, special);
+        QTemporaryDir a;
+        const QString exe = makeFolder(a);
+        QVERIFY(!exe.isEmpty());
+        const QString node = which == "dictionary" ? a.filePath("special.lofw") : a.filePath("lexor.ini");
+        QFile::remove(node);
+        const QString fifo = special == "link to fifo" ? a.filePath("fifo") : node;
+        if (special == "/dev/zero")
+            QVERIFY(QFile::link(special, node));
+        else
+            QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0644), 0);
+        if (fifo != node)
+            QVERIFY(QFile::link(fifo, node));
+        const QByteArray ini = "[General]\r\nDic=special.lofw\r\n[Status]\r\nWordCount=5\r\n";
+        if (which == "dictionary") {
+            QFile f(a.filePath("lexor.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini);
+        }
+
+        auto p = launch(exe);
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 10000);
+        QTest::qWait(1000);
+        QCOMPARE(p->state(), QProcess::Running);
+        endInOrder(p.get());
+
+        if (which == "dictionary") {
+            // The position stays the user's.
+            QCOMPARE(readAll(a.filePath("lexor.ini")), ini);
+            return;
+        }
+        struct stat st {};
+        QCOMPARE(lstat(QFile::encodeName(fifo).constData(), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        if (fifo != node)
+            QCOMPARE(QFileInfo(node).symLinkTarget(), fifo);
+    }
+
+    // Ending on SIGTERM while lexor.ini cannot be written: the error goes to
+    // standard error and the program ends at once, with no box to click.
+    void signalEndReportsOnStandardError()
+    {
+        QTemporaryDir a;
+        const QString exe = makeFolder(a);
+        QVERIFY(!exe.isEmpty());
+        // No byte may be written (even as root); ignored, the limit is a plain write error.
+        auto p = launch(exe, {}, "trap '' XFSZ; ulimit -f 0");
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 10000);
+        endInOrder(p.get());
+        const QString err = QString::fromLocal8Bit(p->readAllStandardError());
+        QVERIFY2(err.contains("lexor.ini"), qPrintable(err));
+        QCOMPARE(readAll(a.filePath("lexor.ini")), QByteArray("[Status]\r\nWordCount = 5\r\n"));
     }
 };
 

@@ -199,6 +199,37 @@ private slots:
         QVERIFY(ini.contains("OwnKey=kept"));
     }
 
+    void hiddenWordIsStoredAtOnce()
+    {
+        // The program may end without an orderly exit: each hidden word's
+        // successor is stored right away, everything else kept.
+        writeIni("; my settings\r\n[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\nOwnKey=kept\r\n[Status]\r\nWordCount=3\r\n");
+        start();
+        Lex->MainTimerTimer();
+        Lex->HideTimerTimer();
+        QVERIFY(Lex->MainTimer->isActive());
+        const QByteArray ini = readAll(path("lexor.ini"));
+        QVERIFY2(ini.contains("[Status]\r\nWordCount=4\r\n"), ini.constData());
+        QVERIFY(ini.startsWith("; my settings\r\n") && ini.contains("OwnKey=kept"));
+        QVERIFY(errors.isEmpty());
+    }
+
+    void failedStoreAfterAWordIsReportedOnce()
+    {
+        writeAll(path("notadir"), "x");
+        writeAll(path("lexor.ini"), "[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n");
+        start();
+        lexor::ui::seams().settingsPath = [this] { return path("notadir/lexor.ini"); };
+        for (int i = 0; i < 3; ++i) {
+            Lex->MainTimerTimer();
+            Lex->HideTimerTimer();
+        }
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains("notadir/lexor.ini"));
+        QVERIFY(Lex->MainTimer->isActive());
+    }
+
     void badColourIsReportedAndTheRestApplies()
     {
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8()

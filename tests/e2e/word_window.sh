@@ -3,8 +3,9 @@
 # Two copies run from two folders at once: "right" with the default place
 # (top right) in white on red, "left" with Position=1 (top left) in yellow on
 # blue. Each must show its next word after one interval, framed by the
-# window, for Delay seconds, without a taskbar entry; then "right" ends by
-# the menu's "Выход" and "left" by SIGTERM, each storing the next WordCount.
+# window, for Delay seconds, without a taskbar entry, and store the next
+# WordCount once it is hidden; then "right" ends by the menu's "Выход" and
+# "left" by SIGTERM, each storing the next WordCount.
 #   word_window.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -100,8 +101,9 @@ done
 read -r X Y W H <<<"${GEOM[right]}"
 e2e_crop word-right.png readme-word.png $((X - 120)) 0 $((W + 120)) $((H + 40))
 
-# The position is stored only at exit.
-check "'right' has not written its position before the exit" test "$(e2e_word_count right)" = 2
+# The position is stored as soon as a word is hidden, before any exit.
+check "'right' stored the next WordCount 3 once its word was hidden (got $(e2e_word_count right))" \
+    test "$(e2e_word_count right)" = 3
 e2e_menu_command right Up
 e2e_wait_exit right 20
 check "\"Выход\" ends the program with exit code 0 (got $RC)" test "$RC" = 0

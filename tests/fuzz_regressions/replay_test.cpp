@@ -11,6 +11,7 @@
 #include <vector>
 
 extern "C" int fuzz_dict_one(const std::uint8_t* data, std::size_t size);
+extern "C" int fuzz_table_one(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzz_ini_one(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzz_color_one(const std::uint8_t* data, std::size_t size);
 extern "C" int fuzz_version_one(const std::uint8_t* data, std::size_t size);
@@ -61,8 +62,8 @@ TEST_P(FuzzReplay, KeptInputsPassTheChecks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
-                         testing::Values(Target{"dict", fuzz_dict_one}, Target{"ini", fuzz_ini_one},
-                                         Target{"color", fuzz_color_one},
+                         testing::Values(Target{"dict", fuzz_dict_one}, Target{"table", fuzz_table_one},
+                                         Target{"ini", fuzz_ini_one}, Target{"color", fuzz_color_one},
                                          Target{"version", fuzz_version_one}),
                          [](const testing::TestParamInfo<Target>& i) { return std::string(i.param.name); });
 

@@ -1,6 +1,7 @@
 // Faults from outside the program, through the cores: a full file system, a
-// file size limit and a read-only folder while saving; and files that are no
-// dictionary or settings file at all while reading.
+// file size limit and a read-only folder while saving; files that are no
+// dictionary or settings file at all while reading; and FIFOs, devices and
+// oversized files where a dictionary or lexor.ini should be.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,20 +11,21 @@
 
 #include <cerrno>
 #include <cstring>
-#include <csignal>
 #include <functional>
 #include <random>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/mount.h>
-#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "dict/core/dictcodec.h"
 #include "settings/core/inifile.h"
 #include "settings/core/settingskeys.h"
+#include "tests/common/unprivileged.h"
 
 namespace dict = lexor::dict;
 namespace settings = lexor::settings;
@@ -115,41 +117,6 @@ std::string checkFailedSave(bool ok, const std::string& error, const QString& di
     return problems;
 }
 
-// Runs `body` in a child process, which may drop root first, and returns
-// what it reports: empty for success, "skip: ..." when it could not run.
-std::string inChild(const std::function<std::string()>& body, bool dropRoot = false)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return "pipe failed";
-    const pid_t pid = fork();
-    if (pid < 0)
-        return "fork failed";
-    if (pid == 0) {
-        close(fds[0]);
-        std::string result;
-        if (dropRoot && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            result = "skip: cannot drop root";
-        else
-            result = body();
-        const ssize_t put = write(fds[1], result.data(), result.size());
-        (void)put;
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string out;
-    char buf[512];
-    ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0)
-        out.append(buf, static_cast<std::size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        out += " child ended abnormally (status " + std::to_string(status) + ")";
-    return out;
-}
-
 class FailedSave : public testing::TestWithParam<std::tuple<Writer, std::size_t>> {
 protected:
     QTemporaryDir tmp;
@@ -164,20 +131,17 @@ protected:
 TEST_P(FailedSave, FileSizeLimitKeepsTheOldFile)
 {
     ASSERT_TRUE(writeAll(target(), kOld));
-    const std::string result = inChild([this] {
-        // Ignored, the signal turns the limit into a plain write error.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 1000;
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            return std::string("skip: setrlimit failed");
-        std::string error;
-        const bool ok = save(error);
-        return checkFailedSave(ok, error, dir(), QFileInfo(target()).fileName());
-    });
-    if (result.rfind("skip:", 0) == 0)
-        GTEST_SKIP() << result;
+    const std::string result = lexor::test::runInChild(
+        [this] {
+            if (std::string failed = lexor::test::limitFileSize(1000); !failed.empty())
+                return failed;
+            std::string error;
+            const bool ok = save(error);
+            return checkFailedSave(ok, error, dir(), QFileInfo(target()).fileName());
+        },
+        false);
+    if (lexor::test::setUpFailed(result))
+        LEXOR_CANNOT_SET_UP(result);
     EXPECT_EQ(result, "");
 }
 
@@ -187,7 +151,7 @@ TEST_P(FailedSave, FullFileSystemKeepsTheOldFile)
     ASSERT_TRUE(QDir().mkpath(mnt));
     // A tmpfs of 64 KiB: needs root and a system that allows mounting.
     if (mount("tmpfs", mnt.toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0755") != 0)
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        LEXOR_CANNOT_SET_UP(std::string("cannot mount a tmpfs here: ") + std::strerror(errno));
     struct Unmount {
         QString at;
         ~Unmount() { umount2(at.toUtf8().constData(), MNT_DETACH); }
@@ -209,23 +173,22 @@ TEST_P(FailedSave, FullFileSystemKeepsTheOldFile)
     EXPECT_EQ(checkFailedSave(ok, error, mnt, file, {"filler"}), "");
 }
 
-TEST_P(FailedSave, ReadOnlyFolderKeepsTheOldFile)
+// A file that may be written in a read-only folder is written in place
+// (tests/fileio); one that may not is left as it was.
+TEST_P(FailedSave, ReadOnlyFolderAndFileKeepTheOldFile)
 {
     ASSERT_TRUE(writeAll(target(), kOld));
     // Root ignores permissions; as root the save runs as "nobody" instead.
+    QFile::setPermissions(target(), QFile::ReadOwner | QFile::ReadOther);
     QFile::setPermissions(dir(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    const std::string result = inChild(
-        [this] {
-            if (geteuid() == 0)
-                return std::string("skip: still root");
-            std::string error;
-            const bool ok = save(error);
-            return checkFailedSave(ok, error, dir(), QFileInfo(target()).fileName());
-        },
-        true);
+    const std::string result = lexor::test::runInChild([this] {
+        std::string error;
+        const bool ok = save(error);
+        return checkFailedSave(ok, error, dir(), QFileInfo(target()).fileName());
+    });
     QFile::setPermissions(dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (result.rfind("skip:", 0) == 0)
-        GTEST_SKIP() << result;
+    if (lexor::test::setUpFailed(result))
+        LEXOR_CANNOT_SET_UP(result);
     EXPECT_EQ(result, "");
 }
 
@@ -330,6 +293,128 @@ TEST_F(BadDictionary, FolderIsAFileThatCannotBeOpened)
     EXPECT_NE(dict::writeFileAtomic(path("folder.lofw"), dictionaryOf(3, 5)).status, dict::FileStatus::Ok);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path("folder.lofw"))).isDir());
 }
+
+// ---- Special and oversized files -------------------------------------------
+
+// What the program does with a dictionary or lexor.ini: read it, write it.
+struct CoreFile {
+    const char* name;
+    const char* file;
+    std::size_t limit;
+    std::function<bool(const std::string& path, std::string& error)> read;
+    std::function<bool(const std::string& path, std::string& error)> write;
+};
+
+void PrintTo(const CoreFile& c, std::ostream* os) { *os << c.name; }
+
+const CoreFile kCoreFiles[] = {
+    {"dictionary", "d.lofw", dict::kDictionaryLimit,
+     [](const std::string& path, std::string& error) {
+         std::string bytes = "stale";
+         const dict::FileResult r = dict::readFile(path, bytes);
+         error = r.error;
+         return r.status == dict::FileStatus::Ok || !bytes.empty();
+     },
+     [](const std::string& path, std::string& error) {
+         const dict::FileResult r = dict::writeFileAtomic(path, dictionaryOf(3, 5));
+         error = r.error;
+         return r.status == dict::FileStatus::Ok;
+     }},
+    {"settings", "lexor.ini", settings::kSettingsLimit,
+     [](const std::string& path, std::string& error) {
+         settings::IniFile ini;
+         return ini.load(path, &error);
+     },
+     [](const std::string& path, std::string& error) {
+         settings::IniFile ini;
+         ini.writeInteger(settings::kStatus, settings::kWordCount, 7);
+         return ini.save(path, &error);
+     }},
+};
+
+enum class Node { Fifo, Device, LinkToDevice };
+
+const char* nodeName(Node n)
+{
+    switch (n) {
+    case Node::Fifo: return "fifo";
+    case Node::Device: return "device";
+    default: return "link_to_device";
+    }
+}
+
+class SpecialFile : public testing::TestWithParam<std::tuple<CoreFile, Node>> {
+protected:
+    QTemporaryDir tmp;
+};
+
+// A FIFO would block a plain open for ever and a device like /dev/zero never
+// ends: both readers refuse them at once, and neither writer replaces the
+// node by a regular file. The device is made here (a copy of /dev/zero), so
+// a writer that went wrong could not replace the system's.
+TEST_P(SpecialFile, IsRefusedAndLeftAsItWas)
+{
+    const CoreFile& core = std::get<0>(GetParam());
+    const Node node = std::get<1>(GetParam());
+    const std::string device = QDir(tmp.path()).filePath("zero").toStdString();
+    const std::string path = QDir(tmp.path()).filePath(core.file).toStdString();
+    if (node != Node::Fifo && mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+        LEXOR_CANNOT_SET_UP(std::string("cannot make a device node: ") + std::strerror(errno));
+    if (node == Node::Fifo)
+        ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    else if (node == Node::Device)
+        ASSERT_EQ(rename(device.c_str(), path.c_str()), 0);
+    else
+        ASSERT_EQ(symlink(device.c_str(), path.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+
+    std::string error;
+    EXPECT_FALSE(core.read(path, error));
+    EXPECT_NE(error.find(core.file), std::string::npos) << error;
+    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(core.write(path, error));
+    EXPECT_NE(error.find(core.file), std::string::npos) << error;
+
+    struct stat after {};
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).size(),
+              node == Node::LinkToDevice ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, SpecialFile,
+                         testing::Combine(testing::ValuesIn(kCoreFiles),
+                                          testing::Values(Node::Fifo, Node::Device, Node::LinkToDevice)),
+                         [](const testing::TestParamInfo<SpecialFile::ParamType>& i) {
+                             return std::string(std::get<0>(i.param).name) + "_" + nodeName(std::get<1>(i.param));
+                         });
+
+class Oversized : public testing::TestWithParam<CoreFile> {};
+
+// One byte over the reader's limit (a sparse file, so it costs no disk):
+// refused from its size alone, with the limit named.
+TEST_P(Oversized, FileIsRefusedAndKept)
+{
+    QTemporaryDir tmp;
+    const QString path = QDir(tmp.path()).filePath(GetParam().file);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(static_cast<qint64>(GetParam().limit) + 1));
+    }
+    std::string error;
+    EXPECT_FALSE(GetParam().read(path.toStdString(), error));
+    EXPECT_NE(error.find("larger than " + std::string(GetParam().limit == dict::kDictionaryLimit ? "1 GiB" : "1 MiB")),
+              std::string::npos)
+        << error;
+    EXPECT_EQ(QFileInfo(path).size(), static_cast<qint64>(GetParam().limit) + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cores, Oversized, testing::ValuesIn(kCoreFiles),
+                         [](const testing::TestParamInfo<CoreFile>& i) { return std::string(i.param.name); });
 
 // ---- Reading what is no settings file --------------------------------------
 

@@ -1,4 +1,5 @@
 #include "dict/core/dictcodec.h"
+#include "tests/common/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -362,19 +363,29 @@ TEST_F(DictFiles, WriteIntoAPathBelowAFileFails)
 #if defined(__unix__)
 TEST_F(DictFiles, PermissionsAreHonouredAndTheOldFileKept)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root ignores permissions";
+    // Root ignores permissions: the reads and writes run as "nobody" then.
     writeRaw(path("secret.lofw"), "x");
     QFile::setPermissions(path("secret.lofw"), QFile::WriteOwner);
-    std::string bytes;
-    EXPECT_EQ(readFile(utf8(path("secret.lofw")), bytes).status, FileStatus::OpenFailed);
-
     ASSERT_TRUE(QDir(dir_.path()).mkdir("ro"));
     writeRaw(path("ro/d.lofw"), "old");
-    QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner);
-    const FileResult r = writeFileAtomic(utf8(path("ro/d.lofw")), "new content");
+    // Neither the folder nor the file may be written (a writable file in a
+    // read-only folder is written in place).
+    QFile::setPermissions(path("ro/d.lofw"), QFile::ReadOwner | QFile::ReadOther);
+    QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+    const std::string result = lexor::test::runInChild([this] {
+        std::string problems, bytes;
+        if (const FileResult r = readFile(utf8(path("secret.lofw")), bytes); r.status != FileStatus::OpenFailed)
+            problems += "unreadable file read: " + r.error + "; ";
+        if (const FileResult r = writeFileAtomic(utf8(path("ro/d.lofw")), "new content");
+            r.status != FileStatus::OpenFailed)
+            problems += "read-only file in a read-only folder: " + r.error + "; ";
+        return problems;
+    });
     QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(r.status, FileStatus::OpenFailed);
+    if (lexor::test::setUpFailed(result))
+        LEXOR_CANNOT_SET_UP(result);
+    EXPECT_EQ(result, "");
     EXPECT_EQ(readAll(path("ro/d.lofw")), "old");
     EXPECT_EQ(entriesOf("ro"), QStringList{"d.lofw"});
 }

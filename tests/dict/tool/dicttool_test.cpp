@@ -9,6 +9,8 @@
 #include <set>
 #include <sstream>
 
+#include <sys/stat.h>
+
 using namespace lexor::dict;
 using namespace lexor::dict::tool;
 using namespace std::string_literals;
@@ -199,6 +201,68 @@ TEST_F(DictTool, FailuresWriteNothing)
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
+// Export writes text, so it never writes over a dictionary: a name ending in
+// ".lofw" or a file that reads as one is refused even with --force, any
+// other existing file is replaced only with --force.
+TEST_F(DictTool, ExportNeverWritesOverADictionary)
+{
+    write("main.lofw", encodeRows({{"cat", "кошка"}}));
+    write("list.txt", "dog\tсобака\n");
+    write("main.LOFW.bak", encodeRows({{"cat", "кошка"}}));
+    const std::string dictionary = read("main.lofw");
+
+    // Arguments swapped: the text file passes the lenient header test.
+    expectFailure(run({"export", path("list.txt"), path("main.lofw")}), "never replaces a dictionary");
+    expectFailure(run({"export", "--force", path("list.txt"), path("main.lofw")}), "never replaces a dictionary");
+    expectFailure(run({"export", "--force", path("main.lofw"), path("new.lofw")}), "never replaces a dictionary");
+    expectFailure(run({"export", "--force", path("main.lofw"), path("main.LOFW.bak")}), "never replaces a dictionary");
+    EXPECT_EQ(read("main.lofw"), dictionary);
+    EXPECT_EQ(read("new.lofw"), "<missing>");
+
+    // Text export wrote before, and text that merely sorts low, as this
+    // list does ("d" < "L"), is replaced when asked to.
+    expectFailure(run({"export", path("main.lofw"), path("list.txt")}), "add --force");
+    EXPECT_EQ(read("list.txt"), "dog\tсобака\n");
+    const Outcome forced = run({"export", path("main.lofw"), "--force", path("list.txt")});
+    EXPECT_EQ(forced.code, 0) << forced.err;
+    EXPECT_EQ(read("list.txt"), "cat\tкошка\n");
+}
+
+TEST_F(DictTool, ExportRefusesTextThatIsNotUtf8)
+{
+    // Import would refuse the result, so the round trip would break.
+    write("latin1.lofw", encodeRows({{"ok", "fine"}, {"caf\xe9", "x"}}));
+    expectFailure(run({"export", path("latin1.lofw"), path("out.tsv")}), "entry 2: not UTF-8");
+    expectFailure(run({"export", path("latin1.lofw")}), "entry 2: not UTF-8");
+    EXPECT_EQ(read("out.tsv"), "<missing>");
+}
+
+TEST_F(DictTool, LeadingByteOrderMarkInAWordSurvivesTheRoundTrip)
+{
+    const std::vector<Row> rows = {{"\xEF\xBB\xBFword", "с меткой"}, {"\xEF\xBB\xBF", ""}};
+    write("bom.lofw", encodeRows(rows));
+    ASSERT_EQ(run({"export", path("bom.lofw"), path("bom.tsv")}).code, 0);
+    const Outcome back = run({"import", path("bom.tsv"), path("back.lofw")});
+    ASSERT_EQ(back.code, 0) << back.err;
+    EXPECT_EQ(rowsOf("back.lofw"), rows);
+}
+
+// A FIFO as input or output: refused at once (a plain open would wait for a
+// writer for ever), and an output FIFO is not replaced by a regular file.
+TEST_F(DictTool, SpecialFilesAreRefused)
+{
+    write("words.tsv", "cat\tкошка\n");
+    const std::string fifo = path("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    expectFailure(run({"check", fifo}), "cannot open");
+    expectFailure(run({"import", fifo, path("out.lofw")}), "cannot open");
+    expectFailure(run({"import", path("words.tsv"), fifo}), "not a regular file");
+    expectFailure(run({"export", "--force", path("words.tsv"), fifo}), "not a regular file");
+    struct stat st {};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(DictTool, ImportReplacesAnExistingDictionary)
 {
     write("old.lofw", encodeRows({{"old", "старый"}}));
@@ -219,7 +283,8 @@ TEST_F(DictTool, CommandLine)
 
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"check"}, {"check", "a", "b"}, {"export"}, {"export", "a", "b", "c"},
-             {"import", "a"}, {"import", "--xml", "a", "b"}, {"check", "--csv", "a"}}) {
+             {"import", "a"}, {"import", "--xml", "a", "b"}, {"check", "--csv", "a"},
+             {"import", "--force", "a", "b"}}) {
         const Outcome o = run(args);
         EXPECT_EQ(o.code, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(o.err.rfind("lexor-dict: ", 0), 0u) << o.err;

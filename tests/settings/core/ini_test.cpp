@@ -1,6 +1,7 @@
 // The INI reader and writer: what it reads, where it writes, and that
 // everything it does not change comes back as it was.
 #include "settings/core/inifile.h"
+#include "tests/common/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -430,24 +431,29 @@ TEST(IniFileIo, FailedWriteLeavesOldFileIntact) {
               QStringList{"lexor.ini"});
 }
 
-TEST(IniFileIo, ReadOnlyFolderLeavesOldFileIntact) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+TEST(IniFileIo, ReadOnlyFolderAndFileLeaveOldFileIntact) {
+    // Root writes anywhere: the save runs as "nobody" then. (A writable file
+    // in a read-only folder is written in place.)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("lexor.ini");
     const std::string old = "[Status]\r\nWordCount=3\r\n";
     writeBytes(path, old);
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-
     IniFile ini;
     ASSERT_TRUE(ini.load(path.toStdString()));
     ini.writeInteger("Status", "WordCount", 4);
-    std::string error;
-    const bool ok = ini.save(path.toStdString(), &error);
-    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
 
-    EXPECT_FALSE(ok);
-    EXPECT_NE(error.find(path.toStdString()), std::string::npos) << error;
+    const std::string result = lexor::test::runInChild([&] {
+        std::string error;
+        if (ini.save(path.toStdString(), &error)) return std::string("saved");
+        if (error.find(path.toStdString()) == std::string::npos) return "error names no file: " + error;
+        return std::string();
+    });
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (lexor::test::setUpFailed(result)) LEXOR_CANNOT_SET_UP(result);
+    EXPECT_EQ(result, "");
     EXPECT_EQ(readBytes(path), old);
 }
 #endif

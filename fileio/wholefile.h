@@ -1,0 +1,44 @@
+// The one way the program and its tools read and replace whole files: only
+// regular files, at most a given size, replaced atomically.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lexor::fileio {
+
+enum class Status {
+    Ok,
+    Missing,      // no such file (ENOENT, or a path below a file)
+    OpenFailed,   // the system refused to open it
+    NotRegular,   // a folder, FIFO, device or socket: refused without opening it for long
+    TooLarge,     // a regular file over the caller's limit
+    ReadFailed,
+    WriteFailed,
+};
+
+struct Result {
+    Status status = Status::Ok;
+    std::string reason;  // the system's reason, or why the file was refused
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Reads the whole of `path` into `bytes`. Anything but a regular file (a
+// folder, FIFO, device, socket) is refused as NotRegular without waiting on
+// it; a file over `limit` bytes, or one that grows past it while being
+// read, is refused as TooLarge. On failure `bytes` is left empty.
+Result readWhole(const std::string& path, std::string& bytes, std::size_t limit);
+
+// Replaces `path` by `bytes`, or creates it: a temporary file beside it is
+// written and renamed over it, so a failure leaves the old file as it was.
+// Refuses a target that exists and is no regular file (device, FIFO, folder)
+// as NotRegular, and a symbolic link loop as OpenFailed. When the folder does
+// not let a temporary file be made but the file itself is writable, the file
+// is written in place instead (see writeInPlace in the source).
+Result writeWhole(const std::string& path, std::string_view bytes);
+
+// "1 MiB", "1 GiB": a limit as the messages name it.
+std::string sizeText(std::size_t bytes);
+
+}  // namespace lexor::fileio
