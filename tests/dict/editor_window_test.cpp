@@ -497,11 +497,24 @@ private slots:
         d.SetCells(1, 1, QString(20000, 'n'));
 
         if (how == "read-only") {
-            if (geteuid() == 0)
-                QSKIP("the superuser writes into read-only folders");
-            QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::ExeOwner);
+            // Neither the folder nor the file may be written. The superuser
+            // ignores that, so the save runs as "nobody" then.
+            const auto all = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+                             | QFile::ReadOther | QFile::ExeOther;
+            QFile::setPermissions(tmp.path(), all | QFile::WriteOwner);
+            QFile::setPermissions(path("ro"), all);
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+            const bool root = geteuid() == 0;
+            if (root && seteuid(65534) != 0) {
+                if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                    QFAIL("cannot run the save as nobody");
+                QSKIP("cannot run the save as nobody");
+            }
             d.SaveItemClick();
-            QFile::setPermissions(path("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            if (root)
+                QVERIFY(seteuid(0) == 0);
+            QFile::setPermissions(path("ro"), all | QFile::WriteOwner);
+            QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QCOMPARE(messages, QStringList{kSaveFailed});
             QVERIFY(errors.isEmpty());
         } else {
