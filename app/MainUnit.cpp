@@ -311,7 +311,7 @@ void TLex::MenuExitClick()
     // Unsaved words in an open editor: Cancel keeps the program running.
     if (Dict && !Dict->CheckUnsaved())
         return;
-    QuitLexor();
+    lexor::ui::QuitLexor();
 }
 
 void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
@@ -327,14 +327,14 @@ void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
     // Whatever happens in the window or its after-step, the cycle and the
     // item come back.
     const auto restore = qScopeGuard([this, item] {
-        if (--OpenWindows == 0 && !LexorQuitting())
+        if (--OpenWindows == 0 && !lexor::ui::LexorQuitting())
             MainTimer->start();
         item->setEnabled(true);
     });
 
     Guarded([&] { lexor::ui::RunUntilClosed(create()); });
     Guarded(destroy);
-    if (after && !LexorQuitting())
+    if (after && !lexor::ui::LexorQuitting())
         Guarded(after);
 }
 

@@ -76,7 +76,3 @@ extern lexor::dict::WordList WordList;
 extern int WordTotal;
 extern int CurrentWord;
 
-// The quit flag's former names, until every caller names the kit's.
-using lexor::ui::LexorQuitting;
-using lexor::ui::QuitLexor;
-using lexor::ui::LexorQuittingUnattended;

@@ -54,7 +54,7 @@ int main(int argc, char* argv[])
     if (!instance.acquire())
         return 0;
 
-    lexor::platform::InstallQuitSignals([] { QuitLexor(true); });
+    lexor::platform::InstallQuitSignals([] { lexor::ui::QuitLexor(true); });
     // At the session's end an editor with unsaved words asks first, where
     // the session manager lets it; Cancel asks the session not to end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
@@ -66,7 +66,7 @@ int main(int argc, char* argv[])
                 return;
             }
         }
-        QuitLexor(true);
+        lexor::ui::QuitLexor(true);
     });
 
     if (platform == lexor::platform::PlatformChoice::WaylandUnplaced)
@@ -81,7 +81,7 @@ int main(int argc, char* argv[])
     });
     // A quit that came while start-up showed a message box has ended that
     // box's loop; the main loop must then not start at all.
-    if (!LexorQuitting())
+    if (!lexor::ui::LexorQuitting())
         QApplication::exec();
     delete Lex;
     // The exit command, signals and the session's end all leave here with 0.

@@ -1,5 +1,7 @@
 #include "dict/DictGrid.h"
 
+#include "ui/Text.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -13,11 +15,6 @@ using dict::Row;
 using dict::RowStep;
 
 namespace {
-
-QString fromUtf8(const std::string& s)
-{
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 const std::string& field(const Row& row, int column)
 {
@@ -46,7 +43,7 @@ QVariant DictGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return fromUtf8(field(rows_[static_cast<std::size_t>(index.row())], index.column()));
+    return lexor::ui::FromUtf8(field(rows_[static_cast<std::size_t>(index.row())], index.column()));
 }
 
 bool DictGridModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -12,10 +12,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -23,14 +23,15 @@
 #include <climits>
 
 #include "about/AboutUnit.h"
-#include "ui/Fader.h"
+#include "app/MainUnit.h"
+#include "dict/DictGrid.h"
+#include "platform/Platform.h"
 #include "ui/ErrorReport.h"
 #include "ui/Images.h"
-#include "app/MainUnit.h"
 #include "ui/RunUntilClosed.h"
-#include "platform/Platform.h"
 #include "ui/Seams.h"
-#include "dict/DictGrid.h"
+#include "ui/Text.h"
+#include "version/version.h"
 
 using lexor::ui::Guarded;
 
@@ -93,7 +94,8 @@ QToolButton* addButton(QToolBar* bar, const char* name, const char* icon)
 
 TDict::TDict()
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      fader_(this, FadeState(), kCloseStart)
 {
     setObjectName(QStringLiteral("Dict"));
     setWindowTitle(QStringLiteral("Мои словари"));
@@ -134,7 +136,7 @@ TDict::TDict()
     AboutItem = addItem(HelpItem, "AboutItem", QStringLiteral("О программе..."), ":/icons/about.png");
 
     const auto onTriggered = [this](QAction* a, void (TDict::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        lexor::ui::ConnectGuarded(a, &QAction::triggered, this, handler);
     };
     onTriggered(Newtem, &TDict::NewtemClick);
     onTriggered(OpenItem, &TDict::OpenItemClick);
@@ -172,7 +174,7 @@ TDict::TDict()
     ExitButton = addButton(ToolBar, "ExitButton", ":/icons/door.png");
 
     const auto onClicked = [this](QToolButton* b, void (TDict::*handler)()) {
-        connect(b, &QToolButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        lexor::ui::ConnectGuarded(b, &QToolButton::clicked, this, handler);
     };
     onClicked(NewButton, &TDict::NewButtonClick);
     onClicked(OpenButton, &TDict::OpenButtonClick);
@@ -234,10 +236,7 @@ TDict::TDict()
     StatusBar->addWidget(StatusLabel, 1);
     setStatusBar(StatusBar);
 
-    FadeTimer = new QTimer(this);
-    FadeTimer->setObjectName(QStringLiteral("FadeTimer"));
-    FadeTimer->setInterval(1);
-    connect(FadeTimer, &QTimer::timeout, this, [this] { Guarded([this] { FadeTimerTimer(); }); });
+    FadeTimer = fader_.timer();
 
     GridModel->setRows(std::vector<lexor::dict::Row>(1));
     setCurrentCell(0, 0);
@@ -263,7 +262,7 @@ lexor::fade::State TDict::FadeState()
 
 void TDict::FormCreate()
 {
-    lexor::ui::FadeBegin(this, FadeTimer, FadeState());
+    fader_.begin();
     // An About window is open already: a second one must not come from here.
     if (Lex && !Lex->AboutMenu->isEnabled())
         AboutItem->setEnabled(false);
@@ -279,15 +278,12 @@ void TDict::FormClose(QCloseEvent* event)
         }
         closeAnswered_ = true;
     }
-    if (lexor::ui::FadeCloseRequest(FadeTimer, FadeState(), kCloseStart))
-        event->accept();
-    else
-        event->ignore();
+    fader_.closeEvent(event);
 }
 
 void TDict::FadeTimerTimer()
 {
-    lexor::ui::FadeTick(this, FadeTimer, FadeState());
+    fader_.tick();
 }
 
 void TDict::closeEvent(QCloseEvent* event)
@@ -493,22 +489,18 @@ void TDict::AboutItemClick()
     if (AboutBox || (Lex && !Lex->AboutMenu->isEnabled()))
         return;
     const QPointer<QAction> trayItem = Lex ? Lex->AboutMenu : nullptr;
-    struct Restore {
-        const QPointer<QAction>& item;
-        ~Restore()
-        {
-            delete AboutBox;
-            AboutBox = nullptr;
-            if (item)
-                item->setEnabled(true);
-        }
-    };
     if (trayItem)
         trayItem->setEnabled(false);
-    Restore restore{trayItem};
+    // Whatever the window does, it goes and the tray's item comes back.
+    const auto restore = qScopeGuard([&trayItem] {
+        delete AboutBox;
+        AboutBox = nullptr;
+        if (trayItem)
+            trayItem->setEnabled(true);
+    });
     AboutBox = new TAboutBox();
-    lexor::ui::SetTaskbarButton(AboutBox, false);
-    lexor::ui::RunModal(AboutBox);
+    lexor::platform::SetTaskbarButton(AboutBox, false);
+    lexor::ui::RunUntilClosed(AboutBox);
 }
 
 void TDict::NewButtonClick() { NewtemClick(); }
@@ -526,7 +518,7 @@ bool TDict::OpenDict(const QString& FileName)
     std::string bytes;
     const dict::FileResult r = dict::readFile(FileName.toStdString(), bytes);
     if (r.status == dict::FileStatus::OpenFailed) {
-        lexor::ui::ShowMessage(QStringLiteral("Lexor 1.7 beta - Ошибка открытия файла."));
+        lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия файла."));
         return false;
     }
     if (r.status != dict::FileStatus::Ok) {
@@ -537,7 +529,7 @@ bool TDict::OpenDict(const QString& FileName)
     if (dict::decodeRows(bytes, rows) == dict::LoadResult::BadHeader) {
         lexor::ui::ShowMessage(QStringLiteral("Файл ") + FileName
                                + QStringLiteral(" не является файлом словаря\r"
-                                                "для программы Lexor 1.7 beta или поврежден!"));
+                                                "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));
         return false;
     }
     std::string().swap(bytes);
@@ -556,7 +548,7 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
                                                ThirdLineLeft.toStdString(), ThirdLineRight.toStdString());
     const dict::FileResult r = dict::writeFileAtomic(FileName.toStdString(), bytes);
     if (r.status == dict::FileStatus::OpenFailed) {
-        lexor::ui::ShowMessage(QStringLiteral("Lexor 1.7 beta - Ошибка сохранения файла."));
+        lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка сохранения файла."));
         return false;
     }
     if (r.status != dict::FileStatus::Ok) {
@@ -618,7 +610,7 @@ QString TDict::Cells(int col, int row) const
         editor && StringGrid->currentIndex() == GridModel->index(row - 1, col - 1))
         return editor->text();
     const std::string& s = GridModel->cell(col - 1, row - 1);
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return lexor::ui::FromUtf8(s);
 }
 
 void TDict::SetCells(int col, int row, const QString& text)

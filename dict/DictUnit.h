@@ -10,6 +10,7 @@
 
 #include "ui/core/fade.h"
 #include "dict/core/dictcodec.h"
+#include "ui/Fader.h"
 
 class QAction;
 class QCloseEvent;
@@ -161,6 +162,7 @@ private:
     bool centred_ = false;
     // The close question was answered; the fade-out may run to its end.
     bool closeAnswered_ = false;
+    lexor::ui::Fader fader_;
 };
 
 extern TDict* Dict;

@@ -16,8 +16,3 @@ void SetTaskbarButton(QWidget* window, bool shown);
 void InstallQuitSignals(std::function<void()> quit);
 
 }  // namespace lexor::platform
-
-// The former place of SetTaskbarButton, until every window names the new one.
-namespace lexor::ui {
-using platform::SetTaskbarButton;
-}  // namespace lexor::ui

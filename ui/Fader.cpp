@@ -17,7 +17,6 @@ void applyAlpha(QWidget* window, int alpha)
     // window-system event; an update makes it go out now.
     window->update();
 }
-}  // namespace
 
 void FadeBegin(QWidget* window, QTimer* timer, fade::State state)
 {
@@ -54,6 +53,8 @@ bool FadeCloseRequest(QTimer* timer, fade::State state, int closeStart)
     timer->start();
     return false;
 }
+
+}  // namespace
 
 Fader::Fader(QWidget* window, fade::State state, int closeStart)
     : window_(window), timer_(new QTimer(window)), state_(state), closeStart_(closeStart)

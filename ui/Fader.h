@@ -55,12 +55,4 @@ private:
 // The window's opacity as 0..255.
 int WindowAlpha(const QWidget* window);
 
-// The steps the Fader is made of, for a window that drives its own timer
-// and fade values; a new window uses the Fader.
-void FadeBegin(QWidget* window, QTimer* timer, fade::State state);
-void FadeTick(QWidget* window, QTimer* timer, fade::State state);
-void FadeOutFrom(QTimer* timer, fade::State state, int from);
-// True lets a close request pass; false refuses it and starts the fade-out.
-bool FadeCloseRequest(QTimer* timer, fade::State state, int closeStart);
-
 }  // namespace lexor::ui

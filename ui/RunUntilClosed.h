@@ -10,7 +10,4 @@ namespace lexor::ui {
 // application is quitting). The window is not deleted.
 void RunUntilClosed(QWidget* window);
 
-// The former name, until every window calls RunUntilClosed.
-inline void RunModal(QWidget* window) { RunUntilClosed(window); }
-
 }  // namespace lexor::ui

@@ -414,7 +414,7 @@ private slots:
         clock.start();
         Lex->AboutMenu->trigger();
         QVERIFY(menuUsable);
-        QVERIFY(LexorQuitting());
+        QVERIFY(lexor::ui::LexorQuitting());
         QCOMPARE(AboutBox, nullptr);
         // Sanity bound only: well below the request's own 10 s limit.
         QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));

@@ -912,7 +912,7 @@ private slots:
         } else {
             // "Выход" in the tray ends the program unless Cancel keeps it.
             Lex->MenuExitClick();
-            quit = LexorQuitting();
+            quit = lexor::ui::LexorQuitting();
         }
         QCOMPARE(asks, QStringList{QStringLiteral("Сохранить изменения в словаре?")});
         QCOMPARE(readText(path("mine.lofw")),
@@ -1138,7 +1138,7 @@ private slots:
         Lex->MenuExitClick();
         Dict = nullptr;
         QCOMPARE(asks.size(), 1);
-        QVERIFY(LexorQuitting());
+        QVERIFY(lexor::ui::LexorQuitting());
         QCOMPARE(readText(path("last.lofw")), kHeader + "a#c\n\r");
     }
 
