@@ -14,6 +14,7 @@
 #include "ui/Images.h"
 #include "ui/Quit.h"
 #include "ui/Seams.h"
+#include "ui/Translation.h"
 #include "version/version.h"
 
 using lexor::ui::LexorQuitting;
@@ -47,6 +48,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexor"));
     QApplication::setWindowIcon(lexor::ui::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
+    lexor::ui::InstallQtTranslation();
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev
-       libgtest-dev libgmock-dev fonts-dejavu-core qt6-wayland)
+       libgtest-dev libgmock-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n)
 test=(libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils)
 
 wanted=("${build[@]}")
