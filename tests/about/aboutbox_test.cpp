@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -357,13 +358,10 @@ private slots:
     void trayCommandPausesCycle()
     {
         Lex = new TLex();
-        struct DropLex {
-            ~DropLex()
-            {
-                delete Lex;
-                Lex = nullptr;
-            }
-        } dropLex;
+        const auto dropLex = qScopeGuard([] {
+            delete Lex;
+            Lex = nullptr;
+        });
         lexor::ui::seams().siteBase = [] { return CannedHttpServer::deadBase(); };
         Lex->MainTimer->start();
 
@@ -397,13 +395,10 @@ private slots:
     {
         lexor::test::TestHttpServer silent([](const std::string&) { return lexor::test::Reply{"", true}; });
         Lex = new TLex();
-        struct DropLex {
-            ~DropLex()
-            {
-                delete Lex;
-                Lex = nullptr;
-            }
-        } dropLex;
+        const auto dropLex = qScopeGuard([] {
+            delete Lex;
+            Lex = nullptr;
+        });
         const std::string url = silent.url();
         lexor::ui::seams().siteBase = [base = QString::fromStdString(url.substr(0, url.find('/', 7)))] {
             return base;
