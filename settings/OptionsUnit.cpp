@@ -43,7 +43,11 @@ bool MayClose = false;
 namespace {
 
 constexpr int kCloseStart = 255;    // fade-out after a refused close request
-constexpr int kCommandStart = 250;  // fade-out after Save or Cancel
+constexpr int kCommandStart = 250;
+// The window is this much wider than its first layout, all of it in the
+// style column: "Полужирный курсив" did not fit the style box, and
+// "Прозрачность" needs its own width beside it.
+constexpr int kWider = 40;  // fade-out after Save or Cancel
 
 lexor::fade::State fadeState()
 {
@@ -118,14 +122,14 @@ TOptions::TOptions()
 {
     setObjectName(QStringLiteral("Options"));
     setWindowTitle(QStringLiteral("Настройки"));
-    setFixedSize(311, 264);
+    setFixedSize(311 + kWider, 264);
     // The places are fixed in pixels, so the text is too: the size the
     // layout was drawn for, whatever the desktop's default.
     QFont windowFont = font();
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
-    FontNameBox = groupBox(this, "FontNameBox", QStringLiteral("Шрифт"), 5, 0, 302, 42);
+    FontNameBox = groupBox(this, "FontNameBox", QStringLiteral("Шрифт"), 5, 0, 302 + kWider, 42);
     FontNameLabel = placeIn(FontNameBox, named(new QLabel(QStringLiteral("Font Exapmle")), "FontNameLabel"),
                             9, 0, 92, 19);
     FontNameLabel->setTextFormat(Qt::PlainText);
@@ -133,26 +137,25 @@ TOptions::TOptions()
     preview.setPixelSize(15);
     FontNameLabel->setFont(preview);
     // A drop-down list: typing jumps to the matching family, nothing else can be typed.
-    FontBox = placeIn(FontNameBox, named(new QComboBox, "FontBox"), 137, -2, 156, 21);
+    FontBox = placeIn(FontNameBox, named(new QComboBox, "FontBox"), 137, -2, 156 + kWider, 21);
     FontBox->setEditable(false);
     FontBox->setToolTip(QStringLiteral("Этот шрифт будет испольоваться при выводе слов."));
 
-    // Wide enough for "Полужирный курсив" in the window's font.
-    FontStyleBox = groupBox(this, "FontStyleBox", QStringLiteral("Начертание"), 5, 43, 138, 50);
-    StyleBox = placeIn(FontStyleBox, named(new QComboBox, "StyleBox"), 6, 5, 126, 21);
+    FontStyleBox = groupBox(this, "FontStyleBox", QStringLiteral("Начертание"), 5, 43, 123 + kWider, 50);
+    StyleBox = placeIn(FontStyleBox, named(new QComboBox, "StyleBox"), 6, 5, 109 + kWider, 21);
     StyleBox->setEditable(true);
     StyleBox->setInsertPolicy(QComboBox::NoInsert);
     StyleBox->addItems({QStringLiteral("Обычный"), QStringLiteral("Курсив"), QStringLiteral("Полужирный"),
                         QStringLiteral("Полужирный курсив")});
     StyleBox->setCurrentIndex(-1);
 
-    FontAlphaBox = groupBox(this, "FontAlphaBox", QStringLiteral("Прозрачность"), 146, 43, 75, 50);
-    AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", 0, 100, 0), 6, 5, 48, 21);
+    FontAlphaBox = groupBox(this, "FontAlphaBox", QStringLiteral("Прозрачность"), 131 + kWider, 43, 90, 50);
+    AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", 0, 100, 0), 13, 5, 50, 21);
     AlphaEdit->setEnabled(false);
     AlphaEdit->setToolTip(QStringLiteral("Прозрачность отображаемых слов."));
-    Label1 = placeIn(FontAlphaBox, named(new QLabel(QStringLiteral("%")), "Label1"), 59, 8);
+    Label1 = placeIn(FontAlphaBox, named(new QLabel(QStringLiteral("%")), "Label1"), 72, 8);
 
-    PositionBox = groupBox(this, "PositionBox", QStringLiteral("Позиция"), 226, 43, 81, 81);
+    PositionBox = groupBox(this, "PositionBox", QStringLiteral("Позиция"), 226 + kWider, 43, 81, 81);
     QRadioButton** positions[9] = {&p1, &p2, &p3, &p4, &p5, &p6, &p7, &p8, &p9};
     for (int i = 0; i < 9; ++i) {
         const QByteArray name = "p" + QByteArray::number(i + 1);
@@ -170,7 +173,7 @@ TOptions::TOptions()
     SizeEdit = placeIn(FontSizeBox, spinBox("SizeEdit", 6, 72, 6), 6, 0, 50, 21);
     SizeEdit->setToolTip(QStringLiteral("Размер шрифта для отображаемых слов."));
 
-    SignalBox = groupBox(this, "SignalBox", QStringLiteral("Сигналы"), 226, 125, 81, 60);
+    SignalBox = groupBox(this, "SignalBox", QStringLiteral("Сигналы"), 226 + kWider, 125, 81, 60);
     BeepBox = placeIn(SignalBox, named(new QCheckBox(QStringLiteral("Звук")), "BeepBox"), 9, 1, 44, 17);
     BeepBox->setEnabled(false);
     BlinkBox = placeIn(SignalBox, named(new QCheckBox(QStringLiteral("Цвет")), "BlinkBox"), 9, 22, 45, 17);
@@ -189,19 +192,19 @@ TOptions::TOptions()
     DelayEdit->setToolTip(QStringLiteral("Время показа слова на экране."));
     Label3 = placeIn(DelayBox, named(new QLabel(QStringLiteral("(сек)")), "Label3"), 64, 4);
 
-    DictBox = groupBox(this, "DictBox", QStringLiteral(" Словарь "), 5, 185, 302, 44);
-    DictEdit = placeIn(DictBox, named(new QLineEdit, "DictEdit"), 9, -1, 280, 21);
+    DictBox = groupBox(this, "DictBox", QStringLiteral(" Словарь "), 5, 185, 302 + kWider, 44);
+    DictEdit = placeIn(DictBox, named(new QLineEdit, "DictEdit"), 9, -1, 280 + kWider, 21);
     DictEdit->setEnabled(false);
     DictEdit->setReadOnly(true);
     // Lies over the right end of DictEdit.
-    DictButton = placeIn(DictBox, named(new QPushButton(QStringLiteral("...")), "DictButton"), 269, 1, 18, 18);
+    DictButton = placeIn(DictBox, named(new QPushButton(QStringLiteral("...")), "DictButton"), 269 + kWider, 1, 18, 18);
     DictButton->raise();
     FontBox->raise();
 
     SaveButton = named(new QPushButton(QStringLiteral("Сохранить"), this), "SaveButton");
-    SaveButton->setGeometry(144, 235, 77, 25);
+    SaveButton->setGeometry(144 + kWider, 235, 77, 25);
     CancelButton = named(new QPushButton(QStringLiteral("Отмена"), this), "CancelButton");
-    CancelButton->setGeometry(230, 235, 77, 25);
+    CancelButton->setGeometry(230 + kWider, 235, 77, 25);
 
     OpenDialog.parent = this;
     OpenDialog.filter = QStringLiteral("Файл словаря (*.lofw)");

@@ -161,7 +161,9 @@ private slots:
         TOptions w;
         QCOMPARE(w.objectName(), QStringLiteral("Options"));
         QCOMPARE(w.windowTitle(), QStringLiteral("Lexor 1.7 beta - Настройки"));
-        QCOMPARE(w.size(), QSize(311, 264));
+        // 40 px wider than the first layout, so that every style name fits.
+        QCOMPARE(w.size(), QSize(351, 264));
+        QVERIFY2(w.StyleBox->width() >= w.StyleBox->sizeHint().width(), qPrintable(QString::number(w.StyleBox->sizeHint().width())));
 
         const QList<std::pair<const char*, QObject*>> named = {
             {"FontNameBox", w.FontNameBox}, {"FontNameLabel", w.FontNameLabel}, {"FontBox", w.FontBox},
