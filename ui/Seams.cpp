@@ -101,6 +101,7 @@ InstalledPlace installedPlace()
     settings::PlaceInput in;
     in.programFolder = program.toStdString();
     in.programFolderWritable = QFileInfo(program).isWritable();
+    in.settingsBesideProgram = QFileInfo::exists(QDir(program).filePath(QStringLiteral("lexor.ini")));
     in.installed = QDir(program).dirName() == QLatin1String("bin") && QFileInfo(installedSample).isFile();
     in.xdgConfigHome = env("XDG_CONFIG_HOME");
     in.xdgDataHome = env("XDG_DATA_HOME");

@@ -40,7 +40,7 @@ std::optional<std::string> xdgFolder(const std::optional<std::string>& value,
 
 SettingsPlace chooseSettingsPlace(const PlaceInput& in)
 {
-    if (in.programFolderWritable && !in.installed)
+    if ((in.programFolderWritable || in.settingsBesideProgram) && !in.installed)
         return {in.programFolder, {}, false};
     const auto config = xdgFolder(in.xdgConfigHome, in.home, ".config");
     const auto data = xdgFolder(in.xdgDataHome, in.home, ".local/share");

@@ -13,6 +13,9 @@ namespace lexor::settings {
 struct PlaceInput {
     std::string programFolder;
     bool programFolderWritable = true;
+    // A lexor.ini beside the program is kept there even in a read-only
+    // folder: it is written in place.
+    bool settingsBesideProgram = false;
     // The program sits in an installed tree (bin/ beside share/lexor/): even
     // root, who may write to /usr/bin, must not keep settings there.
     bool installed = false;

@@ -27,24 +27,26 @@ TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
     using S = std::optional<std::string>;
     struct Case {
         const char* what;
-        bool writable, installed;
+        bool writable, besides, installed;
         S config, data, home;
         std::string folder, dataFolder;
     };
     const std::string none;
     const Case cases[] = {
-        {"writable folder: beside the program, whatever the environment", true, false, "/x/c", "/x/d", "/h", "/opt/lexor", none},
-        {"read-only folder: XDG folders", false, false, "/x/c", "/x/d", "/h", "/x/c/lexor", "/x/d/lexor"},
-        {"installed tree, even when writable (root)", true, true, "/x/c", "/x/d", "/h", "/x/c/lexor", "/x/d/lexor"},
-        {"XDG unset: below HOME", false, false, {}, {}, "/h", "/h/.config/lexor", "/h/.local/share/lexor"},
-        {"XDG empty or relative: below HOME", false, false, "", "rel/d", "/h", "/h/.config/lexor", "/h/.local/share/lexor"},
-        {"no HOME but absolute XDG folders", false, true, "/x/c", "/x/d", {}, "/x/c/lexor", "/x/d/lexor"},
-        {"no usable folder of the user's: beside the program", false, true, {}, "/x/d", "relative", "/opt/lexor", none},
+        {"writable folder: beside the program, whatever the environment", true, false, false, "/x/c", "/x/d", "/h", "/opt/lexor", none},
+        {"read-only folder: XDG folders", false, false, false, "/x/c", "/x/d", "/h", "/x/c/lexor", "/x/d/lexor"},
+        {"read-only folder that holds lexor.ini: beside the program", false, true, false, "/x/c", "/x/d", "/h", "/opt/lexor", none},
+        {"installed tree, even when writable (root) or holding lexor.ini", true, true, true, "/x/c", "/x/d", "/h", "/x/c/lexor", "/x/d/lexor"},
+        {"XDG unset: below HOME", false, false, false, {}, {}, "/h", "/h/.config/lexor", "/h/.local/share/lexor"},
+        {"XDG empty or relative: below HOME", false, false, false, "", "rel/d", "/h", "/h/.config/lexor", "/h/.local/share/lexor"},
+        {"no HOME but absolute XDG folders", false, false, true, "/x/c", "/x/d", {}, "/x/c/lexor", "/x/d/lexor"},
+        {"no usable folder of the user's: beside the program", false, false, true, {}, "/x/d", "relative", "/opt/lexor", none},
     };
     for (const Case& c : cases) {
         PlaceInput in;
         in.programFolder = "/opt/lexor";
         in.programFolderWritable = c.writable;
+        in.settingsBesideProgram = c.besides;
         in.installed = c.installed;
         in.xdgConfigHome = c.config;
         in.xdgDataHome = c.data;
