@@ -94,6 +94,12 @@ launch() {
     LAUNCHED[pkg]=$(now_ms)
 }
 
+stop() {
+    kill -TERM "${PID[pkg]}"
+    e2e_wait_exit pkg 20
+    check "SIGTERM ends it with exit code 0 (got $RC)" test "$RC" = 0
+}
+
 launch
 e2e_wait_icon pkg 30
 echo "ok: the installed program shows its tray icon"
@@ -101,9 +107,7 @@ check "no message came up (settings found, dictionary loaded)" test -z "$(e2e_wi
 check "the first start copied the sample to the data folder" cmp -s "$COPY" "$ROOT_FS/usr/share/lexor/main.lofw"
 check "and wrote lexor.ini in the config folder naming the copy" grep -qx "Dic=$COPY"$'\r' "$INI"
 check "nothing was written beside the program" test ! -e "$ROOT_FS/usr/bin/lexor.ini"
-kill -TERM "${PID[pkg]}"
-e2e_wait_exit pkg 20
-check "SIGTERM ends it with exit code 0 (got $RC)" test "$RC" = 0
+stop
 check "the end stores WordCount 2 in the config folder's lexor.ini (got '$(e2e_word_count pkg)')" \
     test "$(e2e_word_count pkg)" = 2
 
@@ -121,7 +125,5 @@ check "no message came up" test -z "$(e2e_windows pkg '^Lexor')"
 e2e_wait_for 10 eval '[ "$(e2e_word_count pkg)" = 3 ]' ||
     fail "the copy's first word was not stored as shown (WordCount '$(e2e_word_count pkg)', not 3)"
 echo "ok: a word of the copied sample came and its position was stored in the config folder"
-kill -TERM "${PID[pkg]}"
-e2e_wait_exit pkg 20
-check "SIGTERM ends it with exit code 0 (got $RC)" test "$RC" = 0
+stop
 echo "PASS"
