@@ -37,6 +37,12 @@ QString CleanVersionText(const std::string& bytes)
             || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     }
+    // Nor turn the text around the program's own words: bidirectional
+    // embeddings, overrides and isolates go.
+    text.removeIf([](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+    });
     if (text.size() > kMaxVersionTextLength) {
         qsizetype keep = kMaxVersionTextLength;
         if (text.at(keep - 1).isHighSurrogate())
@@ -205,8 +211,13 @@ void TAboutBox::FormCreate()
         const QString version = AboutUnit::CleanVersionText(result.versionText);
         UrlLabel->setText(QStringLiteral("Доступно обновление - Lexor ") + version);
         UrlLabel->adjustSize();
+        // A desktop's notification service may read the balloon's text as
+        // markup: the server's text carries none there.
+        QString plain = version;
+        plain.replace(QLatin1Char('<'), QLatin1Char(' ')).replace(QLatin1Char('>'), QLatin1Char(' '))
+            .replace(QLatin1Char('&'), QLatin1Char(' '));
         lexor::ui::seams().balloon(QStringLiteral("Доступно обновление для Lexor"),
-                                 QStringLiteral("Новая версия программы Lexor ") + version
+                                 QStringLiteral("Новая версия программы Lexor ") + plain
                                      + QStringLiteral(" доступна для скачивания на сайте ")
                                      + lexor::ui::siteHost());
         break;

@@ -17,6 +17,7 @@
 #include "dict/DictUnit.h"
 #include "settings/ColorConvert.h"
 #include "settings/OptionsUnit.h"
+#include "settings/core/colortext.h"
 #include "settings/core/settingskeys.h"
 #include "ui/ErrorReport.h"
 #include "ui/Images.h"
@@ -130,8 +131,12 @@ TLex::TLex()
     font.setStyleStrategy(QFont::PreferAntialias);
     font.setPixelSize(21);
     TextLabel->setFont(font);
+    // The layout's own colours, white on the default background: a colour
+    // setting that cannot be read leaves a readable word.
     QPalette pal = TextLabel->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
+    const auto background = lexor::settings::colorFromText(lexor::settings::kWordWindowDefaults.bgColor);
+    pal.setColor(QPalette::Window, lexor::ui::ToQColor(background.value_or(0), pal));
     TextLabel->setPalette(pal);
 
     MainTimer = new QTimer(this);
@@ -154,10 +159,12 @@ TLex::TLex()
             tray->showMessage(title, text, QSystemTrayIcon::Information, 3000);
     };
 
+    // Shown first: the start-up messages then belong to a program the user
+    // can see.
+    TrayIcon->show();
     Guarded([this] { FormCreate(); });
 
     MainTimer->start();
-    TrayIcon->show();
 }
 
 TLex::~TLex()
@@ -190,7 +197,7 @@ void TLex::MainTimerTimer()
         return;
     }
     CurrentWord = *entry;
-    TextLabel->setText(lexor::ui::FromUtf8(WordList.entry(CurrentWord)));
+    TextLabel->setText(lexor::ui::FromUtf8(lexor::cycle::shownText(WordList.entry(CurrentWord))));
     TextLabel->adjustSize();
     // Placed before it is mapped, so the word never flashes at the last
     // word's place first.

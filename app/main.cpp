@@ -19,6 +19,7 @@
 #include "ui/Images.h"
 #include "ui/Quit.h"
 #include "ui/Seams.h"
+#include "ui/Translation.h"
 #include "version/version.h"
 
 using lexor::ui::LexorQuitting;
@@ -121,6 +122,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexor"));
     QApplication::setWindowIcon(lexor::ui::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
+    lexor::ui::InstallQtTranslation();
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 

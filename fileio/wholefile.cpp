@@ -19,18 +19,22 @@ namespace {
 
 std::string systemReason(int error) { return std::strerror(error); }
 
-Result failed(Status status, std::string reason) { return {status, std::move(reason)}; }
+Result failed(Status status, std::string reason, int error = 0) { return {status, std::move(reason), error}; }
+
+Result systemFailure(Status status, int error) { return failed(status, systemReason(error), error); }
 
 // A path below a file names no file either.
 Result openError(int error)
 {
-    return failed(error == ENOENT || error == ENOTDIR ? Status::Missing : Status::OpenFailed, systemReason(error));
+    return systemFailure(error == ENOENT || error == ENOTDIR ? Status::Missing : Status::OpenFailed, error);
 }
 
 // What a path that exists but is no regular file is refused with.
 Result notRegular(mode_t mode)
 {
-    return failed(Status::NotRegular, S_ISDIR(mode) ? systemReason(EISDIR) : std::string("not a regular file"));
+    if (S_ISDIR(mode))
+        return systemFailure(Status::NotRegular, EISDIR);
+    return failed(Status::NotRegular, "not a regular file");
 }
 
 struct Descriptor {
@@ -56,7 +60,7 @@ Result openRegular(const std::string& path, int flags, Descriptor& d, struct sta
     if (d.fd < 0)
         return openError(errno);
     if (::fstat(d.fd, &st) != 0)
-        return failed(Status::OpenFailed, systemReason(errno));
+        return systemFailure(Status::OpenFailed, errno);
     if (!S_ISREG(st.st_mode))
         return notRegular(st.st_mode);
     return {};
@@ -96,7 +100,7 @@ Result readOpened(int fd, std::size_t sizeHint, std::string& bytes, std::size_t 
         if (got < 0) {
             const int error = errno;
             bytes.clear();
-            return failed(Status::ReadFailed, systemReason(error));
+            return systemFailure(Status::ReadFailed, error);
         }
         if (got == 0)
             break;
@@ -138,17 +142,54 @@ Result writeInPlace(const std::string& path, std::string_view bytes)
         return r;
     std::string old;
     if (Result r = readOpened(d.fd, static_cast<std::size_t>(st.st_size), old, SIZE_MAX - 1); !r.ok())
-        return failed(Status::WriteFailed, r.reason);
+        return failed(Status::WriteFailed, r.reason, r.error);
     if (writeAllAt(d.fd, bytes) && ::ftruncate(d.fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(d.fd) == 0)
         return {};
     const int error = errno;
     // Best effort: the error that counts is the one of the new content.
     if (writeAllAt(d.fd, old) && ::ftruncate(d.fd, static_cast<off_t>(old.size())) == 0)
         ::fsync(d.fd);
-    return failed(Status::WriteFailed, systemReason(error));
+    return systemFailure(Status::WriteFailed, error);
 }
 
 }  // namespace
+
+std::string russianSystemReason(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return "нет такого файла или папки";
+    case EACCES:
+    case EPERM:
+        return "доступ запрещён";
+    case EISDIR:
+        return "это папка";
+    case ENOTDIR:
+        return "часть пути не является папкой";
+    case ENOSPC:
+    case EDQUOT:
+        return "на диске нет места";
+    case EROFS:
+        return "файловая система доступна только для чтения";
+    case EFBIG:
+        return "файл слишком велик";
+    default:
+        return systemReason(error);
+    }
+}
+
+std::string russianReason(const Result& result)
+{
+    if (result.error != 0)
+        return russianSystemReason(result.error);
+    if (result.status == Status::NotRegular)
+        return "это не обычный файл";
+    if (result.status == Status::TooLarge) {
+        const std::string english = "larger than ";
+        return "файл больше " + result.reason.substr(result.reason.rfind(english, 0) == 0 ? english.size() : 0);
+    }
+    return result.reason;
+}
 
 std::string sizeText(std::size_t bytes)
 {
@@ -183,20 +224,23 @@ Result writeWhole(const std::string& path, std::string_view bytes)
             return notRegular(st.st_mode);
         exists = true;
     } else if (errno != ENOENT) {
-        return failed(Status::OpenFailed, systemReason(errno));  // a link loop, a file as folder
+        return systemFailure(Status::OpenFailed, errno);  // a link loop, a file as folder
     }
 
     QSaveFile file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
     // Unbuffered: a buffered small file is only written by commit(), which
     // misses a failed flush (disk full) and renames a truncated file into place.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        const int error = errno;
         const std::string reason = file.errorString().toStdString();
         if (exists && ::access(folderOf(path).c_str(), W_OK) != 0 && errno == EACCES)
             return writeInPlace(path, bytes);
-        return failed(Status::OpenFailed, reason);
+        return failed(Status::OpenFailed, reason, error);
     }
     const auto size = static_cast<qint64>(bytes.size());
     qint64 done = 0;
+    errno = 0;
     while (done < size) {
         const qint64 put = file.write(bytes.data() + done, size - done);
         if (put <= 0)
@@ -204,12 +248,14 @@ Result writeWhole(const std::string& path, std::string_view bytes)
         done += put;
     }
     if (done != size) {
+        const int error = errno;
         const std::string reason = file.errorString().toStdString();
         file.cancelWriting();
-        return failed(Status::WriteFailed, reason);
+        return failed(Status::WriteFailed, reason, error);
     }
+    errno = 0;
     if (!file.commit())
-        return failed(Status::WriteFailed, file.errorString().toStdString());
+        return failed(Status::WriteFailed, file.errorString().toStdString(), errno);
     return {};
 }
 

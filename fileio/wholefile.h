@@ -21,8 +21,15 @@ enum class Status {
 struct Result {
     Status status = Status::Ok;
     std::string reason;  // the system's reason, or why the file was refused
+    int error = 0;       // the system's error number behind it, if any
     bool ok() const { return status == Status::Ok; }
 };
+
+// The reason of a failure in Russian, for the program's messages: the
+// common system reasons in words of their own, the rest as the system
+// gives them.
+std::string russianReason(const Result& result);
+std::string russianSystemReason(int error);
 
 // Reads the whole of `path` into `bytes`. Anything but a regular file (a
 // folder, FIFO, device, socket) is refused as NotRegular without waiting on

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QKeyEvent>
+#include <QShowEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -87,10 +89,18 @@ QSpinBox* spinBox(const char* name, int minimum, int maximum, int value)
     return box;
 }
 
-// Every family once, sorted without regard to letter case (ties in a fixed order).
+// Every family once under its plain name, sorted without regard to letter
+// case (ties in a fixed order). Where two foundries make a family of one
+// name, Qt lists it twice with the foundry in brackets ("Nimbus Sans
+// [UKWN]") and never plainly; the plain name selects the family as well.
 QStringList sortedFamilies()
 {
     QStringList families = QFontDatabase::families();
+    for (QString& f : families) {
+        if (f.endsWith(QLatin1Char(']')))
+            if (const qsizetype bracket = f.lastIndexOf(QStringLiteral(" [")); bracket > 0)
+                f.truncate(bracket);
+    }
     std::sort(families.begin(), families.end(), [](const QString& a, const QString& b) {
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
@@ -127,19 +137,20 @@ TOptions::TOptions()
     FontBox->setEditable(false);
     FontBox->setToolTip(QStringLiteral("Этот шрифт будет испольоваться при выводе слов."));
 
-    FontStyleBox = groupBox(this, "FontStyleBox", QStringLiteral("Начертание"), 5, 43, 123, 50);
-    StyleBox = placeIn(FontStyleBox, named(new QComboBox, "StyleBox"), 6, 5, 109, 21);
+    // Wide enough for "Полужирный курсив" in the window's font.
+    FontStyleBox = groupBox(this, "FontStyleBox", QStringLiteral("Начертание"), 5, 43, 138, 50);
+    StyleBox = placeIn(FontStyleBox, named(new QComboBox, "StyleBox"), 6, 5, 126, 21);
     StyleBox->setEditable(true);
     StyleBox->setInsertPolicy(QComboBox::NoInsert);
     StyleBox->addItems({QStringLiteral("Обычный"), QStringLiteral("Курсив"), QStringLiteral("Полужирный"),
                         QStringLiteral("Полужирный курсив")});
     StyleBox->setCurrentIndex(-1);
 
-    FontAlphaBox = groupBox(this, "FontAlphaBox", QStringLiteral("Прозрачность"), 131, 43, 90, 50);
-    AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", 0, 100, 0), 13, 5, 50, 21);
+    FontAlphaBox = groupBox(this, "FontAlphaBox", QStringLiteral("Прозрачность"), 146, 43, 75, 50);
+    AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", 0, 100, 0), 6, 5, 48, 21);
     AlphaEdit->setEnabled(false);
     AlphaEdit->setToolTip(QStringLiteral("Прозрачность отображаемых слов."));
-    Label1 = placeIn(FontAlphaBox, named(new QLabel(QStringLiteral("%")), "Label1"), 72, 8);
+    Label1 = placeIn(FontAlphaBox, named(new QLabel(QStringLiteral("%")), "Label1"), 59, 8);
 
     PositionBox = groupBox(this, "PositionBox", QStringLiteral("Позиция"), 226, 43, 81, 81);
     QRadioButton** positions[9] = {&p1, &p2, &p3, &p4, &p5, &p6, &p7, &p8, &p9};
@@ -252,9 +263,13 @@ void TOptions::FormCreate()
         const int exact = FontBox->findText(font, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         if (exact >= 0)
             index = exact;
+        if (index < 0 && !font.isEmpty()) {
+            // A family that is not installed is kept, so Save writes it back,
+            // and shown readably as such.
+            FontBox->insertItem(0, font + QStringLiteral(" (не установлен)"), font);
+            index = 0;
+        }
         FontBox->setCurrentIndex(index);
-        // A family that is not installed stays as the box's text, so Save keeps it.
-        FontBox->setPlaceholderText(index < 0 ? font : QString());
     }
     for (const std::string& e : errors)
         ReportError(FromUtf8(e));
@@ -345,7 +360,32 @@ void TOptions::CancelButtonClick() { fader_.fadeOut(kCommandStart); }
 
 QString TOptions::FontBoxText() const
 {
-    return FontBox->currentIndex() >= 0 ? FontBox->currentText() : FontBox->placeholderText();
+    // An entry for a family that is not installed carries the family's name.
+    const QVariant family = FontBox->currentData();
+    return family.isValid() ? family.toString() : FontBox->currentText();
+}
+
+void TOptions::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The first control of the tab order that can take the focus has it, so
+    // a key pressed at once never changes a setting the user cannot see.
+    if (!event->spontaneous())
+        for (QWidget* w : {static_cast<QWidget*>(DictEdit), static_cast<QWidget*>(DictButton)})
+            if (w->isEnabled() && w->focusPolicy() != Qt::NoFocus) {
+                w->setFocus(Qt::TabFocusReason);
+                break;
+            }
+}
+
+void TOptions::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the window as Cancel does, as in any dialog.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CancelButton->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 std::array<QRadioButton*, 9> TOptions::PositionButtons() const { return {p1, p2, p3, p4, p5, p6, p7, p8, p9}; }

@@ -60,7 +60,8 @@ Fader::Fader(QWidget* window, fade::State state, int closeStart)
     : window_(window), timer_(new QTimer(window)), state_(state), closeStart_(closeStart)
 {
     timer_->setObjectName(QStringLiteral("FadeTimer"));
-    timer_->setInterval(1);
+    timer_->setTimerType(Qt::PreciseTimer);
+    timer_->setInterval(kFadeStepMs);
     ConnectGuarded(timer_, &QTimer::timeout, window, [this] { tick(); });
 }
 

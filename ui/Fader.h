@@ -21,9 +21,13 @@ namespace lexor::ui {
 //
 // The fade values stay with the window class (one window of a class at a
 // time), so `state` refers to them; each begin() sets them afresh.
+// One step per frame of a 60 Hz screen: the 25 steps of a fade take about
+// 0.4 s, long enough to be seen (at 1 ms they were over in two frames).
+inline constexpr int kFadeStepMs = 16;
+
 class Fader {
 public:
-    // Makes the window's timer: a child named "FadeTimer", 1 ms, which calls
+    // Makes the window's timer: a child named "FadeTimer", kFadeStepMs, which calls
     // tick() inside Guarded. A refused close request fades out from
     // `closeStart`.
     Fader(QWidget* window, fade::State state, int closeStart);

@@ -12,8 +12,8 @@
 #include <QUrl>
 
 #include <cerrno>
-#include <system_error>
 
+#include "fileio/wholefile.h"
 #include "text/core/text.h"
 #include "version/version.h"
 
@@ -138,7 +138,7 @@ CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, 
         const int err = errno;
         result.status = CheckStatus::TempFileFailed;
         result.message = "Не удалось создать файл \"" + tempPath + "\": "
-                         + (err ? std::generic_category().message(err) : file.errorString().toStdString()) + ".";
+                         + (err ? fileio::russianSystemReason(err) : file.errorString().toStdString()) + ".";
         return result;
     }
     std::string body;

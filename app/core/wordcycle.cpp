@@ -1,5 +1,7 @@
 #include "app/core/wordcycle.h"
 
+#include "text/core/text.h"
+
 namespace lexor::cycle {
 
 std::optional<Point> place(int code, int sw, int sh, int lw, int lh)
@@ -19,6 +21,25 @@ std::optional<int> entryToShow(int current, int total)
     if (total < 2)
         return std::nullopt;
     return current >= 2 && current <= total ? current : 2;
+}
+
+std::string shownText(std::string_view entry)
+{
+    const std::string_view kept = text::utf8Prefix(entry, kMaxShownBytes);
+    std::string out;
+    out.reserve(kept.size() + 3);
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        // U+2028 and U+2029 are E2 80 A8 and E2 80 A9 in UTF-8.
+        if (kept.substr(i, 3) == "\xE2\x80\xA8" || kept.substr(i, 3) == "\xE2\x80\xA9") {
+            out += ' ';
+            i += 2;
+            continue;
+        }
+        out += kept[i];
+    }
+    if (kept.size() < entry.size())
+        out += "…";
+    return out;
 }
 
 }  // namespace lexor::cycle

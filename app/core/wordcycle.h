@@ -2,7 +2,10 @@
 // the next tick shows.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace lexor::cycle {
 
@@ -21,5 +24,16 @@ std::optional<Point> place(int code, int sw, int sh, int lw, int lh);
 // The entry the next tick shows: `current` if it lies in 2..total, else 2.
 // nullopt when there is no dictionary line (total < 2).
 std::optional<int> entryToShow(int current, int total);
+
+// The most of an entry a word window shows, in bytes: one line that long is
+// far past any screen's width, and drawing a longer one would hold the
+// program still (a 10 MB line takes seconds and hundreds of megabytes).
+inline constexpr std::size_t kMaxShownBytes = 4000;
+
+// The text the word window shows for an entry: the word window is a single
+// line, so the line and paragraph separators that text copied from web
+// pages brings along become spaces; an entry beyond kMaxShownBytes is cut
+// there (never inside a character) and ends in "…".
+std::string shownText(std::string_view entry);
 
 }  // namespace lexor::cycle

@@ -354,9 +354,11 @@ std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine
 
 namespace {
 
-FileResult failure(FileStatus status, const char* what, const std::string& path, const std::string& reason)
+// The message is the program's (Russian); the reason alone stays the
+// system's, for the command-line tool.
+FileResult failure(FileStatus status, const char* what, const std::string& path, const fileio::Result& r)
 {
-    return {status, std::string(what) + " " + path + ": " + reason, reason};
+    return {status, std::string(what) + " " + path + ": " + fileio::russianReason(r), r.reason};
 }
 
 }  // namespace
@@ -370,9 +372,9 @@ FileResult readFile(const std::string& path, std::string& bytes)
     case fileio::Status::Missing:
     case fileio::Status::OpenFailed:
     case fileio::Status::NotRegular:
-        return failure(FileStatus::OpenFailed, "Ошибка открытия файла", path, r.reason);
+        return failure(FileStatus::OpenFailed, "Ошибка открытия файла", path, r);
     default:
-        return failure(FileStatus::ReadFailed, "Ошибка чтения файла", path, r.reason);
+        return failure(FileStatus::ReadFailed, "Ошибка чтения файла", path, r);
     }
 }
 
@@ -382,8 +384,8 @@ FileResult writeFileAtomic(const std::string& path, std::string_view bytes)
     if (r.ok())
         return {};
     if (r.status == fileio::Status::WriteFailed)
-        return failure(FileStatus::WriteFailed, "Ошибка записи файла", path, r.reason);
-    return failure(FileStatus::OpenFailed, "Ошибка сохранения файла", path, r.reason);
+        return failure(FileStatus::WriteFailed, "Ошибка записи файла", path, r);
+    return failure(FileStatus::OpenFailed, "Ошибка сохранения файла", path, r);
 }
 
 }  // namespace lexor::dict

@@ -125,7 +125,7 @@ bool IniFile::load(const std::string& path, std::string* error) {
         return true;
     }
     if (error)
-        *error = "Не удалось прочитать файл настроек \"" + path + "\": " + r.reason + ".";
+        *error = "Не удалось прочитать файл настроек \"" + path + "\": " + fileio::russianReason(r) + ".";
     return false;
 }
 
@@ -193,7 +193,7 @@ bool IniFile::save(const std::string& path, std::string* error) const {
     const fileio::Result r = fileio::writeWhole(path, text());
     if (r.ok()) return true;
     if (error)
-        *error = "Не удалось записать файл настроек \"" + path + "\": " + r.reason + ".";
+        *error = "Не удалось записать файл настроек \"" + path + "\": " + fileio::russianReason(r) + ".";
     return false;
 }
 

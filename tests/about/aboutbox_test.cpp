@@ -175,9 +175,13 @@ private slots:
         QTest::newRow("beyond 32 bits") << ok("4294967467\r\n9.9\r\n") << host << QString() << 1;
         // Text from the network is shown as it is, never as markup, and
         // control codes do not reach the screen.
+        // The balloon may go to a notification service that reads markup.
         QTest::newRow("markup and controls")
-            << ok("171\n<b>1.8</b>\t\x01\x7f!\n") << kNotice + "<b>1.8</b>   !"
-            << balloonText("<b>1.8</b>   !") << 0;
+            << ok("171\n<b>1.8</b>\t\x01\x7f!&amp;\n") << kNotice + "<b>1.8</b>   !&amp;"
+            << balloonText(" b 1.8 /b    ! amp;") << 0;
+        QTest::newRow("bidirectional controls")
+            << ok("171\n1.8\u202E\u2066 beta\u2069\u202C\n") << kNotice + "1.8 beta"
+            << balloonText("1.8 beta") << 0;
         QTest::newRow("bad UTF-8") << ok("171\n1.8\xff\n") << kNotice + QStringLiteral("1.8\uFFFD")
                                    << balloonText(QStringLiteral("1.8\uFFFD")) << 0;
         QTest::newRow("very long text")

@@ -246,6 +246,29 @@ private slots:
         QCOMPARE(Lex->TextLabel->font().family(), QStringLiteral("DejaVu Sans"));
     }
 
+    void unreadableBackgroundLeavesAReadableWord()
+    {
+        writeIni("[TextOut]\r\nBgColor=notacolour\r\n");
+        start();
+        QCOMPARE(errors.size(), 1);
+        // White on the layout's own dark blue, not on the toolkit's light grey.
+        QCOMPARE(Lex->TextLabel->palette().color(QPalette::Window), QColor(0, 128, 192));
+        QCOMPARE(Lex->TextLabel->palette().color(QPalette::WindowText), QColor(Qt::white));
+    }
+
+    void lineSeparatorsAndLongLinesStayOneBoundedLine()
+    {
+        writeDictionary("words.lofw", {{"a\u2028b", "c\u2029d"}, {std::string(10'000'000, 'w'), "x"}});
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n");
+        start();
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" a b - c d "));
+        Lex->HideTimerTimer();
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text().size(), qsizetype(4001));
+        QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w…")));
+    }
+
     void colourTextsAndStyles_data()
     {
         QTest::addColumn<QByteArray>("color");

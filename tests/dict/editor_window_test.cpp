@@ -971,7 +971,7 @@ private slots:
         QVERIFY(!DictUnit::MayClose);
         QCOMPARE(lexor::ui::WindowAlpha(&d), 5);
         QVERIFY(d.FadeTimer->isActive());
-        QCOMPARE(d.FadeTimer->interval(), 1);
+        QCOMPARE(d.FadeTimer->interval(), 16);
         for (int tick = 1; tick <= 26; ++tick) {
             d.FadeTimerTimer();
             QCOMPARE(lexor::ui::WindowAlpha(&d), 5 + 10 * (tick - 1));

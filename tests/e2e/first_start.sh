@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A first start: no lexor.ini beside the program. With a bare tray host and
-# no window manager, the program must show its missing-settings message
-# before anything else, go on once it is dismissed with Return (its tray icon
-# appears), and at the end create lexor.ini with the position it stopped at.
+# no window manager, the program shows its tray icon and its missing-settings
+# message, goes on once the message is dismissed with Return, and at the end
+# creates lexor.ini with the position it stopped at.
 #   first_start.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -22,12 +22,12 @@ sleep 0.5
 e2e_geometry "$BOX"
 e2e_shot message.png
 e2e_crop message.png readme-message.png "$GX" "$GY" "$GW" "$GH"
-check "start-up waits for the message: no tray icon yet" eval '! e2e_tray_icon first >/dev/null'
+e2e_wait_icon first 20
+echo "ok: the tray icon is there while the message shows, so the user sees whose message it is"
 
 xdotool key Return
 e2e_wait_for 10 eval '! e2e_viewable '"$BOX" || fail "Return did not dismiss the message"
-e2e_wait_icon first 20
-echo "ok: after the message the program goes on and shows its tray icon"
+check "after the message the program goes on with its tray icon" e2e_tray_icon first >/dev/null
 check "no further message follows (the dictionary loaded)" test -z "$(e2e_windows first '^Lexor 1\.7 beta')"
 check "nothing is written at start" test ! -e "${DIR[first]}/lexor.ini"
 

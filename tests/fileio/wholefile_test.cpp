@@ -17,6 +17,8 @@
 
 #include "tests/common/unprivileged.h"
 
+#include <cerrno>
+
 namespace fileio = lexor::fileio;
 using fileio::Status;
 
@@ -75,6 +77,32 @@ TEST_F(WholeFile, PathsThatNameNoFile)
     EXPECT_EQ(fileio::writeWhole(path("plain/below"), "new").status, Status::OpenFailed);
     EXPECT_EQ(get("plain"), "x");
     EXPECT_EQ(entries(), QStringList({"loop-a", "loop-b", "plain"}));
+}
+
+TEST_F(WholeFile, ReasonsInRussian)
+{
+    put("plain", "x");
+    ASSERT_TRUE(QDir(tmp.path()).mkdir("folder"));
+    std::string bytes;
+    struct Case {
+        fileio::Result result;
+        const char* russian;
+    };
+    const Case cases[] = {
+        {fileio::readWhole(path("missing"), bytes, 100), "нет такого файла или папки"},
+        {fileio::readWhole(path("plain/below"), bytes, 100), "часть пути не является папкой"},
+        {fileio::readWhole(path("folder"), bytes, 100), "это папка"},
+        {fileio::readWhole("/dev/null", bytes, 100), "это не обычный файл"},
+        {fileio::readWhole(path("plain"), bytes, 0), "файл больше 0 bytes"},
+        {{Status::WriteFailed, "No space left on device", ENOSPC}, "на диске нет места"},
+        {{Status::OpenFailed, "Permission denied", EACCES}, "доступ запрещён"},
+        {{Status::OpenFailed, "Read-only file system", EROFS}, "файловая система доступна только для чтения"},
+        {{Status::WriteFailed, "File too large", EFBIG}, "файл слишком велик"},
+        // Anything else keeps the system's own words.
+        {{Status::ReadFailed, "Input/output error", EIO}, "Input/output error"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fileio::russianReason(c.result), c.russian) << c.result.reason;
 }
 
 TEST_F(WholeFile, ReplacesThroughALinkAndLeavesNoTemporaryFile)

@@ -372,7 +372,7 @@ TEST_P(SpecialFile, IsRefusedAndLeftAsItWas)
     std::string error;
     EXPECT_FALSE(core.read(path, error));
     EXPECT_NE(error.find(core.file), std::string::npos) << error;
-    EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    EXPECT_NE(error.find("это не обычный файл"), std::string::npos) << error;
     error.clear();
     EXPECT_FALSE(core.write(path, error));
     EXPECT_NE(error.find(core.file), std::string::npos) << error;
@@ -407,7 +407,7 @@ TEST_P(Oversized, FileIsRefusedAndKept)
     }
     std::string error;
     EXPECT_FALSE(GetParam().read(path.toStdString(), error));
-    EXPECT_NE(error.find("larger than " + std::string(GetParam().limit == dict::kDictionaryLimit ? "1 GiB" : "1 MiB")),
+    EXPECT_NE(error.find("файл больше " + std::string(GetParam().limit == dict::kDictionaryLimit ? "1 GiB" : "1 MiB")),
               std::string::npos)
         << error;
     EXPECT_EQ(QFileInfo(path).size(), static_cast<qint64>(GetParam().limit) + 1);

@@ -181,7 +181,7 @@ private slots:
             QCOMPARE(object->objectName(), QString::fromLatin1(name));
             QCOMPARE(w.findChild<QObject*>(QString::fromLatin1(name)), object);
         }
-        QCOMPARE(w.FadeTimer->interval(), 1);
+        QCOMPARE(w.FadeTimer->interval(), 16);
         QCOMPARE(w.OpenDialog.filter, QStringLiteral("Файл словаря (*.lofw)"));
         QCOMPARE(w.OpenDialog.defaultSuffix, QStringLiteral("lofw"));
 
@@ -462,17 +462,21 @@ private slots:
             TOptions w;
             QStringList listed;
             for (int i = 0; i < w.FontBox->count(); ++i)
-                listed << w.FontBox->itemText(i);
+                if (!w.FontBox->itemData(i).isValid())  // not the stored family's own entry
+                    listed << w.FontBox->itemText(i);
             for (int i = 1; i < listed.size(); ++i)
                 QVERIFY2(QString::compare(listed[i - 1], listed[i], Qt::CaseInsensitive) <= 0
                              && listed[i - 1] != listed[i],
                          qPrintable(listed[i - 1] + " / " + listed[i]));
-            QCOMPARE(QSet<QString>(listed.begin(), listed.end()),
-                     QSet<QString>(installed.begin(), installed.end()));
+            // Each family once under its plain name, without foundry tags.
+            QSet<QString> plain;
+            for (QString f : installed)
+                plain << f.left(f.endsWith(']') ? f.lastIndexOf(" [") : f.size());
+            QCOMPARE(QSet<QString>(listed.begin(), listed.end()), plain);
         }
 
         // An installed family stored in other letter case selects its entry.
-        const QString family = installed.constFirst();
+        const QString family = installed.constFirst().left(installed.constFirst().indexOf(" ["));
         writeIni(("[TextOut]\r\nFont=" + family.toLower() + "\r\n").toUtf8());
         TOptions w;
         QVERIFY(w.FontBox->currentIndex() >= 0);
@@ -488,12 +492,25 @@ private slots:
         QCOMPARE(w.FontNameLabel->text(), QStringLiteral("Font Exapmle"));
     }
 
+    void firstFocusAndEscape()
+    {
+        TOptions w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        // Not on a position button, where a Space would change the setting.
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(w.DictButton));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(!OptionsUnit::FadeIn);
+        QCOMPARE(OptionsUnit::FadeAlpha, 250);
+    }
+
     void fontNotInstalledWrittenBackUnchanged()
     {
         const QString stored = QStringLiteral("Zz Семейство Not Installed");
         writeIni(("[TextOut]\r\nFont=" + stored + "\r\n").toUtf8());
         TOptions w;
-        QCOMPARE(w.FontBox->currentIndex(), -1);
+        // Shown readably and marked, not as an empty, greyed box.
+        QCOMPARE(w.FontBox->currentText(), stored + QStringLiteral(" (не установлен)"));
         QCOMPARE(w.FontBoxText(), stored);
         QCOMPARE(w.FontNameLabel->font().family(), stored);
         w.SaveButtonClick();

@@ -52,3 +52,18 @@ TEST(Wrap, NothingToShowWithoutDictionaryLines)
         for (int current : {0, 1, 2, 5})
             EXPECT_FALSE(lexor::cycle::entryToShow(current, total));
 }
+
+TEST(ShownText, OneLineOfBoundedLength)
+{
+    using lexor::cycle::kMaxShownBytes;
+    using lexor::cycle::shownText;
+    EXPECT_EQ(shownText(" cat - кошка "), " cat - кошка ");
+    EXPECT_EQ(shownText(" a\u2028b - c\u2029d "), " a b - c d ");
+    // Other characters that share the first two bytes stay.
+    EXPECT_EQ(shownText(" \u2026 \u2030 "), " \u2026 \u2030 ");
+    const std::string exact(kMaxShownBytes, 'x');
+    EXPECT_EQ(shownText(exact), exact);
+    // Cut before a two-byte letter that would straddle the limit.
+    const std::string longLine = std::string(kMaxShownBytes - 1, 'x') + "я" + std::string(10'000'000, 'y');
+    EXPECT_EQ(shownText(longLine), std::string(kMaxShownBytes - 1, 'x') + "…");
+}
