@@ -103,7 +103,9 @@ stop() {
 launch
 e2e_wait_icon pkg 30
 echo "ok: the installed program shows its tray icon"
-check "no message came up (settings found, dictionary loaded)" test -z "$(e2e_windows pkg '^Lexor')"
+# The tray icon comes before any start-up message: give one time to show.
+no_message() { ! e2e_wait_for 3 eval '[ -n "$(e2e_windows pkg "^Lexor [0-9]")" ]'; }
+check "no message comes up (settings found, dictionary loaded)" no_message
 check "the first start copied the sample to the data folder" cmp -s "$COPY" "$ROOT_FS/usr/share/lexor/main.lofw"
 check "and wrote lexor.ini in the config folder naming the copy" grep -qx "Dic=$COPY"$'\r' "$INI"
 check "nothing was written beside the program" test ! -e "$ROOT_FS/usr/bin/lexor.ini"
@@ -121,7 +123,7 @@ echo "waiting a minute for the first word"
 e2e_wait_for 90 eval '[ -n "$(e2e_word_event pkg on)" ]' || fail "no word came within 90 s"
 e2e_shot word.png
 e2e_wait_for 20 eval '[ -n "$(e2e_word_event pkg off)" ]' || fail "the word did not go again"
-check "no message came up" test -z "$(e2e_windows pkg '^Lexor')"
+check "no message came up" no_message
 e2e_wait_for 10 eval '[ "$(e2e_word_count pkg)" = 3 ]' ||
     fail "the copy's first word was not stored as shown (WordCount '$(e2e_word_count pkg)', not 3)"
 echo "ok: a word of the copied sample came and its position was stored in the config folder"
