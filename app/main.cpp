@@ -3,13 +3,18 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 
 #include "app/MainUnit.h"
 #include "dict/DictUnit.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
+#include "fileio/wholefile.h"
 #include "platform/core/platformchoice.h"
+#include "settings/core/settingsplace.h"
 #include "ui/ErrorReport.h"
 #include "ui/Images.h"
 #include "ui/Quit.h"
@@ -40,10 +45,79 @@ lexor::platform::PlatformChoice choosePlatform()
     return choice;
 }
 
+constexpr const char* kUsage =
+    "Usage: lexor [--autostart on|off]\n"
+    "Shows the words of a dictionary one by one from the system tray.\n"
+    "\n"
+    "  --autostart on   start Lexor with the desktop session\n"
+    "                   (writes ~/.config/autostart/lexor.desktop)\n"
+    "  --autostart off  no longer start it with the session (removes that file)\n"
+    "  --help           this text\n"
+    "\n"
+    "Settings: lexor.ini beside the program when its folder is writable,\n"
+    "otherwise in $XDG_CONFIG_HOME/lexor/ (~/.config/lexor/).\n";
+
+// `--autostart on|off`: the session's autostart entry for this program.
+int autostart(const char* choice)
+{
+    namespace fs = std::filesystem;
+    const bool on = std::strcmp(choice, "on") == 0;
+    if (!on && std::strcmp(choice, "off") != 0) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    const auto config = lexor::settings::xdgFolder(env("XDG_CONFIG_HOME"), env("HOME"), ".config");
+    if (!config) {
+        std::fputs("lexor: neither XDG_CONFIG_HOME nor HOME names a folder\n", stderr);
+        return 1;
+    }
+    const std::string entry = *config + "/autostart/lexor.desktop";
+    std::error_code ec;
+    if (!on) {
+        if (fs::remove(entry, ec))
+            std::printf("removed: %s\n", entry.c_str());
+        if (ec) {
+            std::fprintf(stderr, "lexor: %s: %s\n", entry.c_str(), ec.message().c_str());
+            return 1;
+        }
+        return 0;
+    }
+    const auto text = lexor::settings::autostartEntry(fs::read_symlink("/proc/self/exe", ec).string());
+    if (ec || !text) {
+        std::fputs("lexor: this program's path cannot go into a desktop entry\n", stderr);
+        return 1;
+    }
+    fs::create_directories(fs::path(entry).parent_path(), ec);
+    const lexor::fileio::Result r = lexor::fileio::writeWhole(entry, *text);
+    if (!r.ok()) {
+        std::fprintf(stderr, "lexor: %s: %s\n", entry.c_str(), r.reason.c_str());
+        return 1;
+    }
+    std::printf("written: %s\n", entry.c_str());
+    return 0;
+}
+
+// The program's own options, before any window: they work without a
+// display. Anything else is left to Qt. nullopt: go on and start.
+std::optional<int> handleArguments(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--autostart") == 0)
+            return autostart(i + 1 < argc ? argv[i + 1] : "");
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> done = handleArguments(argc, argv))
+        return *done;
     const lexor::platform::PlatformChoice platform = choosePlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexor"));
@@ -52,9 +126,24 @@ int main(int argc, char* argv[])
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Where the program's folder is not the user's, the settings live in the
+    // user's folders; the guard follows them.
+    const lexor::ui::InstalledPlace place = lexor::ui::installedPlace();
+    if (place.userFolders)
+        QDir().mkpath(place.folder);
     lexor::platform::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
     if (!instance.acquire())
         return 0;
+    if (place.userFolders) {
+        // The first start there copies the sample for the user to edit;
+        // a relative Dic is taken from the settings folder.
+        const std::string error = lexor::settings::prepareUserSettings(
+            lexor::ui::seams().settingsPath().toStdString(), place.sample.toStdString(),
+            QDir(place.dataFolder).filePath(QStringLiteral("main.lofw")).toStdString());
+        if (!error.empty())
+            lexor::ui::ReportError(QString::fromStdString(error));
+        QDir::setCurrent(place.folder);
+    }
 
     lexor::platform::InstallQuitSignals([] { lexor::ui::QuitLexor(true); });
     // At the session's end an editor with unsaved words asks first, where

@@ -41,12 +41,15 @@ BROWN_DARK='#6b3f15'
 GREY='#98a4b0'
 GREY_DARK='#4a5561'
 
-# draw NAME SIZE: the MVG drawing on stdin, in SIZE-unit coordinates.
+# draw NAME SIZE [PIXELS]: the MVG drawing on stdin, in SIZE-unit
+# coordinates, as an image of PIXELS (default SIZE) square.
 draw() {
-    big=$(($2 * 4))
+    px=${3:-$2}
+    big=$((px * 4))
+    scale=$(awk -v p="$px" -v s="$2" 'BEGIN {printf "%g", 4 * p / s}')
     convert -size "${big}x${big}" xc:none \
-        -draw "affine 4,0,0,4,-0.5,-0.5 stroke-linejoin round stroke-linecap butt $(cat)" \
-        -filter box -resize "$2x$2" \
+        -draw "affine $scale,0,0,$scale,-0.5,-0.5 stroke-linejoin round stroke-linecap butt $(cat)" \
+        -filter box -resize "${px}x$px" \
         -channel A -black-threshold 1% +channel \
         -strip -define png:exclude-chunks=date,time \
         "PNG32:$1.png"
@@ -190,7 +193,9 @@ EOF
 
 # A pair of flashcards: the face card reads "A" and "Я" in two colours, big
 # enough to stay legible when the tray shrinks the icon to 22 pixels.
-draw lexor 64 <<EOF
+# lexor_icon NAME PIXELS
+lexor_icon() {
+draw "$1" 64 "$2" <<EOF
 fill '$BLUE' stroke '$BLUE_DARK' stroke-width 3
 push graphic-context
 translate 38,27 rotate -11
@@ -204,3 +209,11 @@ text 17,53 'A'
 fill '$RED'
 text 43,53 'Я'
 EOF
+}
+lexor_icon lexor 64
+# The installed package's icon theme, at the sizes desktops ask for.
+# (64 pixels is lexor.png itself.)
+for px in 16 22 24 32 48 128 256; do
+    mkdir -p "hicolor/${px}x$px/apps"
+    lexor_icon "hicolor/${px}x$px/apps/lexor" "$px"
+done

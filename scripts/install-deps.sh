@@ -5,8 +5,9 @@
 set -euo pipefail
 
 build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev
-       libgtest-dev libgmock-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n)
-test=(libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils)
+       libgtest-dev libgmock-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n dpkg-dev)
+test=(libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils
+      lintian appstream)
 
 wanted=("${build[@]}")
 [ "${1:-build}" = test ] && wanted+=("${test[@]}")

@@ -7,7 +7,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdlib>
 
+#include "settings/core/settingsplace.h"
 #include "version/version.h"
 
 namespace lexor::ui {
@@ -70,9 +72,7 @@ Seams realSeams()
             return std::nullopt;
         return c;
     };
-    s.settingsPath = [] {
-        return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("lexor.ini"));
-    };
+    s.settingsPath = [] { return QDir(installedPlace().folder).filePath(QStringLiteral("lexor.ini")); };
     s.siteBase = [] { return QStringLiteral("http://") + siteHost(); };
     return s;
 }
@@ -88,5 +88,31 @@ Seams& seams()
 void resetSeams() { seams() = realSeams(); }
 
 QString siteHost() { return QStringLiteral(LEXOR_SITE_HOST); }
+
+InstalledPlace installedPlace()
+{
+    const auto env = [](const char* name) -> std::optional<std::string> {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    const QString program = QCoreApplication::applicationDirPath();
+    // The package's tree: bin/lexor beside share/lexor/main.lofw.
+    const QString installedSample = QDir(program).filePath(QStringLiteral("../share/lexor/main.lofw"));
+    settings::PlaceInput in;
+    in.programFolder = program.toStdString();
+    in.programFolderWritable = QFileInfo(program).isWritable();
+    in.settingsBesideProgram = QFileInfo::exists(QDir(program).filePath(QStringLiteral("lexor.ini")));
+    in.installed = QDir(program).dirName() == QLatin1String("bin") && QFileInfo(installedSample).isFile();
+    in.xdgConfigHome = env("XDG_CONFIG_HOME");
+    in.xdgDataHome = env("XDG_DATA_HOME");
+    in.home = env("HOME");
+    const settings::SettingsPlace place = settings::chooseSettingsPlace(in);
+    InstalledPlace result;
+    result.folder = QString::fromStdString(place.folder);
+    result.dataFolder = QString::fromStdString(place.dataFolder);
+    result.sample = in.installed ? QDir::cleanPath(installedSample) : QDir(program).filePath(QStringLiteral("main.lofw"));
+    result.userFolders = place.userFolders;
+    return result;
+}
 
 }  // namespace lexor::ui

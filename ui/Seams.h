@@ -39,7 +39,7 @@ struct Seams {
     std::function<QString(const FileDialogRequest&)> saveFile;
     // Colour dialog preset to `initial`; nullopt when cancelled.
     std::function<std::optional<QColor>(QWidget* parent, const QColor& initial)> pickColor;
-    // Full path of "lexor.ini": the executable's folder by default.
+    // Full path of "lexor.ini": by default in InstalledPlace()'s folder.
     std::function<QString()> settingsPath;
     // Base of the program's web site, "http://" + host by default.
     std::function<QString()> siteBase;
@@ -52,5 +52,16 @@ void resetSeams();
 
 // The program's web site.
 QString siteHost();
+
+// Where this program keeps its settings: beside the executable when its
+// folder is writable and no installed tree, otherwise the user's XDG
+// folders. `sample` is the sample dictionary a first start there copies.
+struct InstalledPlace {
+    QString folder;
+    QString dataFolder;  // empty beside the executable
+    QString sample;
+    bool userFolders = false;
+};
+InstalledPlace installedPlace();
 
 }  // namespace lexor::ui

@@ -1,0 +1,50 @@
+// Where the settings file lives. A folder the user can write to (the
+// portable folder, a build folder) keeps lexor.ini beside the program. An
+// installed program's folder is not the user's: there the settings go to the
+// user's XDG folders, and the first start gets a copy of the sample
+// dictionary to edit.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace lexor::settings {
+
+struct PlaceInput {
+    std::string programFolder;
+    bool programFolderWritable = true;
+    // A lexor.ini beside the program is kept there even in a read-only
+    // folder: it is written in place.
+    bool settingsBesideProgram = false;
+    // The program sits in an installed tree (bin/ beside share/lexor/): even
+    // root, who may write to /usr/bin, must not keep settings there.
+    bool installed = false;
+    std::optional<std::string> xdgConfigHome, xdgDataHome, home;
+};
+
+struct SettingsPlace {
+    std::string folder;      // holds lexor.ini
+    std::string dataFolder;  // the user's dictionary; empty beside the program
+    bool userFolders = false;
+};
+
+SettingsPlace chooseSettingsPlace(const PlaceInput& in);
+
+// The first start in the user's folders: when `iniPath` does not exist yet,
+// copies `sample` to `dictionary` (unless that exists already) and writes a
+// lexor.ini that names it, creating the folders. Returns an error text, or
+// an empty string when all went well or there was nothing to do.
+std::string prepareUserSettings(const std::string& iniPath, const std::string& sample,
+                                const std::string& dictionary);
+
+// An XDG base folder: the variable's value when absolute, else `fallback`
+// below an absolute HOME; nullopt when neither is usable.
+std::optional<std::string> xdgFolder(const std::optional<std::string>& value,
+                                     const std::optional<std::string>& home, const char* fallback);
+
+// `lexor --autostart on`: the entry that starts `program` (an absolute path)
+// with the desktop session, in its own folder; nullopt for a path that a
+// desktop entry cannot hold (a line break).
+std::optional<std::string> autostartEntry(const std::string& program);
+
+}  // namespace lexor::settings
