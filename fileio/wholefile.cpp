@@ -79,7 +79,10 @@ bool writeAllAt(int fd, std::string_view bytes)
     return true;
 }
 
-Result readOpened(int fd, std::size_t sizeHint, std::string& bytes, std::size_t limit)
+// Both buffer types: a std::string for callers that keep text, Bytes for a
+// large file that is decoded and dropped.
+template <typename Buffer>
+Result readOpened(int fd, std::size_t sizeHint, Buffer& bytes, std::size_t limit)
 {
     // The size is a hint only: files in /proc report 0, and files may grow.
     std::size_t have = 0;
@@ -161,7 +164,10 @@ std::string sizeText(std::size_t bytes)
     return std::to_string(bytes) + " bytes";
 }
 
-Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
+namespace {
+
+template <typename Buffer>
+Result readWholeInto(const std::string& path, Buffer& bytes, std::size_t limit)
 {
     bytes.clear();
     Descriptor d;
@@ -171,6 +177,18 @@ Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
     if (static_cast<unsigned long long>(st.st_size) > limit)
         return failed(Status::TooLarge, "larger than " + sizeText(limit));
     return readOpened(d.fd, static_cast<std::size_t>(st.st_size), bytes, limit);
+}
+
+}  // namespace
+
+Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
+{
+    return readWholeInto(path, bytes, limit);
+}
+
+Result readWhole(const std::string& path, Bytes& bytes, std::size_t limit)
+{
+    return readWholeInto(path, bytes, limit);
 }
 
 Result writeWhole(const std::string& path, std::string_view bytes)
