@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,8 +49,9 @@ double msSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-// The floor: the file's bytes into memory (not zero-filled first) and its
-// lines counted, nothing else.
+// The floor: the file's bytes into memory and its lines counted, nothing
+// else; into the same kind of buffer as the load reads into (not zero-filled,
+// huge pages where it is large), so that the ratio is what decoding adds.
 std::size_t readAndCountLines(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -60,17 +60,17 @@ std::size_t readAndCountLines(const std::string& path)
     struct stat st{};
     fstat(fd, &st);
     const auto size = static_cast<std::size_t>(st.st_size);
-    const std::unique_ptr<char[]> bytes(new char[size]);
+    fileio::Bytes bytes(size);
     std::size_t have = 0;
     while (have < size) {
-        const ssize_t got = ::read(fd, bytes.get() + have, size - have);
+        const ssize_t got = ::read(fd, bytes.data() + have, size - have);
         if (got <= 0)
             break;
         have += static_cast<std::size_t>(got);
     }
     ::close(fd);
     const char cr = static_cast<char>(13 + dict::kShift);
-    return static_cast<std::size_t>(std::count(bytes.get(), bytes.get() + have, cr));
+    return static_cast<std::size_t>(std::count(bytes.data(), bytes.data() + have, cr));
 }
 
 // One measurement in this process, which was started for it: the floor or
@@ -131,7 +131,8 @@ LoadFigures benchLoad(const std::string& path, std::size_t fileSize, int entries
     for (int i = 0; i < repeats; ++i) {
         double ms = 0, memory = 0;
         long got = 0;
-        if (!measureFresh("floor", path, ms, got, memory) || got != entries) {
+        // Three header lines come before the entries.
+        if (!measureFresh("floor", path, ms, got, memory) || got != entries + 3) {
             std::fprintf(stderr, "the floor of %s counted %ld lines\n", path.c_str(), got);
             std::exit(1);
         }

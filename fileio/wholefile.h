@@ -27,6 +27,10 @@ struct Result {
     bool ok() const { return status == Status::Ok; }
 };
 
+// Asks the system to back a large, not yet touched buffer with huge pages:
+// far fewer page faults when it is first written.
+void adviseHugePages(void* data, std::size_t bytes) noexcept;
+
 // An allocator whose resize() leaves new elements uninitialised: a buffer
 // about to be overwritten (a file read into it, text decoded into it) costs
 // no pass that fills it with zeros first.
@@ -39,6 +43,12 @@ struct UninitialisedAllocator : std::allocator<T> {
     UninitialisedAllocator() = default;
     template <typename U>
     UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        T* p = std::allocator<T>::allocate(n);
+        adviseHugePages(p, n * sizeof(T));
+        return p;
+    }
     template <typename U>
     void construct(U* p) noexcept
     {
