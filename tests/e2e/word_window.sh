@@ -30,33 +30,46 @@ for c in "${COPIES[@]}"; do
 done
 echo "waiting a minute for the first words"
 
-# word_painted NAME WINDOW: takes a screenshot and its geometry; true once
-# the screenshot shows the window painted in its colours.
+# word_painted NAME WINDOW IMAGE: true once the screenshot shows the window
+# placed and painted: its corners in the background colour and some text in
+# its own. Sets GEOM.
 word_painted() {
-    local c=$1 img="$ART/word-$1.png"
+    local c=$1 img=$3
     e2e_geometry "$2" || return 1
     GEOM[$c]="$GX $GY $GW $GH"
-    e2e_shot "word-$c.png"
     [ "$(e2e_pixel "$img" "$GX" "$GY")" = "${BG[$c]}" ] &&
         [ "$(e2e_pixel "$img" $((GX + GW - 1)) $((GY + GH - 1)))" = "${BG[$c]}" ] &&
         fgt "$(e2e_share "$img" "${GW}x${GH}+${GX}+${GY}" "${INK[$c]}")" 0.003
 }
 
-# Look at each word while it is shown; the watcher keeps the times.
+# Look at each word while it is shown, until it is seen painted; one
+# screenshot serves every word waiting to be looked at, since both copies
+# show theirs at about the same time. The watcher keeps the times.
 e2e_start_watch
-declare -A SEEN=() GONE=() GEOM=() TASKBAR=()
+declare -A SEEN=() WORD=() LOOKED=() GONE=() GEOM=() TASKBAR=()
 deadline=$((LAUNCHED[right] + 100000))
 while :; do
+    waiting=()
     for c in "${COPIES[@]}"; do
-        [ -z "${SEEN[$c]:-}" ] || continue
-        read -r t w < <(e2e_word_event "$c" on) || continue
-        SEEN[$c]=$t
-        # Look until it is placed and painted: its corners in the background
-        # colour and some text in its own.
-        e2e_wait_for 4 word_painted "$c" "$w"
-        e2e_viewable "$w" || fail "the word of '$c' was gone before it could be looked at"
-        TASKBAR[$c]=$(e2e_taskbar_entries "$c")
+        if [ -z "${SEEN[$c]:-}" ] && read -r t w < <(e2e_word_event "$c" on); then
+            SEEN[$c]=$t
+            WORD[$c]=$w
+        fi
+        [ -n "${SEEN[$c]:-}" ] && [ -z "${LOOKED[$c]:-}" ] && waiting+=("$c")
     done
+    if ((${#waiting[@]} > 0)); then
+        e2e_shot screen.png
+        for c in "${waiting[@]}"; do
+            if word_painted "$c" "${WORD[$c]}" "$ART/screen.png"; then
+                cp "$ART/screen.png" "$ART/word-$c.png"
+                TASKBAR[$c]=$(e2e_taskbar_entries "$c")
+                LOOKED[$c]=1
+            elif ! e2e_viewable "${WORD[$c]}"; then
+                fail "the word of '$c' was gone before it was seen painted"
+            fi
+        done
+        continue
+    fi
     for c in "${COPIES[@]}"; do
         [ -n "${SEEN[$c]:-}" ] && read -r t w < <(e2e_word_event "$c" off) && GONE[$c]=$t
     done
@@ -64,6 +77,7 @@ while :; do
     (($(now_ms) > deadline)) && fail "no word came and went within 100 s: $(cat "$WORK/words.log")"
     sleep 0.2
 done
+rm -f "$ART/screen.png"
 
 for c in "${COPIES[@]}"; do
     after=$((SEEN[$c] - LAUNCHED[$c]))
