@@ -287,7 +287,7 @@ void TLex::LoadWordFromDic(const QString& FileName)
     namespace dict = lexor::dict;
     WordTotal = 0;
     WordList.clear();
-    std::string bytes;
+    lexor::fileio::Bytes bytes;
     const dict::FileResult r = dict::readFile(FileName.toStdString(), bytes);
     if (r.status == dict::FileStatus::OpenFailed) {
         ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря."));
@@ -297,7 +297,7 @@ void TLex::LoadWordFromDic(const QString& FileName)
         ReportError(QString::fromStdString(r.error));
         return;
     }
-    if (dict::decodeWordList(bytes, WordList) == dict::LoadResult::BadHeader) {
+    if (dict::decodeWordList(lexor::fileio::view(bytes), WordList) == dict::LoadResult::BadHeader) {
         ShowMessage(QStringLiteral("Файл ") + FileName
                     + QStringLiteral(" не является файлом словаря\r"
                                      "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));

@@ -1,12 +1,14 @@
 // Dictionary figures, each beside a baseline measured in the same run:
 //  - loading into the word list (readFile + decodeWordList) against reading
-//    the same file and counting its lines, with the word list's memory
-//    beyond the file's own size;
+//    the same file and counting its lines, each in a process of its own as
+//    the program meets it at start-up, with the word list's memory beyond
+//    the file's own size;
 //  - opening into the editor's grid and saving back against decodeRows
 //    alone, with the longest the editor's event loop stands still;
 //  - typing, pasting, undoing, inserting and deleting in an open dictionary,
 //    against decodeRows alone.
 // Usage: lexor-bench [--quick] [--sizes N,N,...]
+//        lexor-bench --once floor|load FILE   (one measurement, run by the above)
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -21,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "benchcommon.h"
 #include "ui/Seams.h"
 #include "dict/DictGrid.h"
 #include "dict/DictUnit.h"
 #include "dict/core/dictcodec.h"
 
 namespace dict = lexor::dict;
+namespace fileio = lexor::fileio;
+using lexor::bench::makeRows;
+using lexor::bench::median;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -44,33 +49,9 @@ double msSince(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// Words of 3-12 Latin letters, translations of 3-12 Cyrillic letters (two
-// bytes each): about the shape of a real vocabulary list.
-std::vector<dict::Row> makeRows(int n)
-{
-    std::mt19937 gen(12345);
-    std::uniform_int_distribution<int> len(3, 12), latin(0, 25), cyr(0, 31);
-    std::vector<dict::Row> rows(static_cast<std::size_t>(n));
-    for (dict::Row& r : rows) {
-        for (int i = len(gen); i > 0; --i)
-            r.word += static_cast<char>('a' + latin(gen));
-        for (int i = len(gen); i > 0; --i) {
-            const char32_t c = U'а' + static_cast<char32_t>(cyr(gen));
-            r.translation += static_cast<char>(0xC0 | (c >> 6));
-            r.translation += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return rows;
-}
-
-// The floor: the file's bytes into memory and its lines counted, nothing else.
+// The floor: the file's bytes into memory and its lines counted, nothing
+// else; into the same kind of buffer as the load reads into (not zero-filled,
+// huge pages where it is large), so that the ratio is what decoding adds.
 std::size_t readAndCountLines(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY);
@@ -78,17 +59,58 @@ std::size_t readAndCountLines(const std::string& path)
         return 0;
     struct stat st{};
     fstat(fd, &st);
-    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    const auto size = static_cast<std::size_t>(st.st_size);
+    fileio::Bytes bytes(size);
     std::size_t have = 0;
-    while (have < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+    while (have < size) {
+        const ssize_t got = ::read(fd, bytes.data() + have, size - have);
         if (got <= 0)
             break;
         have += static_cast<std::size_t>(got);
     }
     ::close(fd);
     const char cr = static_cast<char>(13 + dict::kShift);
-    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), cr));
+    return static_cast<std::size_t>(std::count(bytes.data(), bytes.data() + have, cr));
+}
+
+// One measurement in this process, which was started for it: the floor or
+// the load, as the program meets it at start-up (no buffer of an earlier
+// round mapped yet). Prints "ms entries memory".
+int measureOnce(const char* what, const std::string& path)
+{
+    const auto t0 = Clock::now();
+    if (!std::strcmp(what, "floor")) {
+        const std::size_t lines = readAndCountLines(path);
+        std::printf("%.3f %zu 0\n", msSince(t0), lines);
+        return 0;
+    }
+    fileio::Bytes bytes;
+    dict::WordList list;
+    if (dict::readFile(path, bytes).status != dict::FileStatus::Ok)
+        return 1;
+    const dict::LoadResult r = dict::decodeWordList(fileio::view(bytes), list);
+    bytes = {};
+    const double ms = msSince(t0);
+    if (r != dict::LoadResult::Ok)
+        return 1;
+    std::printf("%.3f %d %zu\n", ms, list.total() - 1, list.memoryBytes());
+    return 0;
+}
+
+// Runs this program again for one measurement and reads what it prints.
+bool measureFresh(const char* what, const std::string& path, double& ms, long& entries, double& memory)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return false;
+    self[n] = 0;
+    const std::string command = std::string("'") + self + "' --once " + what + " '" + path + "'";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out)
+        return false;
+    const bool read = std::fscanf(out, "%lf %ld %lf", &ms, &entries, &memory) == 3;
+    return ::pclose(out) == 0 && read;
 }
 
 int repeatsFor(int entries, bool quick)
@@ -104,28 +126,24 @@ struct LoadFigures {
 LoadFigures benchLoad(const std::string& path, std::size_t fileSize, int entries, int repeats)
 {
     std::vector<double> floor, load;
-    std::size_t sink = 0;
     double perEntry = 0;
     // Alternating the two keeps the machine's noise on both sides alike.
     for (int i = 0; i < repeats; ++i) {
-        auto t0 = Clock::now();
-        sink += readAndCountLines(path);
-        floor.push_back(msSince(t0));
-
-        t0 = Clock::now();
-        std::string bytes;
-        dict::WordList list;
-        dict::readFile(path, bytes);
-        const dict::LoadResult r = dict::decodeWordList(bytes, list);
-        load.push_back(msSince(t0));
-        if (r != dict::LoadResult::Ok || list.total() != entries + 1) {
-            std::fprintf(stderr, "load of %s gave %d entries\n", path.c_str(), list.total());
+        double ms = 0, memory = 0;
+        long got = 0;
+        // Three header lines come before the entries.
+        if (!measureFresh("floor", path, ms, got, memory) || got != entries + 3) {
+            std::fprintf(stderr, "the floor of %s counted %ld lines\n", path.c_str(), got);
             std::exit(1);
         }
-        perEntry = (static_cast<double>(list.memoryBytes()) - static_cast<double>(fileSize)) / entries;
+        floor.push_back(ms);
+        if (!measureFresh("load", path, ms, got, memory) || got != entries) {
+            std::fprintf(stderr, "load of %s gave %ld entries\n", path.c_str(), got);
+            std::exit(1);
+        }
+        load.push_back(ms);
+        perEntry = (memory - static_cast<double>(fileSize)) / entries;
     }
-    if (sink == 0)
-        std::fprintf(stderr, "no lines counted\n");
     return {median(floor), median(load), perEntry};
 }
 
@@ -241,6 +259,8 @@ std::vector<int> parseSizes(const char* s)
 
 int main(int argc, char* argv[])
 {
+    if (argc == 4 && !std::strcmp(argv[1], "--once"))
+        return measureOnce(argv[2], argv[3]);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     bool quick = false;
@@ -263,8 +283,8 @@ int main(int argc, char* argv[])
     seams.askSave = [](QWidget*, const QString&) { return lexor::ui::SaveChoice::Discard; };
 
     QTemporaryDir tmp;
-    std::printf("Dictionary load: readFile + decodeWordList, against reading the file and counting its lines\n");
-    std::printf("(aim: ratio <= 2.0, memory beyond the file <= 64 bytes per entry)\n\n");
+    std::printf("Dictionary load: readFile + decodeWordList, against reading the file and counting its lines,\n"
+                "each in a fresh process (aim: ratio <= 2.0, memory beyond the file <= 6 bytes per entry)\n\n");
     std::printf("%10s %9s %10s %10s %7s %14s\n", "entries", "file MB", "floor ms", "load ms", "ratio",
                 "B/entry extra");
     struct File {

@@ -1,5 +1,7 @@
-// Start-up to the tray icon, resident memory once idle, and CPU time while
-// idle, of Lexor against the minimal Qt tray program, both watched from
+// Start-up to the tray icon, resident memory once idle (with the number of
+// shared libraries loaded), and CPU time while idle, of Lexor against the
+// minimal Qt tray program, and Lexor's start-up with a dictionary of a
+// million entries against a small one, all watched from
 // outside: started with fork/exec, their tray icons looked for on the X
 // server (a mapped window of that process inside the tray host), their
 // memory and CPU read from /proc, then ended with SIGTERM.
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,19 +29,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "benchcommon.h"
 #include "dict/core/dictcodec.h"
 
 namespace fs = std::filesystem;
+using lexor::bench::median;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 class XServer {
 public:
@@ -154,6 +152,20 @@ double rssMiB(pid_t pid)
     return 0;
 }
 
+// The shared libraries the process has mapped: distinct files named *.so*.
+int sharedLibraries(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/maps");
+    std::set<std::string> files;
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t slash = line.find('/');
+        if (slash != std::string::npos && line.find(".so", slash) != std::string::npos)
+            files.insert(line.substr(slash));
+    }
+    return static_cast<int>(files.size());
+}
+
 // utime + stime in milliseconds.
 double cpuMs(pid_t pid)
 {
@@ -181,7 +193,7 @@ struct Program {
     const char* name;
     std::string path;
     fs::path folder;
-    std::vector<double> startMs, rss;
+    std::vector<double> startMs, rss, libraries;
 };
 
 }  // namespace
@@ -224,14 +236,22 @@ int main(int argc, char* argv[])
     fs::create_directories(minimalFolder);
     fs::copy_file(lexor, lexorFolder / "lexor");
     fs::copy_file(minimal, minimalFolder / "lexor-tray-minimal");
-    std::vector<lexor::dict::Row> rows;
-    for (int i = 0; i < 300; ++i)
-        rows.push_back({"word" + std::to_string(i), "слово " + std::to_string(i)});
-    writeText(lexorFolder / "main.lofw", lexor::dict::encodeRows(rows));
-    writeText(lexorFolder / "lexor.ini", "[General]\r\nDic=main.lofw\r\n\r\n[TextOut]\r\nInterval=5\r\nDelay=5\r\n");
+    // A second copy in a folder of its own with a dictionary of a million
+    // entries: what the size of the dictionary adds to the start.
+    const fs::path largeFolder = scratch / "large";
+    fs::create_directories(largeFolder);
+    fs::copy_file(lexor, largeFolder / "lexor");
+    const std::string settings = "[General]\r\nDic=main.lofw\r\n\r\n[TextOut]\r\nInterval=5\r\nDelay=5\r\n";
+    writeText(lexorFolder / "main.lofw", lexor::dict::encodeRows(lexor::bench::makeRows(300)));
+    writeText(lexorFolder / "lexor.ini", settings);
+    constexpr int kLargeEntries = 1000000;
+    writeText(largeFolder / "main.lofw", lexor::dict::encodeRows(lexor::bench::makeRows(kLargeEntries)));
+    writeText(largeFolder / "lexor.ini", settings);
+    const double largeMB = static_cast<double>(fs::file_size(largeFolder / "main.lofw")) / 1e6;
 
-    Program programs[] = {{"lexor", (lexorFolder / "lexor").string(), lexorFolder, {}, {}},
-                          {"minimal Qt tray", (minimalFolder / "lexor-tray-minimal").string(), minimalFolder, {}, {}}};
+    Program programs[] = {{"lexor", (lexorFolder / "lexor").string(), lexorFolder, {}, {}, {}},
+                          {"minimal Qt tray", (minimalFolder / "lexor-tray-minimal").string(), minimalFolder, {}, {}, {}},
+                          {"lexor, 1,000,000 entries", (largeFolder / "lexor").string(), largeFolder, {}, {}, {}}};
     XServer x;
     constexpr auto kSettle = std::chrono::seconds(3);
 
@@ -258,11 +278,12 @@ int main(int argc, char* argv[])
             p.startMs.push_back(*ms);
             std::this_thread::sleep_for(kSettle);
             p.rss.push_back(rssMiB(pid));
+            p.libraries.push_back(sharedLibraries(pid));
             stop(pid);
         }
     }
 
-    // Idle: both at once over the same stretch of time.
+    // Idle: Lexor and the minimal program at once over the same stretch of time.
     pid_t pids[2];
     for (int i = 0; i < 2; ++i) {
         pids[i] = start(programs[i].path, programs[i].folder);
@@ -286,11 +307,22 @@ int main(int argc, char* argv[])
 
     const double startL = median(programs[0].startMs), startM = median(programs[1].startMs);
     const double rssL = median(programs[0].rss), rssM = median(programs[1].rss);
+    const double libsL = median(programs[0].libraries), libsM = median(programs[1].libraries);
     std::printf("Start-up to the tray icon and memory once idle, against a minimal Qt tray program\n");
-    std::printf("(median of %d runs each; aim: ratio <= 1.3)\n\n", runs);
-    std::printf("%-22s %12s %12s %7s\n", "", "lexor", "minimal", "ratio");
-    std::printf("%-22s %12.1f %12.1f %7.2f\n", "start-up ms", startL, startM, startL / startM);
-    std::printf("%-22s %12.1f %12.1f %7.2f\n", "resident MiB", rssL, rssM, rssL / rssM);
+    std::printf("(median of %d runs each, shared libraries loaded in brackets; aim: ratio <= 1.25)\n\n", runs);
+    std::printf("%-22s %16s %16s %7s\n", "", "lexor", "minimal", "ratio");
+    std::printf("%-22s %9.1f (%3.0f) %9.1f (%3.0f) %7.2f\n", "start-up ms", startL, libsL, startM, libsM,
+                startL / startM);
+    std::printf("%-22s %9.1f (%3.0f) %9.1f (%3.0f) %7.2f\n", "resident MiB", rssL, libsL, rssM, libsM, rssL / rssM);
+    std::printf("%-22s %16.0f %16.0f %7.2f\n", "shared libraries", libsL, libsM, libsL / libsM);
+
+    const double startLarge = median(programs[2].startMs), rssLarge = median(programs[2].rss);
+    std::printf("\nStart-up with a dictionary of 1,000,000 entries (%.1f MB), against 300 entries\n"
+                "(same runs; aim: ratio <= 1.3)\n\n",
+                largeMB);
+    std::printf("%-22s %16s %16s %7s\n", "", "1,000,000", "300", "ratio");
+    std::printf("%-22s %16.1f %16.1f %7.2f\n", "start-up ms", startLarge, startL, startLarge / startL);
+    std::printf("%-22s %16.1f %16.1f %7.2f\n", "resident MiB", rssLarge, rssL, rssLarge / rssL);
     std::printf("\nIdle: CPU time over the same %d s, waiting for the next word (aim: near zero;\n"
                 "the system counts it in steps of %.0f ms)\n\n",
                 idleSeconds, 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK)));

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,7 +84,10 @@ bool writeAllAt(int fd, std::string_view bytes)
     return true;
 }
 
-Result readOpened(int fd, std::size_t sizeHint, std::string& bytes, std::size_t limit)
+// Both buffer types: a std::string for callers that keep text, Bytes for a
+// large file that is decoded and dropped.
+template <typename Buffer>
+Result readOpened(int fd, std::size_t sizeHint, Buffer& bytes, std::size_t limit)
 {
     // The size is a hint only: files in /proc report 0, and files may grow.
     std::size_t have = 0;
@@ -191,6 +195,18 @@ std::string russianReason(const Result& result)
     return result.reason;
 }
 
+void adviseHugePages(void* data, std::size_t bytes) noexcept
+{
+    // Only the whole huge pages inside the buffer; small buffers not at all.
+    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
+    if (bytes < 2 * kHuge)
+        return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 std::string sizeText(std::size_t bytes)
 {
     constexpr std::size_t kMiB = std::size_t(1) << 20;
@@ -202,7 +218,10 @@ std::string sizeText(std::size_t bytes)
     return std::to_string(bytes) + " bytes";
 }
 
-Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
+namespace {
+
+template <typename Buffer>
+Result readWholeInto(const std::string& path, Buffer& bytes, std::size_t limit)
 {
     bytes.clear();
     Descriptor d;
@@ -212,6 +231,18 @@ Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
     if (static_cast<unsigned long long>(st.st_size) > limit)
         return failed(Status::TooLarge, "larger than " + sizeText(limit));
     return readOpened(d.fd, static_cast<std::size_t>(st.st_size), bytes, limit);
+}
+
+}  // namespace
+
+Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
+{
+    return readWholeInto(path, bytes, limit);
+}
+
+Result readWhole(const std::string& path, Bytes& bytes, std::size_t limit)
+{
+    return readWholeInto(path, bytes, limit);
 }
 
 Result writeWhole(const std::string& path, std::string_view bytes)

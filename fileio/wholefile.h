@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace lexor::fileio {
 
@@ -31,11 +34,51 @@ struct Result {
 std::string russianReason(const Result& result);
 std::string russianSystemReason(int error);
 
+// Asks the system to back a large, not yet touched buffer with huge pages:
+// far fewer page faults when it is first written.
+void adviseHugePages(void* data, std::size_t bytes) noexcept;
+
+// An allocator whose resize() leaves new elements uninitialised: a buffer
+// about to be overwritten (a file read into it, text decoded into it) costs
+// no pass that fills it with zeros first.
+template <typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n)
+    {
+        T* p = std::allocator<T>::allocate(n);
+        adviseHugePages(p, n * sizeof(T));
+        return p;
+    }
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A file's bytes, read without filling the buffer first.
+using Bytes = std::vector<char, UninitialisedAllocator<char>>;
+
+inline std::string_view view(const Bytes& bytes) { return {bytes.data(), bytes.size()}; }
+
 // Reads the whole of `path` into `bytes`. Anything but a regular file (a
 // folder, FIFO, device, socket) is refused as NotRegular without waiting on
 // it; a file over `limit` bytes, or one that grows past it while being
 // read, is refused as TooLarge. On failure `bytes` is left empty.
 Result readWhole(const std::string& path, std::string& bytes, std::size_t limit);
+Result readWhole(const std::string& path, Bytes& bytes, std::size_t limit);
 
 // Replaces `path` by `bytes`, or creates it: a temporary file beside it is
 // written and renamed over it, so a failure leaves the old file as it was.

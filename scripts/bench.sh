@@ -12,7 +12,7 @@ if [ "${1:-}" = --quick ]; then
   quick=--quick idle=10 runs=3
 fi
 
-scripts/install-deps.sh test
+scripts/install-deps.sh bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEXOR_BUILD_TESTS=OFF -DLEXOR_BUILD_BENCH=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" --target lexor lexor-bench lexor-tray-minimal lexor-bench-tray >/dev/null
 

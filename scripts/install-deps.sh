@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Lexor needs that are not there yet.
-#   install-deps.sh build   what building and running need
-#   install-deps.sh test    that, plus what the tests need (X server, tray host, tools)
+#   install-deps.sh build   what building and running the program need
+#   install-deps.sh test    that, plus the test framework and what the tests
+#                           run on (X server, window manager, tray hosts, tools)
+#   install-deps.sh bench   build, plus the X server and tray host the
+#                           start-up benchmark runs on
 set -euo pipefail
 
-build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev
-       libgtest-dev libgmock-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n dpkg-dev)
-test=(libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils
+# A font, so that the word and the menus show text on a bare system; the
+# Wayland platform plugin for Wayland sessions without XWayland; Qt's own
+# Russian texts for its dialogs; dpkg-dev computes a package's dependencies.
+build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n
+       dpkg-dev)
+# The package test checks the .deb it makes with lintian and appstreamcli.
+test=(libgtest-dev xvfb xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils
       lintian appstream)
+bench=(xvfb x11-utils trayer)
 
 wanted=("${build[@]}")
-[ "${1:-build}" = test ] && wanted+=("${test[@]}")
+case "${1:-build}" in
+  build) ;;
+  test) wanted+=("${test[@]}") ;;
+  bench) wanted+=("${bench[@]}") ;;
+  *) echo "usage: $0 [build|test|bench]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${wanted[@]}"; do

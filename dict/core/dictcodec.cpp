@@ -174,13 +174,13 @@ std::string_view WordList::entry(int index) const
         return {};
     const std::size_t i = static_cast<std::size_t>(index) - 1;
     const std::uint32_t begin = i == 0 ? 0 : ends_[i - 1];
-    return std::string_view(text_).substr(begin, ends_[i] - begin);
+    return std::string_view(text_.data() + begin, ends_[i] - begin);
 }
 
 void WordList::clear()
 {
-    std::string().swap(text_);
-    std::vector<std::uint32_t>().swap(ends_);
+    decltype(text_)().swap(text_);
+    decltype(ends_)().swap(ends_);
 }
 
 void WordList::beginLoad()
@@ -196,7 +196,14 @@ void WordList::appendDisplayLine(std::string_view line)
         hashes += c == '#';
     if (text_.size() + line.size() + 2 * hashes + 2 > kMaxTextBytes || ends_.size() >= kMaxEntries)
         return;
-    appendDisplayForm(text_, line);
+    text_.push_back(' ');
+    for (char c : line) {
+        if (c == '#')
+            text_.insert(text_.end(), {' ', '-', ' '});
+        else
+            text_.push_back(c);
+    }
+    text_.push_back(' ');
     ends_.push_back(static_cast<std::uint32_t>(text_.size()));
 }
 
@@ -207,9 +214,7 @@ void WordList::reserveBytes(std::size_t bytes)
 
 std::size_t WordList::memoryBytes() const
 {
-    // A short string lives inside the object and costs no heap.
-    const std::size_t textHeap = text_.capacity() > std::string().capacity() ? text_.capacity() + 1 : 0;
-    return textHeap + ends_.capacity() * sizeof(std::uint32_t);
+    return text_.capacity() + ends_.capacity() * sizeof(std::uint32_t);
 }
 
 // --- Readers ----------------------------------------------------------------
@@ -243,7 +248,8 @@ LoadResult decodeWordList(std::string_view storedBytes, WordList& list)
     }
 
     // One spare byte of offsets and four of text: the loop below stores
-    // without testing what the byte was.
+    // without testing what the byte was. Neither buffer is zero-filled: the
+    // loop writes every byte that is kept.
     list.text_.resize(textBytes + 4);
     list.ends_.resize(entries + 2);
     char* const base = list.text_.data();
@@ -363,9 +369,10 @@ FileResult failure(FileStatus status, const char* what, const std::string& path,
 
 }  // namespace
 
-FileResult readFile(const std::string& path, std::string& bytes)
+namespace {
+
+FileResult readResult(const fileio::Result& r, const std::string& path)
 {
-    const fileio::Result r = fileio::readWhole(path, bytes, kDictionaryLimit);
     switch (r.status) {
     case fileio::Status::Ok:
         return {};
@@ -376,6 +383,18 @@ FileResult readFile(const std::string& path, std::string& bytes)
     default:
         return failure(FileStatus::ReadFailed, "Ошибка чтения файла", path, r);
     }
+}
+
+}  // namespace
+
+FileResult readFile(const std::string& path, std::string& bytes)
+{
+    return readResult(fileio::readWhole(path, bytes, kDictionaryLimit), path);
+}
+
+FileResult readFile(const std::string& path, fileio::Bytes& bytes)
+{
+    return readResult(fileio::readWhole(path, bytes, kDictionaryLimit), path);
 }
 
 FileResult writeFileAtomic(const std::string& path, std::string_view bytes)

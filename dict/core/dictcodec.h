@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/wholefile.h"
+
 namespace lexor::dict {
 
 // Fixed for all time: files only move between builds that agree on it.
@@ -80,8 +82,9 @@ private:
     // Fills both buffers in one pass at their exact size.
     friend LoadResult decodeWordList(std::string_view stored, WordList& list);
 
-    std::string text_;
-    std::vector<std::uint32_t> ends_;      // ends_[i]: end of entry i+1 in text_
+    // Filled by the loader in one pass: no zeros written first.
+    fileio::Bytes text_;
+    std::vector<std::uint32_t, fileio::UninitialisedAllocator<std::uint32_t>> ends_;  // ends_[i]: end of entry i+1
 };
 
 enum class LoadResult { Ok, BadHeader };
@@ -126,6 +129,9 @@ inline constexpr std::size_t kDictionaryLimit = std::size_t(1) << 30;
 // kDictionaryLimit as one that cannot be read (ReadFailed). On failure
 // `bytes` is left empty.
 FileResult readFile(const std::string& path, std::string& bytes);
+// The same into a buffer that is not zero-filled first: for the word list,
+// which decodes the bytes and drops them.
+FileResult readFile(const std::string& path, fileio::Bytes& bytes);
 // Atomic: writes a temporary file beside `path`, then renames it over `path`.
 // On failure the previous file is left as it was. A target that is no
 // regular file is refused (OpenFailed); in a folder that refuses the

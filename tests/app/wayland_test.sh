@@ -4,7 +4,18 @@
 # Wayland itself; either way it runs and ends in order on SIGTERM.
 set -u
 lexor=$1
-command -v weston >/dev/null && command -v Xwayland >/dev/null || { echo "weston or Xwayland missing"; exit 77; }
+# A missing tool skips the test, except under CI=true where it must not pass
+# for a green run.
+if ! command -v weston >/dev/null || ! command -v Xwayland >/dev/null; then
+  echo "weston or Xwayland missing (scripts/install-deps.sh test installs them)"
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+fi
+# XWayland makes its socket in /tmp/.X11-unix, which only an X server that
+# ran before creates; on a fresh machine it is missing and XWayland fails.
+if [ ! -d /tmp/.X11-unix ]; then
+  mkdir -m 1777 /tmp/.X11-unix 2>/dev/null || [ -d /tmp/.X11-unix ] || { echo "FAIL: cannot create /tmp/.X11-unix"; exit 1; }
+fi
 
 work=$(mktemp -d)
 export XDG_RUNTIME_DIR=$work/run
@@ -16,7 +27,12 @@ fail() { echo "FAIL: $*"; echo "--- weston log"; tail -n 20 "$work/weston.log"; 
 
 weston --backend=headless-backend.so --socket=lexor-wl --xwayland --idle-time=0 >"$work/weston.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do grep -q "xserver listening on display" "$work/weston.log" && break; sleep 0.1; done
+# wait_for SECONDS CMD...: polls until CMD succeeds; 1 on time-out.
+wait_for() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do ((SECONDS < deadline)) || return 1; sleep 0.1; done
+}
+wait_for 60 grep -q "xserver listening on display" "$work/weston.log"
 xdisplay=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$work/weston.log" | head -n1)
 [ -n "$xdisplay" ] || fail "weston did not start XWayland"
 
@@ -38,12 +54,8 @@ stop_and_check() {  # pid folder
 a=$(folder with-xwayland)
 (cd "$a" && exec env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=lexor-wl DISPLAY="$xdisplay" ./lexor) &
 pid=$!; pids+=($pid)
-found=""
-for _ in $(seq 100); do
-  xwininfo -display "$xdisplay" -root -tree 2>/dev/null | grep -q '("lexor" "lexor")' && { found=1; break; }
-  sleep 0.1
-done
-[ -n "$found" ] || fail "no X11 window of the program under XWayland"
+x11_window() { xwininfo -display "$xdisplay" -root -tree 2>/dev/null | grep -q '("lexor" "lexor")'; }
+wait_for 60 x11_window || fail "no X11 window of the program under XWayland"
 kill -0 $pid 2>/dev/null || fail "program ended early"
 stop_and_check $pid "$a"
 echo "ok: Wayland session with XWayland runs through X11"
@@ -52,7 +64,9 @@ echo "ok: Wayland session with XWayland runs through X11"
 b=$(folder no-xwayland)
 (cd "$b" && exec env -u QT_QPA_PLATFORM -u DISPLAY XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=lexor-wl ./lexor) &
 pid=$!; pids+=($pid)
-sleep 3
+# Its quit signals are caught once it has connected to the display.
+catches_sigterm() { (( 0x$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null || echo 0) & 0x4000 )); }
+wait_for 60 catches_sigterm || fail "program did not come up on Wayland"
 kill -0 $pid 2>/dev/null || fail "program did not keep running on Wayland"
 if xwininfo -display "$xdisplay" -root -tree 2>/dev/null | grep -q '"lexor" "lexor"'; then
   fail "program used X11 although no DISPLAY was given"

@@ -24,10 +24,8 @@ e2e_wait_icon typing
 e2e_menu_command typing Down
 e2e_wait_window typing '^Мои словари$'
 EDITOR=$WIN
-timeout 5 xdotool windowactivate --sync "$EDITOR" >/dev/null 2>&1
-e2e_wait_for 10 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$EDITOR" ]' || fail "the editor did not get the focus"
-# Fully faded in, the first cell's editor open.
-sleep 1
+e2e_wait_opaque "$EDITOR"
+e2e_wait_active "$EDITOR"
 
 SAVED="$WORK/typed.lofw"
 keys() { xdotool key --delay 60 "$@"; }
@@ -47,38 +45,36 @@ text pyos
 keys Return
 e2e_shot editor-typed.png
 keys ctrl+s
-e2e_wait_window typing '^Сохранить|^Save' 15
+e2e_wait_window typing '^Сохранить|^Save' 30
 DIALOG=$WIN
-sleep 0.5
+e2e_wait_active "$DIALOG"
 text "$SAVED"
 keys Return
-e2e_wait_for 15 test -s "$SAVED" || fail "Ctrl+S wrote no file"
-e2e_wait_for 10 eval '! e2e_viewable '"$DIALOG" || fail "the save dialog stayed open"
+e2e_wait_for 30 test -s "$SAVED" || fail "Ctrl+S wrote no file"
+e2e_wait_for 30 eval '! e2e_viewable '"$DIALOG" || fail "the save dialog stayed open"
 EXPORTED=$("$LEXOR_DICT" export "$SAVED") || fail "lexor-dict cannot read the saved file"
 echo "saved: $(printf '%s' "$EXPORTED" | tr '\t\n' '/ ')"
 check "the typed cells reached the file as typed" \
     test "$EXPORTED" = $'XYZabcdef\tcat\ndog\tpyos\n\t'
 
 # One more word, then Alt+F4: the question comes, Escape keeps the editor.
-timeout 5 xdotool windowactivate --sync "$EDITOR" >/dev/null 2>&1
-sleep 0.3
+e2e_wait_active "$EDITOR"
 text fox
 keys alt+F4
-e2e_wait_window typing '^Lexor 1\.7 beta$' 15
+e2e_wait_window typing '^Lexor 1\.7 beta$' 30
 QUESTION=$WIN
 e2e_shot editor-question.png
 keys Escape
-e2e_wait_for 10 eval '! e2e_viewable '"$QUESTION" || fail "Escape did not close the question"
-sleep 1
+e2e_wait_for 30 eval '! e2e_viewable '"$QUESTION" || fail "Escape did not close the question"
+# The second Alt+F4 below asks again only if the editor stayed open.
 check "Cancel keeps the editor open" e2e_viewable "$EDITOR"
 check "nothing was written on Cancel" test "$("$LEXOR_DICT" export "$SAVED")" = "$EXPORTED"
 
-timeout 5 xdotool windowactivate --sync "$EDITOR" >/dev/null 2>&1
-sleep 0.3
+e2e_wait_active "$EDITOR"
 keys alt+F4
-e2e_wait_window typing '^Lexor 1\.7 beta$' 15
+e2e_wait_window typing '^Lexor 1\.7 beta$' 30
 keys Return
-e2e_wait_for 10 eval '! e2e_viewable '"$EDITOR" || fail "the editor did not close after saving"
+e2e_wait_for 30 eval '! e2e_viewable '"$EDITOR" || fail "the editor did not close after saving"
 check "Save in the question wrote the last word to the current file" \
     test "$("$LEXOR_DICT" export "$SAVED")" = $'XYZabcdef\tcat\ndog\tpyos\nfox\t'
 echo "PASS"

@@ -36,14 +36,18 @@ e2e_init() {
     export http_proxy=http://127.0.0.1:9 HTTP_PROXY=http://127.0.0.1:9 no_proxy='' NO_PROXY=''
 }
 
-# e2e_require TOOL...: exits with 77 (ctest: skipped) when a tool is missing.
+# e2e_require TOOL...: a missing tool skips the test (exit 77), except under
+# CI=true, where a dropped install step must not pass for a green run.
 e2e_require() {
     local t
     for t in "$@"; do
-        if ! command -v "$t" >/dev/null 2>&1; then
-            echo "SKIPPED: '$t' is not installed (scripts/install-deps.sh test installs it)"
-            exit 77
+        command -v "$t" >/dev/null 2>&1 && continue
+        if [ "${CI:-}" = true ]; then
+            echo "FAIL: '$t' is not installed (scripts/install-deps.sh test installs it)" >&2
+            exit 1
         fi
+        echo "SKIPPED: '$t' is not installed (scripts/install-deps.sh test installs it)"
+        exit 77
     done
 }
 
@@ -222,7 +226,7 @@ e2e_tray_icon() {
 }
 
 e2e_wait_icon() {
-    e2e_wait_for "${2:-30}" e2e_tray_icon "$1" >/dev/null || fail "no tray icon from '$1'"
+    e2e_wait_for "${2:-60}" e2e_tray_icon "$1" >/dev/null || fail "no tray icon from '$1'"
     ICON[$1]=$(e2e_tray_icon "$1")
     ICON_SEEN[$1]=$(now_ms)
 }
@@ -336,25 +340,63 @@ e2e_open_menu() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "${ICON[$1]}")"
     xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-    e2e_wait_for 10 e2e_menu_window "$1" >/dev/null || fail "right click on the tray icon of '$1' opened no menu"
+    e2e_wait_for 30 e2e_menu_window "$1" >/dev/null || fail "right click on the tray icon of '$1' opened no menu"
     MENU=$(e2e_menu_window "$1")
+}
+
+# e2e_look WINDOW: a fingerprint of what the window shows now.
+e2e_look() { import -window "$1" -depth 8 rgb:- 2>/dev/null | md5sum; }
+
+# e2e_menu_key KEY: presses a key in the open menu (MENU) and waits until the
+# highlight has moved. A key pressed before the menu holds the keyboard is
+# lost; it is pressed once more when nothing has changed after a long wait.
+e2e_menu_key() {
+    local before try
+    before=$(e2e_look "$MENU")
+    for try in 1 2; do
+        xdotool key "$1"
+        e2e_wait_for 15 eval '[ "$(e2e_look "$MENU")" != "$before" ]' && return 0
+    done
+    fail "the menu did not react to $1"
 }
 
 # e2e_menu_command NAME KEY...: opens the tray menu and picks an item with
 # the keyboard (Down from the top, Up from the bottom).
 e2e_menu_command() {
-    local name=$1
+    local name=$1 k
     shift
     e2e_open_menu "$name"
-    sleep 0.3
-    xdotool key --delay 120 "$@" Return
+    for k in "$@"; do e2e_menu_key "$k"; done
+    xdotool key Return
 }
 
 # e2e_wait_window NAME TITLE_REGEX [TIMEOUT_S]: sets WIN.
 e2e_wait_window() {
-    e2e_wait_for "${3:-20}" eval '[ -n "$(e2e_windows "'"$1"'" "'"$2"'")" ]' ||
+    e2e_wait_for "${3:-30}" eval '[ -n "$(e2e_windows "'"$1"'" "'"$2"'")" ]' ||
         fail "no window titled /$2/ from '$1'"
     WIN=$(e2e_windows "$1" "$2" | head -n 1)
+}
+
+# e2e_wait_opaque WINDOW: waits until the window has faded in completely.
+e2e_wait_opaque() {
+    local w=$1
+    e2e_wait_for 30 eval 'xprop -id "$w" _NET_WM_WINDOW_OPACITY 2>/dev/null | grep -qE "4294967295|not found"' ||
+        fail "window $1 did not fade in completely"
+}
+
+# e2e_wait_painted WINDOW: waits until the window shows more than a plain
+# surface (text, frames), i.e. it has been painted.
+e2e_wait_painted() { e2e_wait_for 30 e2e_painted "$1" || fail "window $1 was not painted"; }
+e2e_painted() { (($(import -window "$1" -format "%k" info: 2>/dev/null || echo 0) > 2)); }
+
+# e2e_wait_active WINDOW: gives the window the focus and waits until it has it.
+e2e_wait_active() {
+    local w=$1 try
+    for try in 1 2; do
+        timeout 10 xdotool windowactivate --sync "$w" >/dev/null 2>&1
+        e2e_wait_for 15 eval '[ "$(xdotool getactivewindow 2>/dev/null)" = "$w" ]' && return 0
+    done
+    fail "window $w did not get the focus"
 }
 
 # e2e_close_window WINDOW: the window manager's close request (Alt+F4), as a
@@ -362,10 +404,10 @@ e2e_wait_window() {
 # CLOSE_SENT, the time of the request.
 e2e_close_window() {
     local w=$1
-    timeout 5 xdotool windowactivate --sync "$w" >/dev/null 2>&1
+    e2e_wait_active "$w"
     CLOSE_SENT=$(now_ms)
     xdotool key alt+F4
-    e2e_wait_for 10 eval '! e2e_viewable '"$w" || fail "window $w did not close on Alt+F4"
+    e2e_wait_for 30 eval '! e2e_viewable '"$w" || fail "window $w did not close on Alt+F4"
 }
 
 # ---- screenshots

@@ -72,12 +72,12 @@ START_IN=$(value "$MENU_ENTRY" Path)
 (cd "$START_IN" && eval "exec $EXEC") >"$WORK/portable.out" 2>"$WORK/portable.err" &
 PID[portable]=$!
 e2e_wait_icon portable
-sleep 1
+# A message would have come before the tray icon.
 check "it started without a message (settings and main.lofw found)" \
     test -z "$(e2e_windows portable '^Lexor 1\.7 beta')"
 e2e_shot portable.png
 kill -TERM "${PID[portable]}"
-e2e_wait_exit portable 20
+e2e_wait_exit portable 60
 check "SIGTERM ends it with exit code 0 (got $RC)" test "$RC" = 0
 check "it stored WordCount 2 in the moved folder (got '$(e2e_word_count portable)')" \
     test "$(e2e_word_count portable)" = 2

@@ -3,7 +3,9 @@
 # Four copies run from four folders at once, so that one minute of waiting
 # covers them all:
 #   "editor", "options", "about": each opens its window from the menu and
-#       keeps it open past the interval; no word may appear meanwhile;
+#       keeps it open past the moment its next word was due; no word may
+#       appear while the window is open (on a busy machine a word may have
+#       come before the window opened: it starts the count anew);
 #   "resume": opens the options first and closes them at once; its first
 #       word must come one full interval after the close, not one after the
 #       start.
@@ -26,7 +28,7 @@ for c in "${COPIES[@]}"; do e2e_launch "$c"; done
 for c in "${COPIES[@]}"; do e2e_wait_icon "$c"; done
 e2e_start_watch
 
-declare -A WIN_OF=()
+declare -A WIN_OF=() OPENED=()
 # e2e_open NAME KEYS TITLE_REGEX SHOT [readme]: picks the item, waits for
 # its window, takes a screenshot (and a picture of the window for the README).
 e2e_open() {
@@ -35,9 +37,11 @@ e2e_open() {
     e2e_menu_command "$c" $keys
     e2e_wait_window "$c" "$title"
     WIN_OF[$c]=$WIN
+    OPENED[$c]=$(now_ms)
     echo "ok: '$c' opened the window \"$(xdotool getwindowname "$WIN")\" ($WIN)"
-    # Fully faded in before the picture.
-    sleep 1
+    # Fully faded in and painted before the picture.
+    e2e_wait_opaque "$WIN"
+    e2e_wait_painted "$WIN"
     local frame
     frame=$(e2e_frame "$WIN")
     e2e_geometry "$frame"
@@ -78,8 +82,7 @@ band() {
 }
 BANDS=()
 for i in 1 2 3 4 5 6; do
-    xdotool key Down
-    sleep 0.3
+    e2e_menu_key Down
     BANDS+=("$(band "$i")")
 done
 echo "highlighted rows, Down 1 to 6: ${BANDS[*]/ /-}"
@@ -98,30 +101,40 @@ check "items 1-2 and 3-4 adjoin, a separator lies between 2-3 and between 4-5 ($
             starts[2] - starts[1] > h && starts[4] - starts[3] > h))"
 check "the menu ends below the fifth item (height $MH)" eval "((MH >= starts[4] + h && MH <= starts[4] + h + 12))"
 xdotool key Escape
-e2e_wait_for 5 eval '! e2e_viewable '"$MENU" || fail "Escape did not close the menu"
+e2e_wait_for 30 eval '! e2e_viewable '"$MENU" || fail "Escape did not close the menu"
 
 # ---- three windows held open past the interval
 e2e_open editor "Down" '^Мои словари$' editor readme
 e2e_open options "Down Down" '^Lexor 1\.7 beta - Настройки$' options readme
 e2e_open about "Up Up" '^О программе\.\.\.$' about readme
-# Hold the three windows open past the moment their first word was due.
+# words_since NAME TIME_MS: the copy's words that came after that moment.
+words_since() { awk -v c="$1" -v t="$2" '$2 == c && $4 == "on" && $1 > t' "$WORK/words.log"; }
+# Hold the three windows open past the moment their next word was due: one
+# interval (and some slack) after the last word shown before the window
+# opened, or else after start-up.
 hold_until=0
 for c in editor options about; do
-    ((ICON_SEEN[$c] + 70000 > hold_until)) && hold_until=$((ICON_SEEN[$c] + 70000))
+    due=$((ICON_SEEN[$c] + 70000))
+    last=$(awk -v c="$c" -v t="${OPENED[$c]}" '$2 == c && $4 == "on" && $1 <= t {w = $1} END {print w}' "$WORK/words.log")
+    if [ -n "$last" ]; then
+        echo "'$c' showed a word before its window opened (the machine is slow): it counts from there"
+        due=$((last + 70000))
+    fi
+    ((due > hold_until)) && hold_until=$due
 done
 echo "keeping the windows open for $(((hold_until - $(now_ms)) / 1000)) s"
 while (($(now_ms) < hold_until)); do
     for c in editor options about; do
         e2e_viewable "${WIN_OF[$c]}" || fail "the window of '$c' closed by itself"
     done
-    if [ ! -e "$ART/word-after-window.png" ] && [ -n "$(e2e_word_event resume on)" ]; then
-        sleep 0.3
+    if [ ! -e "$ART/word-after-window.png" ] && read -r _ w < <(e2e_word_event resume on); then
+        e2e_wait_for 5 e2e_painted "$w"
         e2e_shot word-after-window.png
     fi
     sleep 1
 done
 for c in editor options about; do
-    check "'$c' showed no word while a window from its menu was open" test -z "$(e2e_word_event "$c" on)"
+    check "'$c' showed no word while a window from its menu was open" test -z "$(words_since "$c" "${OPENED[$c]}")"
 done
 e2e_shot windows-open.png
 
@@ -132,7 +145,7 @@ done
 
 # The cycle went on: "resume" showed its word one interval after its window
 # closed.
-e2e_wait_for 30 eval '[ -n "$(e2e_word_event resume on)" ]' || fail "'resume' showed no word after its window closed"
+e2e_wait_for 60 eval '[ -n "$(e2e_word_event resume on)" ]' || fail "'resume' showed no word after its window closed"
 read -r t _ < <(e2e_word_event resume on)
 [ -e "$ART/word-after-window.png" ] || e2e_shot word-after-window.png
 after=$((t - RESUMED))
@@ -141,6 +154,6 @@ echo "'resume': word $after ms after its window was seen gone, $((t - RESUME_SEN
 check "'resume': the first word comes one full interval after the window closed" \
     eval "((t - RESUME_SENT >= 59000 && after <= 65000))"
 for c in editor options about; do
-    check "'$c' still shows no word right after its window closed" test -z "$(e2e_word_event "$c" on)"
+    check "'$c' still shows no word right after its window closed" test -z "$(words_since "$c" "${OPENED[$c]}")"
 done
 echo "PASS"

@@ -16,8 +16,8 @@ e2e_init "$3"
 e2e_start_x
 e2e_start_icewm
 
-e2e_copy right $'[TextOut]\nInterval=1\nDelay=5\nBgColor=$000000FF\n[Status]\nWordCount=2\n'
-e2e_copy left $'[TextOut]\nInterval=1\nDelay=5\nPosition=1\nColor=clYellow\nBgColor=$00FF0000\n[Status]\nWordCount=3\n'
+e2e_copy right $'[TextOut]\nInterval=1\nDelay=8\nBgColor=$000000FF\n[Status]\nWordCount=2\n'
+e2e_copy left $'[TextOut]\nInterval=1\nDelay=8\nPosition=1\nColor=clYellow\nBgColor=$00FF0000\n[Status]\nWordCount=3\n'
 declare -A BG=([right]='#FF0000' [left]='#0000FF') INK=([right]='#FFFFFF' [left]='#FFFF00')
 declare -A TEXT=([right]=' cat - кошка ' [left]=' dog - собака ')
 COPIES=(right left)
@@ -30,22 +30,46 @@ for c in "${COPIES[@]}"; do
 done
 echo "waiting a minute for the first words"
 
-# Look at each word while it is shown; the watcher keeps the times.
+# word_painted NAME WINDOW IMAGE: true once the screenshot shows the window
+# placed and painted: its corners in the background colour and some text in
+# its own. Sets GEOM.
+word_painted() {
+    local c=$1 img=$3
+    e2e_geometry "$2" || return 1
+    GEOM[$c]="$GX $GY $GW $GH"
+    [ "$(e2e_pixel "$img" "$GX" "$GY")" = "${BG[$c]}" ] &&
+        [ "$(e2e_pixel "$img" $((GX + GW - 1)) $((GY + GH - 1)))" = "${BG[$c]}" ] &&
+        fgt "$(e2e_share "$img" "${GW}x${GH}+${GX}+${GY}" "${INK[$c]}")" 0.003
+}
+
+# Look at each word while it is shown, until it is seen painted; one
+# screenshot serves every word waiting to be looked at, since both copies
+# show theirs at about the same time. The watcher keeps the times.
 e2e_start_watch
-declare -A SEEN=() GONE=() GEOM=() TASKBAR=()
+declare -A SEEN=() WORD=() LOOKED=() GONE=() GEOM=() TASKBAR=()
 deadline=$((LAUNCHED[right] + 100000))
 while :; do
+    waiting=()
     for c in "${COPIES[@]}"; do
-        [ -z "${SEEN[$c]:-}" ] || continue
-        read -r t w < <(e2e_word_event "$c" on) || continue
-        SEEN[$c]=$t
-        # Let it be placed and painted before looking.
-        sleep 0.4
-        e2e_viewable "$w" || fail "the word of '$c' was gone before it could be looked at"
-        e2e_geometry "$w" && GEOM[$c]="$GX $GY $GW $GH"
-        TASKBAR[$c]=$(e2e_taskbar_entries "$c")
-        e2e_shot "word-$c.png"
+        if [ -z "${SEEN[$c]:-}" ] && read -r t w < <(e2e_word_event "$c" on); then
+            SEEN[$c]=$t
+            WORD[$c]=$w
+        fi
+        [ -n "${SEEN[$c]:-}" ] && [ -z "${LOOKED[$c]:-}" ] && waiting+=("$c")
     done
+    if ((${#waiting[@]} > 0)); then
+        e2e_shot screen.png
+        for c in "${waiting[@]}"; do
+            if word_painted "$c" "${WORD[$c]}" "$ART/screen.png"; then
+                cp "$ART/screen.png" "$ART/word-$c.png"
+                TASKBAR[$c]=$(e2e_taskbar_entries "$c")
+                LOOKED[$c]=1
+            elif ! e2e_viewable "${WORD[$c]}"; then
+                fail "the word of '$c' was gone before it was seen painted"
+            fi
+        done
+        continue
+    fi
     for c in "${COPIES[@]}"; do
         [ -n "${SEEN[$c]:-}" ] && read -r t w < <(e2e_word_event "$c" off) && GONE[$c]=$t
     done
@@ -53,6 +77,7 @@ while :; do
     (($(now_ms) > deadline)) && fail "no word came and went within 100 s: $(cat "$WORK/words.log")"
     sleep 0.2
 done
+rm -f "$ART/screen.png"
 
 for c in "${COPIES[@]}"; do
     after=$((SEEN[$c] - LAUNCHED[$c]))
@@ -63,7 +88,7 @@ for c in "${COPIES[@]}"; do
     # moment the tray icon was seen; the rest is polling slack.
     check "'$c': the first word comes one interval after start" \
         eval "((after >= 59000 && SEEN[$c] - ICON_SEEN[$c] <= 65000))"
-    check "'$c': the word stays for Delay (5 s)" eval "((shown >= 4000 && shown <= 7000))"
+    check "'$c': the word stays for Delay (8 s)" eval "((shown >= 7000 && shown <= 11000))"
     case $c in
     right) check "'right': word window at the top-right corner" eval "((X + W == E2E_SCREEN_W && Y == 0))" ;;
     left) check "'left': word window at the top-left corner" eval "((X == 0 && Y == 0))" ;;
@@ -105,12 +130,12 @@ e2e_crop word-right.png readme-word.png $((X - 120)) 0 $((W + 120)) $((H + 40))
 check "'right' stored the next WordCount 3 once its word was hidden (got $(e2e_word_count right))" \
     test "$(e2e_word_count right)" = 3
 e2e_menu_command right Up
-e2e_wait_exit right 20
+e2e_wait_exit right 60
 check "\"Выход\" ends the program with exit code 0 (got $RC)" test "$RC" = 0
 check "\"Выход\" stores the next WordCount 3 (got $(e2e_word_count right))" test "$(e2e_word_count right)" = 3
 
 kill -TERM "${PID[left]}"
-e2e_wait_exit left 20
+e2e_wait_exit left 60
 check "SIGTERM ends the program with exit code 0 (got $RC)" test "$RC" = 0
 check "SIGTERM stores the next WordCount 4 (got $(e2e_word_count left))" test "$(e2e_word_count left)" = 4
 echo "PASS"

@@ -326,6 +326,10 @@ TEST_F(DictFiles, WriteThenReadWithAUtf8Name)
     ASSERT_EQ(readFile(name, bytes).status, FileStatus::Ok);
     EXPECT_EQ(bytes, stored + "more");
     EXPECT_EQ(entriesOf("."), QStringList{"мой словарь.lofw"});  // no temporary left
+    // The word list's buffer, not zero-filled first, gets the same bytes.
+    lexor::fileio::Bytes raw(3, 'x');
+    ASSERT_EQ(readFile(name, raw).status, FileStatus::Ok);
+    EXPECT_EQ(lexor::fileio::view(raw), stored + "more");
 }
 
 TEST_F(DictFiles, ReadFailures)
