@@ -166,23 +166,20 @@ void DictGridModel::edit(dict::RowEdit e)
     emit edited();
 }
 
-void DictGridModel::undo()
-{
-    if (!history_.canUndo())
-        return;
-    dict::RowEdit e = history_.takeUndo();
-    apply(e);
-    history_.undone(std::move(e));
-    emit edited();
-}
+void DictGridModel::undo() { replay(false); }
 
-void DictGridModel::redo()
+void DictGridModel::redo() { replay(true); }
+
+void DictGridModel::replay(bool forward)
 {
-    if (!history_.canRedo())
+    if (!(forward ? history_.canRedo() : history_.canUndo()))
         return;
-    dict::RowEdit e = history_.takeRedo();
+    dict::RowEdit e = forward ? history_.takeRedo() : history_.takeUndo();
     apply(e);
-    history_.redone(std::move(e));
+    if (forward)
+        history_.redone(std::move(e));
+    else
+        history_.undone(std::move(e));
     emit edited();
 }
 

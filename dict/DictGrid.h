@@ -60,6 +60,8 @@ signals:
 
 private:
     void apply(lexor::dict::RowEdit& e);
+    // One step back (undo) or forth (redo) in the history.
+    void replay(bool forward);
 
     std::vector<lexor::dict::Row> rows_;
     lexor::dict::EditHistory history_;

@@ -390,21 +390,16 @@ void TDict::DeleteItemClick()
     keepCurrentCell(rows.empty() ? 0 : rows.front(), column);
 }
 
-void TDict::UndoItemClick()
-{
-    StringGrid->finishEditing();
-    const int row = Row() - 1;
-    const int column = currentColumn();
-    GridModel->undo();
-    keepCurrentCell(row, column);
-}
+void TDict::UndoItemClick() { replayHistory(&DictGridModel::undo); }
 
-void TDict::RedoItemClick()
+void TDict::RedoItemClick() { replayHistory(&DictGridModel::redo); }
+
+void TDict::replayHistory(void (DictGridModel::*step)())
 {
     StringGrid->finishEditing();
     const int row = Row() - 1;
     const int column = currentColumn();
-    GridModel->redo();
+    (GridModel->*step)();
     keepCurrentCell(row, column);
 }
 

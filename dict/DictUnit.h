@@ -155,6 +155,8 @@ private:
     void setCurrentCell(int modelRow, int column);
     // After a command changed the rows: the current cell back inside them.
     void keepCurrentCell(int modelRow, int column);
+    // Undo or redo, with the current cell kept inside the rows.
+    void replayHistory(void (DictGridModel::*step)());
     int currentColumn() const;
     // Rows touched by the selection, or the current row (model rows).
     std::vector<int> selectedRows() const;
