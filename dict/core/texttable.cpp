@@ -1,5 +1,7 @@
 #include "dict/core/texttable.h"
 
+#include "text/core/text.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -206,10 +208,7 @@ std::size_t invalidUtf8(std::string_view s)
 
 bool endsWithNoCase(std::string_view s, std::string_view suffix)
 {
-    if (s.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+    return s.size() >= suffix.size() && text::equalsIgnoringCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
 
