@@ -32,6 +32,18 @@ WordWindowSettings readWordWindowSettings(const IniFile& ini) {
     return s;
 }
 
+Extras readExtras(const IniFile& ini) {
+    Extras e;
+    e.pauseItem = ini.readInteger(kExtras, kPauseItem, 0) == 1;
+    e.paused = e.pauseItem && ini.readInteger(kStatus, kPaused, 0) == 1;
+    e.quietWhenBusy = ini.readInteger(kExtras, kQuietWhenBusy, 0) == 1;
+    const int reveal = ini.readInteger(kExtras, kRevealAfter, 0);
+    // Same bounds as Delay: a reveal can wait no longer than a timer can.
+    if (reveal > 0) e.revealAfterMs = delayMs(reveal);
+    e.speak = ini.readString(kExtras, kSpeak, "");
+    return e;
+}
+
 std::string badColorMessage(std::string_view key, std::string_view text) {
     // A garbage line can be huge; the message stays readable.
     constexpr std::size_t kMaxShown = 80;

@@ -16,6 +16,7 @@ inline constexpr std::string_view kFileName = "lexor.ini";
 inline constexpr std::string_view kGeneral = "General";
 inline constexpr std::string_view kTextOut = "TextOut";
 inline constexpr std::string_view kStatus = "Status";
+inline constexpr std::string_view kExtras = "Extras";
 
 inline constexpr std::string_view kDic = "Dic";
 inline constexpr std::string_view kFont = "Font";
@@ -30,6 +31,24 @@ inline constexpr std::string_view kAlpha = "Alpha";
 inline constexpr std::string_view kBeep = "Beep";
 inline constexpr std::string_view kBlink = "Blink";
 inline constexpr std::string_view kWordCount = "WordCount";
+inline constexpr std::string_view kPaused = "Paused";
+
+// [Extras]: learning aids, all off unless the user switches them on.
+inline constexpr std::string_view kPauseItem = "PauseItem";
+inline constexpr std::string_view kQuietWhenBusy = "QuietWhenBusy";
+inline constexpr std::string_view kRevealAfter = "RevealAfter";
+inline constexpr std::string_view kSpeak = "Speak";
+
+// The learning aids as the word window applies them. With none of the keys
+// present every aid is off and the word window behaves as it always has.
+struct Extras {
+    bool pauseItem = false;      // PauseItem=1: the tray menu offers "Пауза"
+    bool paused = false;         // [Status] Paused=1, honoured only with pauseItem
+    bool quietWhenBusy = false;  // QuietWhenBusy=1
+    int revealAfterMs = 0;       // RevealAfter seconds; 0 (or less) is off
+    std::string speak;           // language code, empty: off
+};
+Extras readExtras(const IniFile& ini);
 
 // Defaults of the word window's loader and of the options window: they differ
 // in Size and Delay.

@@ -256,3 +256,28 @@ TEST(OptionsValues, WriteOrderAndCodes) {
     EXPECT_EQ(back.style, 3);
     EXPECT_TRUE(errors.empty());
 }
+
+TEST(Extras, OffWithoutKeysAndReadAsWritten) {
+    const Extras none = readExtras(IniFile("[Status]\r\nPaused=1\r\n"));
+    EXPECT_FALSE(none.pauseItem);
+    EXPECT_FALSE(none.paused);  // a stored pause means nothing without the item
+    EXPECT_FALSE(none.quietWhenBusy);
+    EXPECT_EQ(none.revealAfterMs, 0);
+    EXPECT_EQ(none.speak, "");
+
+    const Extras all = readExtras(IniFile(
+        "[extras]\r\nPauseItem=1\r\nQuietWhenBusy=1\r\nRevealAfter=3\r\nSpeak= de \r\n"
+        "[Status]\r\nPaused=1\r\n"));
+    EXPECT_TRUE(all.pauseItem);
+    EXPECT_TRUE(all.paused);
+    EXPECT_TRUE(all.quietWhenBusy);
+    EXPECT_EQ(all.revealAfterMs, 3000);
+    EXPECT_EQ(all.speak, "de");
+
+    const std::tuple<const char*, int> reveals[] = {
+        {"0", 0}, {"-5", 0}, {"x", 0}, {"1", 1000}, {"2147483647", INT_MAX}};
+    for (const auto& [text, ms] : reveals)
+        EXPECT_EQ(readExtras(IniFile(std::string("[Extras]\nRevealAfter=") + text)).revealAfterMs, ms)
+            << text;
+    EXPECT_FALSE(readExtras(IniFile("[Extras]\nPauseItem=2\nQuietWhenBusy=yes")).pauseItem);
+}
