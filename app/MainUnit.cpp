@@ -287,8 +287,8 @@ void TLex::LoadWordFromDic(const QString& FileName)
     namespace dict = lexor::dict;
     WordTotal = 0;
     WordList.clear();
-    lexor::fileio::Bytes bytes;
-    const dict::FileResult r = dict::readFile(FileName.toStdString(), bytes);
+    const dict::WordListLoad loaded = dict::loadWordList(FileName.toStdString(), WordList);
+    const dict::FileResult& r = loaded.file;
     if (r.status == dict::FileStatus::OpenFailed) {
         ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря."));
         return;
@@ -297,7 +297,7 @@ void TLex::LoadWordFromDic(const QString& FileName)
         ReportError(QString::fromStdString(r.error));
         return;
     }
-    if (dict::decodeWordList(lexor::fileio::view(bytes), WordList) == dict::LoadResult::BadHeader) {
+    if (loaded.load == dict::LoadResult::BadHeader) {
         ShowMessage(QStringLiteral("Файл ") + FileName
                     + QStringLiteral(" не является файлом словаря\r"
                                      "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));

@@ -84,14 +84,10 @@ int measureOnce(const char* what, const std::string& path)
         std::printf("%.3f %zu 0\n", msSince(t0), lines);
         return 0;
     }
-    fileio::Bytes bytes;
     dict::WordList list;
-    if (dict::readFile(path, bytes).status != dict::FileStatus::Ok)
-        return 1;
-    const dict::LoadResult r = dict::decodeWordList(fileio::view(bytes), list);
-    bytes = {};
+    const dict::WordListLoad r = dict::loadWordList(path, list);
     const double ms = msSince(t0);
-    if (r != dict::LoadResult::Ok)
+    if (r.file.status != dict::FileStatus::Ok || r.load != dict::LoadResult::Ok)
         return 1;
     std::printf("%.3f %d %zu\n", ms, list.total() - 1, list.memoryBytes());
     return 0;

@@ -84,10 +84,7 @@ bool writeAllAt(int fd, std::string_view bytes)
     return true;
 }
 
-// Both buffer types: a std::string for callers that keep text, Bytes for a
-// large file that is decoded and dropped.
-template <typename Buffer>
-Result readOpened(int fd, std::size_t sizeHint, Buffer& bytes, std::size_t limit)
+Result readOpened(int fd, std::size_t sizeHint, std::string& bytes, std::size_t limit)
 {
     // The size is a hint only: files in /proc report 0, and files may grow.
     std::size_t have = 0;
@@ -220,8 +217,7 @@ std::string sizeText(std::size_t bytes)
 
 namespace {
 
-template <typename Buffer>
-Result readWholeInto(const std::string& path, Buffer& bytes, std::size_t limit)
+Result readWholeInto(const std::string& path, std::string& bytes, std::size_t limit)
 {
     bytes.clear();
     Descriptor d;
@@ -240,9 +236,34 @@ Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
     return readWholeInto(path, bytes, limit);
 }
 
-Result readWhole(const std::string& path, Bytes& bytes, std::size_t limit)
+Result readPieces(const std::string& path, std::size_t limit, const std::function<void(std::size_t)>& begin,
+                  const std::function<bool(std::string_view)>& piece)
 {
-    return readWholeInto(path, bytes, limit);
+    Descriptor d;
+    struct stat st {};
+    if (Result r = openRegular(path, O_RDONLY, d, st); !r.ok())
+        return r;
+    if (static_cast<unsigned long long>(st.st_size) > limit)
+        return failed(Status::TooLarge, "larger than " + sizeText(limit));
+    begin(static_cast<std::size_t>(st.st_size));
+    // Small enough to stay in the cache between the read and the decoding.
+    constexpr std::size_t kPiece = 64 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kPiece]);
+    std::size_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(d.fd, buffer.get(), kPiece);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return systemFailure(Status::ReadFailed, errno);
+        if (got == 0)
+            return {};
+        total += static_cast<std::size_t>(got);
+        if (total > limit)
+            return failed(Status::TooLarge, "larger than " + sizeText(limit));
+        if (!piece(std::string_view(buffer.get(), static_cast<std::size_t>(got))))
+            return {};
+    }
 }
 
 Result writeWhole(const std::string& path, std::string_view bytes)

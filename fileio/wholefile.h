@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,7 +79,15 @@ inline std::string_view view(const Bytes& bytes) { return {bytes.data(), bytes.s
 // it; a file over `limit` bytes, or one that grows past it while being
 // read, is refused as TooLarge. On failure `bytes` is left empty.
 Result readWhole(const std::string& path, std::string& bytes, std::size_t limit);
-Result readWhole(const std::string& path, Bytes& bytes, std::size_t limit);
+
+// Reads `path` piece by piece through one small buffer, for a reader that
+// decodes as it goes and keeps no copy of the file: same refusals as
+// readWhole. `begin` gets the size the system reports (a hint only: files
+// in /proc report 0, files may grow) before the first piece; `piece` gets
+// each piece read and returns false when the rest is not needed. A read
+// error or the limit can come after some pieces have been taken.
+Result readPieces(const std::string& path, std::size_t limit, const std::function<void(std::size_t sizeHint)>& begin,
+                  const std::function<bool(std::string_view piece)>& piece);
 
 // Replaces `path` by `bytes`, or creates it: a temporary file beside it is
 // written and renamed over it, so a failure leaves the old file as it was.

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    // Reference: line by line through LineReader and displayForm.
+    // Reference: line by line through LineReader.
     dict::LineReader reader(stored);
     std::string line;
     for (int i = 0; i < 3; ++i)
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         reader.readLine(line);
         ++index;
         FUZZ_CHECK(index <= list.total());
-        FUZZ_CHECK(list.entry(index) == dict::displayForm(line));
+        FUZZ_CHECK(list.entry(index) == line);
         // The editor's row: the word up to the first '#', the rest after it.
         const std::size_t hash = line.find('#');
         FUZZ_CHECK(static_cast<std::size_t>(index) - 2 < rows.size());
@@ -51,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(index == list.total());
     FUZZ_CHECK(static_cast<std::size_t>(list.total()) == rows.size() + 1);
     FUZZ_CHECK(list.entry(0).empty() && list.entry(list.total() + 1).empty());
+
+    // A file's pieces, cut where the input's last byte says: the same list.
+    dict::WordList pieces;
+    dict::WordListDecoder decoder(pieces, stored.size());
+    const std::size_t step = 1 + (stored.empty() ? 0 : static_cast<unsigned char>(stored.back()) % 64);
+    for (std::size_t at = 0; at < stored.size(); at += step)
+        decoder.feed(stored.substr(at, step));
+    FUZZ_CHECK(decoder.finish() == dict::LoadResult::Ok);
+    FUZZ_CHECK(pieces.total() == list.total());
+    for (int i = 1; i <= list.total(); ++i)
+        FUZZ_CHECK(pieces.entry(i) == list.entry(i));
 
     // The editor's round trip: save what was read, read it back.
     const std::string saved = dict::encodeRows(rows);

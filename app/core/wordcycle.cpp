@@ -25,7 +25,22 @@ std::optional<int> entryToShow(int current, int total)
 
 std::string shownText(std::string_view entry)
 {
-    const std::string_view kept = text::utf8Prefix(entry, kMaxShownBytes);
+    // Only what can be shown is laid out: " - " makes the text longer, and
+    // an entry may be megabytes long.
+    const std::string_view head = text::utf8Prefix(entry, kMaxShownBytes);
+    std::string display;
+    display.reserve(head.size() + 8);
+    display += ' ';
+    for (const char c : head) {
+        if (c == '#')
+            display += " - ";
+        else
+            display += c;
+    }
+    const bool cut = head.size() < entry.size();
+    if (!cut)
+        display += ' ';
+    const std::string_view kept = text::utf8Prefix(display, kMaxShownBytes);
     std::string out;
     out.reserve(kept.size() + 3);
     for (std::size_t i = 0; i < kept.size(); ++i) {
@@ -37,7 +52,7 @@ std::string shownText(std::string_view entry)
         }
         out += kept[i];
     }
-    if (kept.size() < entry.size())
+    if (cut || kept.size() < display.size())
         out += "…";
     return out;
 }

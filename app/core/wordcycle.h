@@ -30,10 +30,11 @@ std::optional<int> entryToShow(int current, int total);
 // program still (a 10 MB line takes seconds and hundreds of megabytes).
 inline constexpr std::size_t kMaxShownBytes = 4000;
 
-// The text the word window shows for an entry: the word window is a single
-// line, so the line and paragraph separators that text copied from web
-// pages brings along become spaces; an entry beyond kMaxShownBytes is cut
-// there (never inside a character) and ends in "…".
+// The text the word window shows for a dictionary line "word#translation":
+// " word - translation ", every '#' shown as " - " between two spaces. The
+// word window is a single line, so the line and paragraph separators that
+// text copied from web pages brings along become spaces; a text beyond
+// kMaxShownBytes is cut there (never inside a character) and ends in "…".
 std::string shownText(std::string_view entry);
 
 }  // namespace lexor::cycle

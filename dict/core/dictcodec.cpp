@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstring>
+#include <optional>
 
 namespace lexor::dict {
 
@@ -26,60 +28,41 @@ std::size_t dataEnd(std::string_view stored)
     return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - stored.data()) : stored.size();
 }
 
-// What the word list makes of each stored byte, so that its loop needs no
-// branch: the display bytes (a line end gives the closing space and the next
-// line's opening one), how many of them count, and whether a line ends.
-struct DisplayTables {
-    std::array<std::array<char, 4>, 256> bytes{};
-    std::array<unsigned char, 256> length{};
-    std::array<unsigned char, 256> lineEnd{};
-};
+// Eight bytes in one machine word, for the word list's loader.
+constexpr std::uint64_t kEachByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-constexpr DisplayTables makeDisplayTables()
+// The bytes of `word` equal to `b`, as their high bits; exact, with no
+// carries from one byte into the next.
+constexpr std::uint64_t bytesEqual(std::uint64_t word, unsigned char b)
 {
-    DisplayTables t;
-    for (int b = 0; b < 256; ++b) {
-        const unsigned char c = text(static_cast<unsigned char>(b));
-        if (c == kCR) {
-            t.bytes[b] = {' ', ' '};
-            t.length[b] = 2;
-            t.lineEnd[b] = 1;
-        } else if (c == '#') {
-            t.bytes[b] = {' ', '-', ' '};
-            t.length[b] = 3;
-        } else if (c != kLF) {
-            t.bytes[b] = {static_cast<char>(c)};
-            t.length[b] = 1;
-        }
-    }
-    return t;
+    const std::uint64_t t = word ^ (kEachByte * b);
+    return ~(((t & ~kHighBits) + ~kHighBits) | t) & kHighBits;
 }
 
-constexpr DisplayTables kDisplayTables = makeDisplayTables();
-constexpr const auto& kDisplayBytes = kDisplayTables.bytes;
-constexpr const auto& kDisplayLength = kDisplayTables.length;
-constexpr const auto& kIsLineEnd = kDisplayTables.lineEnd;
-
-// Counts stored line ends, line feeds and '#'. Byte-sized counters over
-// blocks of 255 bytes let the compiler compare many bytes at once.
-void countSpecials(std::string_view body, std::size_t& crs, std::size_t& lfs, std::size_t& hashes)
+// Subtracts kShift from every byte of `word` (mod 256), with no borrows
+// from one byte into the next.
+constexpr std::uint64_t unshiftWord(std::uint64_t word)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(body.data());
-    std::size_t n = body.size();
-    while (n > 0) {
-        const std::size_t block = std::min<std::size_t>(n, 255);
-        unsigned char cr = 0, lf = 0, hash = 0;
-        for (std::size_t i = 0; i < block; ++i) {
-            cr += p[i] == stored(kCR);
-            lf += p[i] == stored(kLF);
-            hash += p[i] == stored('#');
-        }
-        crs += cr;
-        lfs += lf;
-        hashes += hash;
-        p += block;
-        n -= block;
+    constexpr std::uint64_t s = kEachByte * kShift;
+    return ((word | kHighBits) - s) ^ ((word ^ ~s) & kHighBits);
+}
+static_assert(unshiftWord(0x00'1A'1B'FF'80'7F'27'24ULL) == 0xE6'00'01'E5'66'65'0D'0AULL);
+static_assert(bytesEqual(0x27'00'27'28'26'01'00'27ULL, 0x27) == 0x80'00'80'00'00'00'00'80ULL);
+
+std::size_t countLineEnds(std::string_view storedPiece)
+{
+    std::size_t n = 0;
+    const char* p = storedPiece.data();
+    const char* const stop = p + storedPiece.size();
+    for (; stop - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        n += static_cast<std::size_t>(std::popcount(bytesEqual(word, stored(kCR))));
     }
+    for (; p < stop; ++p)
+        n += static_cast<unsigned char>(*p) == stored(kCR);
+    return n;
 }
 
 // Reads line 1 and, when it passes, lines 2 and 3.
@@ -119,26 +102,6 @@ bool headerAccepted(std::string_view line1)
     if (cmp != 0)
         return cmp < 0;
     return line1.size() <= kSignature.size();
-}
-
-void appendDisplayForm(std::string& out, std::string_view line)
-{
-    out += ' ';
-    for (char c : line) {
-        if (c == '#')
-            out += " - ";
-        else
-            out += c;
-    }
-    out += ' ';
-}
-
-std::string displayForm(std::string_view line)
-{
-    std::string out;
-    out.reserve(line.size() + 2);
-    appendDisplayForm(out, line);
-    return out;
 }
 
 // --- LineReader -------------------------------------------------------------
@@ -183,97 +146,189 @@ void WordList::clear()
     decltype(ends_)().swap(ends_);
 }
 
-void WordList::beginLoad()
-{
-    clear();
-    ends_.push_back(0);
-}
-
-void WordList::appendDisplayLine(std::string_view line)
-{
-    std::size_t hashes = 0;
-    for (char c : line)
-        hashes += c == '#';
-    if (text_.size() + line.size() + 2 * hashes + 2 > kMaxTextBytes || ends_.size() >= kMaxEntries)
-        return;
-    text_.push_back(' ');
-    for (char c : line) {
-        if (c == '#')
-            text_.insert(text_.end(), {' ', '-', ' '});
-        else
-            text_.push_back(c);
-    }
-    text_.push_back(' ');
-    ends_.push_back(static_cast<std::uint32_t>(text_.size()));
-}
-
-void WordList::reserveBytes(std::size_t bytes)
-{
-    text_.reserve(bytes);
-}
-
 std::size_t WordList::memoryBytes() const
 {
     return text_.capacity() + ends_.capacity() * sizeof(std::uint32_t);
 }
 
-// --- Readers ----------------------------------------------------------------
+// --- WordListDecoder --------------------------------------------------------
+
+WordListDecoder::WordListDecoder(WordList& list, std::size_t sizeHint) : list_(list), sizeHint_(sizeHint)
+{
+    list_.clear();
+}
+
+bool WordListDecoder::feed(std::string_view storedPiece)
+{
+    if (refused_ || ended_)
+        return false;
+    if (const void* mark = std::memchr(storedPiece.data(), kStoredEnd, storedPiece.size())) {
+        storedPiece = storedPiece.substr(0, static_cast<std::size_t>(static_cast<const char*>(mark) - storedPiece.data()));
+        ended_ = true;
+    }
+    if (headerLine_ < 3)
+        feedHeader(storedPiece);
+    if (!refused_ && headerLine_ == 3 && !storedPiece.empty())
+        feedBody(storedPiece);
+    return !refused_ && !ended_;
+}
+
+void WordListDecoder::feedHeader(std::string_view& storedPiece)
+{
+    // Enough of line 1 to compare it with the signature: one byte more tells
+    // a longer line.
+    const std::size_t keep = kSignature.size() + 1;
+    std::size_t i = 0;
+    for (; i < storedPiece.size() && headerLine_ < 3; ++i) {
+        const unsigned char c = text(static_cast<unsigned char>(storedPiece[i]));
+        if (c == kCR) {
+            if (headerLine_ == 0 && !headerAccepted(line1_)) {
+                refused_ = true;
+                return;
+            }
+            ++headerLine_;
+        } else if (headerLine_ == 0 && c != kLF && line1_.size() < keep) {
+            line1_ += static_cast<char>(c);
+        }
+    }
+    storedPiece.remove_prefix(i);
+    if (headerLine_ == 3) {
+        list_.ends_.reserve(1);
+        list_.ends_.push_back(0);  // entry 1: empty
+    }
+}
+
+void WordListDecoder::reserveEnds(std::size_t lines, std::size_t pieceSize)
+{
+    auto& ends = list_.ends_;
+    const std::size_t needed = ends.size() + lines + 1;
+    if (needed <= ends.capacity())
+        return;
+    std::size_t wanted = std::max(needed, ends.capacity() * 2);
+    if (ends.size() <= 1 && sizeHint_ > pieceSize) {
+        // First piece of the body: guess the whole file's lines from it, a
+        // little over, so that the list is allocated once.
+        const double perByte = static_cast<double>(lines + 1) / static_cast<double>(pieceSize);
+        wanted = std::max(needed, static_cast<std::size_t>(perByte * static_cast<double>(sizeHint_) * 1.05) + 16);
+    }
+    ends.reserve(wanted);
+}
+
+void WordListDecoder::feedBody(std::string_view storedPiece)
+{
+    auto& textBuffer = list_.text_;
+    auto& ends = list_.ends_;
+    // Every offset must fit 32 bits and every index an int: a line end
+    // costs at least one byte, so bounding the bytes taken bounds both.
+    const std::size_t room = std::min(kMaxTextBytes - textBuffer.size(), kMaxEntries - ends.size());
+    if (storedPiece.size() > room) {
+        storedPiece = storedPiece.substr(0, room);
+        ended_ = true;
+    }
+    if (storedPiece.empty())
+        return;
+    // The text never grows longer than the stored bytes, so with the size
+    // hint the buffer is allocated once.
+    // Eight bytes of room past the end: a word is always copied whole.
+    const std::size_t needed = textBuffer.size() + storedPiece.size();
+    if (needed + 8 > textBuffer.capacity())
+        textBuffer.reserve(std::max({needed + 8, textBuffer.capacity() * 2, sizeHint_ + 8}));
+    const std::size_t lines = countLineEnds(storedPiece);
+    reserveEnds(lines, storedPiece.size());
+
+    const std::size_t oldSize = textBuffer.size();
+    textBuffer.resize(needed + 8);  // not zero-filled; cut back below
+    char* const base = textBuffer.data();
+    char* out = base + oldSize;
+    const std::size_t oldEnds = ends.size();
+    ends.resize(oldEnds + lines);  // exactly the line ends in this piece
+    std::uint32_t* end = ends.data() + oldEnds;
+    bool open = openLine_;
+    const auto takeByte = [&](unsigned char b) {
+        const char c = static_cast<char>(text(b));
+        if (c == static_cast<char>(kCR)) {
+            *end++ = static_cast<std::uint32_t>(out - base);
+            open = false;
+            return;
+        }
+        *out = c;
+        out += c != static_cast<char>(kLF);
+        open = true;
+    };
+    // Eight bytes at a time: most words hold neither a line end nor a line
+    // feed and are only unshifted and copied.
+    const char* p = storedPiece.data();
+    const char* const stop = p + storedPiece.size();
+    for (; stop - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        const std::uint64_t lineEnds = bytesEqual(word, stored(kCR));
+        std::uint64_t specials = lineEnds | bytesEqual(word, stored(kLF));
+        const std::uint64_t plain = unshiftWord(word);
+        if (specials == 0) {
+            std::memcpy(out, &plain, 8);
+            out += 8;
+            open = true;
+            continue;
+        }
+        if constexpr (std::endian::native != std::endian::little) {
+            for (int k = 0; k < 8; ++k)
+                takeByte(static_cast<unsigned char>(p[k]));
+            continue;
+        }
+        // The bytes between the specials go out, the specials do not.
+        unsigned char bytes[16] = {};
+        std::memcpy(bytes, &plain, 8);
+        int from = 0;
+        while (specials != 0) {
+            const int k = std::countr_zero(specials) / 8;
+            std::memcpy(out, bytes + from, 8);
+            out += k - from;
+            if ((lineEnds >> (8 * k)) & 0x80) {
+                *end++ = static_cast<std::uint32_t>(out - base);
+                open = false;
+            } else {
+                open = true;
+            }
+            from = k + 1;
+            specials &= specials - 1;
+        }
+        std::memcpy(out, bytes + from, 8);
+        out += 8 - from;
+        open = open || from < 8;
+    }
+    for (; p < stop; ++p)
+        takeByte(static_cast<unsigned char>(*p));
+    openLine_ = open;
+    textBuffer.resize(static_cast<std::size_t>(out - base));
+}
+
+LoadResult WordListDecoder::finish()
+{
+    if (!refused_ && headerLine_ == 0 && !headerAccepted(line1_))
+        refused_ = true;
+    if (refused_) {
+        list_.clear();
+        return LoadResult::BadHeader;
+    }
+    auto& ends = list_.ends_;
+    if (ends.empty())
+        ends.push_back(0);  // a header cut short: no lines, still a dictionary
+    // A last line without its line end still counts, also one of line
+    // feeds only.
+    if (openLine_)
+        ends.push_back(static_cast<std::uint32_t>(list_.text_.size()));
+    // A guess well over the lines there were gives the rest back.
+    if (ends.capacity() - ends.size() > ends.size() / 4 + 16)
+        ends.shrink_to_fit();
+    return LoadResult::Ok;
+}
 
 LoadResult decodeWordList(std::string_view storedBytes, WordList& list)
 {
-    list.clear();
-    LineReader reader(storedBytes);
-    if (!readHeader(reader))
-        return LoadResult::BadHeader;
-    list.beginLoad();
-
-    const std::string_view body = storedBytes.substr(reader.position(), reader.endOffset() - reader.position());
-    if (body.empty())
-        return LoadResult::Ok;
-
-    // Count first so that both buffers are allocated once, at their exact size.
-    std::size_t crs = 0, lfs = 0, hashes = 0;
-    countSpecials(body, crs, lfs, hashes);
-    const std::size_t entries = crs + (static_cast<unsigned char>(body.back()) != stored(kCR) ? 1 : 0);
-    const std::size_t textBytes = (body.size() - crs - lfs) + 2 * hashes + 2 * entries;
-
-    if (textBytes > kMaxTextBytes || entries + 1 > kMaxEntries) {
-        // Beyond what 32-bit offsets hold: take lines one by one until full.
-        std::string line;
-        while (!reader.atEnd()) {
-            reader.readLine(line);
-            list.appendDisplayLine(line);
-        }
-        return LoadResult::Ok;
-    }
-
-    // One spare byte of offsets and four of text: the loop below stores
-    // without testing what the byte was. Neither buffer is zero-filled: the
-    // loop writes every byte that is kept.
-    list.text_.resize(textBytes + 4);
-    list.ends_.resize(entries + 2);
-    char* const base = list.text_.data();
-    char* out = base;
-    std::uint32_t* end = list.ends_.data() + 1;
-    *out++ = ' ';
-    for (const char ch : body) {
-        const auto b = static_cast<unsigned char>(ch);
-        std::memcpy(out, kDisplayBytes[b].data(), 4);
-        // A line end writes the closing and the next opening space; its
-        // offset is kept only when the byte was one.
-        *end = static_cast<std::uint32_t>(out - base + 1);
-        end += kIsLineEnd[b];
-        out += kDisplayLength[b];
-    }
-    if (static_cast<unsigned char>(body.back()) == stored(kCR)) {
-        --out;  // no line follows the last line end
-    } else {
-        *out++ = ' ';
-        *end++ = static_cast<std::uint32_t>(out - base);
-    }
-    list.text_.resize(textBytes);
-    list.ends_.resize(entries + 1);
-    return LoadResult::Ok;
+    WordListDecoder decoder(list, storedBytes.size());
+    decoder.feed(storedBytes);
+    return decoder.finish();
 }
 
 namespace {
@@ -392,9 +447,20 @@ FileResult readFile(const std::string& path, std::string& bytes)
     return readResult(fileio::readWhole(path, bytes, kDictionaryLimit), path);
 }
 
-FileResult readFile(const std::string& path, fileio::Bytes& bytes)
+WordListLoad loadWordList(const std::string& path, WordList& list)
 {
-    return readResult(fileio::readWhole(path, bytes, kDictionaryLimit), path);
+    std::optional<WordListDecoder> decoder;
+    const fileio::Result r = fileio::readPieces(
+        path, kDictionaryLimit, [&](std::size_t sizeHint) { decoder.emplace(list, sizeHint); },
+        [&](std::string_view piece) { return decoder->feed(piece); });
+    WordListLoad result;
+    result.file = readResult(r, path);
+    if (result.file.status != FileStatus::Ok) {
+        list.clear();
+        return result;
+    }
+    result.load = decoder->finish();
+    return result;
 }
 
 FileResult writeFileAtomic(const std::string& path, std::string_view bytes)

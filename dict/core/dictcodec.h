@@ -27,10 +27,6 @@ std::string unshift(std::string_view stored);
 // less than or equal to the signature.
 bool headerAccepted(std::string_view line1);
 
-// " " + line with every '#' replaced by " - " + " ".
-std::string displayForm(std::string_view line);
-void appendDisplayForm(std::string& out, std::string_view line);
-
 // Reads text lines out of stored bytes: a line ends at CR, LF is ignored,
 // the data ends at its end or at the first stored byte 26.
 class LineReader {
@@ -54,14 +50,13 @@ private:
     unsigned char last_ = 0;
 };
 
-enum class LoadResult;
-class WordList;
-LoadResult decodeWordList(std::string_view stored, WordList& list);
+enum class LoadResult { Ok, BadHeader };
 
-// The display lines the word window cycles through. Index 1 is always the
-// empty entry before the first dictionary line; dictionary lines stand at
-// 2..total(). Stored compactly (one buffer plus offsets) so that large
-// dictionaries cost little more than their file size.
+// The dictionary lines the word window cycles through, as the file has them
+// (line feeds left out). Index 1 is always the empty entry before the first
+// dictionary line; dictionary lines stand at 2..total(). Stored compactly
+// (one buffer plus offsets, 4 bytes a line) so that a large dictionary costs
+// no more than its file.
 class WordList {
 public:
     // Highest index in use; 0 when nothing is loaded.
@@ -69,25 +64,43 @@ public:
     // Entry `index` (1-based); an empty view for any index outside 1..total().
     std::string_view entry(int index) const;
     void clear();
-
-    // Used by the loader.
-    void beginLoad();                      // total() becomes 1, entry 1 empty
-    // Adds the display form of `line`. Offsets are 32-bit: a line that would
-    // take the text past 4 GiB, or the count past the int range, is dropped.
-    void appendDisplayLine(std::string_view line);
-    void reserveBytes(std::size_t bytes);
-    std::size_t memoryBytes() const;       // heap bytes held
+    std::size_t memoryBytes() const;  // heap bytes held
 
 private:
-    // Fills both buffers in one pass at their exact size.
-    friend LoadResult decodeWordList(std::string_view stored, WordList& list);
+    friend class WordListDecoder;
 
-    // Filled by the loader in one pass: no zeros written first.
+    // Filled piece by piece: no zeros written first.
     fileio::Bytes text_;
     std::vector<std::uint32_t, fileio::UninitialisedAllocator<std::uint32_t>> ends_;  // ends_[i]: end of entry i+1
 };
 
-enum class LoadResult { Ok, BadHeader };
+// Decodes stored bytes into a word list as they come, so that a file is
+// never held whole: feed the pieces in order, then finish. Offsets are
+// 32-bit: data past 4 GiB of text, or past the int range of lines, is
+// dropped.
+class WordListDecoder {
+public:
+    // `sizeHint`: the stored size expected, for allocating once.
+    explicit WordListDecoder(WordList& list, std::size_t sizeHint = 0);
+    // False once the rest cannot change the list (a refused header, the end
+    // mark): the caller may stop reading.
+    bool feed(std::string_view stored);
+    // On BadHeader the list is left cleared (total() == 0).
+    LoadResult finish();
+
+private:
+    void feedHeader(std::string_view& text);
+    void feedBody(std::string_view stored);
+    void reserveEnds(std::size_t lines, std::size_t pieceSize);
+
+    WordList& list_;
+    std::size_t sizeHint_;
+    int headerLine_ = 0;      // header lines ended so far (3: in the body)
+    std::string line1_;       // as much of line 1 as the signature test needs
+    bool refused_ = false;
+    bool ended_ = false;      // the end mark or the offsets' limit was reached
+    bool openLine_ = false;   // bytes after the last line end of the body
+};
 
 // Decodes stored bytes into `list` as the word window reads a dictionary.
 // On BadHeader `list` is left cleared (total() == 0).
@@ -118,8 +131,7 @@ struct FileResult {
     std::string reason;  // the system's reason alone
 };
 // The largest dictionary file read. The word list keeps the file's text
-// plus a few bytes per line, and the file's bytes are held while it is
-// built, so loading costs a little over twice the file: 1 GiB still loads
+// plus 4 bytes a line, and the editor about twice that: 1 GiB still loads
 // on a small machine, tens of millions of entries are far more than anyone
 // keeps, and the list's 32-bit offsets (4 GiB of text) are never reached.
 inline constexpr std::size_t kDictionaryLimit = std::size_t(1) << 30;
@@ -129,9 +141,13 @@ inline constexpr std::size_t kDictionaryLimit = std::size_t(1) << 30;
 // kDictionaryLimit as one that cannot be read (ReadFailed). On failure
 // `bytes` is left empty.
 FileResult readFile(const std::string& path, std::string& bytes);
-// The same into a buffer that is not zero-filled first: for the word list,
-// which decodes the bytes and drops them.
-FileResult readFile(const std::string& path, fileio::Bytes& bytes);
+// Reads a dictionary into the word list piece by piece, with readFile's
+// refusals and messages. On any failure `list` is left cleared.
+struct WordListLoad {
+    FileResult file;
+    LoadResult load = LoadResult::Ok;
+};
+WordListLoad loadWordList(const std::string& path, WordList& list);
 // Atomic: writes a temporary file beside `path`, then renames it over `path`.
 // On failure the previous file is left as it was. A target that is no
 // regular file is refused (OpenFailed); in a folder that refuses the

@@ -275,7 +275,7 @@ TEST_F(BadDictionary, OneHugeLineIsReadWhole)
     dict::WordList list;
     std::vector<dict::Row> rows;
     readBoth(dict::shift(text), dict::LoadResult::Ok, 2, &list, &rows);
-    EXPECT_EQ(list.entry(2).size(), 1 + kHuge + 3 + 1);  // " word - translation "
+    EXPECT_EQ(list.entry(2).size(), kHuge + 1);  // "word#translation"
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].word.size(), kHuge / 2);
     EXPECT_EQ(rows[0].translation.size(), kHuge / 2);

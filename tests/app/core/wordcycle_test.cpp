@@ -57,13 +57,22 @@ TEST(ShownText, OneLineOfBoundedLength)
 {
     using lexor::cycle::kMaxShownBytes;
     using lexor::cycle::shownText;
-    EXPECT_EQ(shownText(" cat - кошка "), " cat - кошка ");
-    EXPECT_EQ(shownText(" a\u2028b - c\u2029d "), " a b - c d ");
+    EXPECT_EQ(shownText("cat#кошка"), " cat - кошка ");
+    EXPECT_EQ(shownText("a#b#c"), " a - b - c ");
+    EXPECT_EQ(shownText(""), "  ");
+    EXPECT_EQ(shownText("a\u2028b#c\u2029d"), " a b - c d ");
     // Other characters that share the first two bytes stay.
-    EXPECT_EQ(shownText(" \u2026 \u2030 "), " \u2026 \u2030 ");
-    const std::string exact(kMaxShownBytes, 'x');
-    EXPECT_EQ(shownText(exact), exact);
+    EXPECT_EQ(shownText("\u2026 \u2030"), " \u2026 \u2030 ");
+    // The spaces and dashes count towards the bound.
+    const std::string fits(kMaxShownBytes - 2, 'x');
+    EXPECT_EQ(shownText(fits), " " + fits + " ");
+    EXPECT_EQ(shownText(fits + "x"), " " + fits + "x…");
+    const std::string hashes(kMaxShownBytes, '#');
+    std::string dashes = " ";
+    while (dashes.size() + 3 <= kMaxShownBytes)
+        dashes += " - ";
+    EXPECT_EQ(shownText(hashes), dashes + "…");
     // Cut before a two-byte letter that would straddle the limit.
-    const std::string longLine = std::string(kMaxShownBytes - 1, 'x') + "я" + std::string(10'000'000, 'y');
-    EXPECT_EQ(shownText(longLine), std::string(kMaxShownBytes - 1, 'x') + "…");
+    const std::string longLine = std::string(kMaxShownBytes - 2, 'x') + "я" + std::string(10'000'000, 'y');
+    EXPECT_EQ(shownText(longLine), " " + std::string(kMaxShownBytes - 2, 'x') + "…");
 }

@@ -47,8 +47,8 @@ std::vector<Row> loadRows(std::string_view text)
     return rows;
 }
 
-// What the word window would show, built line by line through the reader:
-// the reference for the single-pass loader.
+// The word list's entries read line by line through the reader: the
+// reference for the piecewise loader.
 std::vector<std::string> referenceEntries(std::string_view stored)
 {
     LineReader reader(stored);
@@ -58,13 +58,12 @@ std::vector<std::string> referenceEntries(std::string_view stored)
         return {};
     reader.readLine(line);
     reader.readLine(line);
-    WordList list;
-    list.beginLoad();
+    std::vector<std::string> out{""};
     while (!reader.atEnd()) {
         reader.readLine(line);
-        list.appendDisplayLine(line);
+        out.push_back(line);
     }
-    return entries(list);
+    return out;
 }
 
 std::string readAll(const QString& path)
@@ -150,16 +149,16 @@ TEST(DictRead, LineEndings)
         std::vector<std::string> entries;  // after the empty entry 1
         std::vector<Row> rows;
     } cases[] = {
-        {"LF CR", kHeader + "a#b\n\rc#d\n\r", {" a - b ", " c - d "}, {{"a", "b"}, {"c", "d"}}},
-        {"CR only", std::string(kSignature) + "\r\r$\ra#b\rc#d\r", {" a - b ", " c - d "}, {{"a", "b"}, {"c", "d"}}},
+        {"LF CR", kHeader + "a#b\n\rc#d\n\r", {"a#b", "c#d"}, {{"a", "b"}, {"c", "d"}}},
+        {"CR only", std::string(kSignature) + "\r\r$\ra#b\rc#d\r", {"a#b", "c#d"}, {{"a", "b"}, {"c", "d"}}},
         {"CR LF: the last LF opens one more, empty, line",
          std::string(kSignature) + "\r\n\r\n$\r\na#b\r\nc#d\r\n",
-         {" a - b ", " c - d ", "  "},
+         {"a#b", "c#d", ""},
          {{"a", "b"}, {"c", "d"}, {}}},
-        {"trailing LF", kHeader + "a#b\n\r\n", {" a - b ", "  "}, {{"a", "b"}, {}}},
-        {"no terminator", kHeader + "a#b\n\rc#d", {" a - b ", " c - d "}, {{"a", "b"}, {"c", "d"}}},
-        {"LF alone ends nothing", kHeader + "a#b\nc#d\n", {" a - bc - d "}, {{"a", "bc#d"}}},
-        {"empty lines", kHeader + "\n\r\r#\r", {"  ", "  ", "  -  "}, {{}, {}, {}}},
+        {"trailing LF", kHeader + "a#b\n\r\n", {"a#b", ""}, {{"a", "b"}, {}}},
+        {"no terminator", kHeader + "a#b\n\rc#d", {"a#b", "c#d"}, {{"a", "b"}, {"c", "d"}}},
+        {"LF alone ends nothing", kHeader + "a#b\nc#d\n", {"a#bc#d"}, {{"a", "bc#d"}}},
+        {"empty lines", kHeader + "\n\r\r#\r", {"", "", "#"}, {{}, {}, {}}},
         {"header only", kHeader, {}, {}},
         {"empty file", "", {}, {}},
         {"header without terminator", std::string(kSignature), {}, {}},
@@ -185,10 +184,10 @@ TEST(DictRead, StoredByte26EndsTheData)
     } cases[] = {
         {"at the start", end + kHeader + "a#b\n\r", {""}, {}},
         {"inside line 1: the rest is a prefix", "Lexor hi" + end + "gher 1.9\n\r", {""}, {}},
-        {"inside an entry", kHeader + "a#b\n\rca" + end + "t#кошка\n\r", {"", " a - b ", " ca "}, {{"a", "b"}, {"ca", ""}}},
-        {"after a '#'", kHeader + "cat#" + end + "кошка", {"", " cat -  "}, {{"cat", ""}}},
-        {"right after a line", kHeader + "a#b\n\r" + end + "c#d\n\r", {"", " a - b "}, {{"a", "b"}}},
-        {"text byte 26 is an ordinary byte", kHeader + "a\x1a#b\n\r", {"", " a\x1a - b "}, {{"a\x1a", "b"}}},
+        {"inside an entry", kHeader + "a#b\n\rca" + end + "t#кошка\n\r", {"", "a#b", "ca"}, {{"a", "b"}, {"ca", ""}}},
+        {"after a '#'", kHeader + "cat#" + end + "кошка", {"", "cat#"}, {{"cat", ""}}},
+        {"right after a line", kHeader + "a#b\n\r" + end + "c#d\n\r", {"", "a#b"}, {{"a", "b"}}},
+        {"text byte 26 is an ordinary byte", kHeader + "a\x1a#b\n\r", {"", "a\x1a#b"}, {{"a\x1a", "b"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -200,7 +199,7 @@ TEST(DictRead, StoredByte26EndsTheData)
 TEST(DictRead, SeveralHashes)
 {
     const std::string file = kHeader + "one#two#three\n\r##\n\r";
-    EXPECT_EQ(loadEntries(file), (std::vector<std::string>{"", " one - two - three ", "  -  -  "}));
+    EXPECT_EQ(loadEntries(file), (std::vector<std::string>{"", "one#two#three", "##"}));
     // The editor splits at the first '#' only, so saving gives the same file back.
     const std::vector<Row> rows = loadRows(file);
     EXPECT_EQ(rows, (std::vector<Row>{{"one", "two#three"}, {"", "#"}}));
@@ -254,8 +253,7 @@ TEST(DictWrite, SaveThenLoadRoundTrip)
     ASSERT_EQ(list.total(), static_cast<int>(rows.size()) + 1);
     EXPECT_EQ(list.entry(1), "");
     for (std::size_t k = 0; k < rows.size(); ++k)
-        EXPECT_EQ(list.entry(static_cast<int>(k) + 2), displayForm(rows[k].word + "#" + rows[k].translation));
-    EXPECT_EQ(list.entry(2), " cat - кошка ");
+        EXPECT_EQ(list.entry(static_cast<int>(k) + 2), rows[k].word + "#" + rows[k].translation);
 }
 
 TEST(DictWordList, OutOfRangeIndicesGiveEmptyViews)
@@ -267,7 +265,7 @@ TEST(DictWordList, OutOfRangeIndicesGiveEmptyViews)
     ASSERT_EQ(list.total(), 3);
     for (int i : {0, -1, -5, 4, 100, INT_MIN, INT_MAX})
         EXPECT_EQ(list.entry(i), "") << i;
-    EXPECT_EQ(list.entry(3), " c - d ");
+    EXPECT_EQ(list.entry(3), "c#d");
     list.clear();
     EXPECT_EQ(list.total(), 0);
     EXPECT_EQ(list.entry(2), "");
@@ -282,8 +280,8 @@ TEST(DictWordList, StaysCloseToTheFileSize)
     WordList list;
     ASSERT_EQ(decodeWordList(stored, list), LoadResult::Ok);
     ASSERT_EQ(list.total(), 20001);
-    // Display forms add 2 bytes per line over the stored lines; offsets 4.
-    EXPECT_LE(list.memoryBytes(), stored.size() + 8 * rows.size());
+    // The text is never longer than the file; offsets take 4 bytes a line.
+    EXPECT_LE(list.memoryBytes(), stored.size() + 6 * rows.size());
 }
 
 TEST(DictWordList, SinglePassLoaderMatchesLineByLineReading)
@@ -293,13 +291,24 @@ TEST(DictWordList, SinglePassLoaderMatchesLineByLineReading)
     std::mt19937 rng(1234);
     for (int round = 0; round < 500; ++round) {
         std::string text = round % 3 ? kHeader : std::string();
-        const int n = static_cast<int>(rng() % 60);
+        const int n = static_cast<int>(rng() % 200);
         for (int i = 0; i < n; ++i)
-            text += alphabet[rng() % (round % 2 ? sizeof alphabet : sizeof alphabet - 1)];
+            text += round % 5 == 4 ? static_cast<char>(rng())  // any byte
+                                   : alphabet[rng() % (round % 2 ? sizeof alphabet : sizeof alphabet - 1)];
         const std::string stored = shift(text);
         WordList list;
         decodeWordList(stored, list);
-        ASSERT_EQ(entries(list), referenceEntries(stored)) << "round " << round;
+        const std::vector<std::string> reference = referenceEntries(stored);
+        ASSERT_EQ(entries(list), reference) << "round " << round;
+        // Read from a file the same bytes come in pieces, cut anywhere.
+        WordListDecoder decoder(list, rng() % 2 ? stored.size() : 0);
+        for (std::size_t at = 0; at < stored.size();) {
+            const std::size_t piece = 1 + rng() % (round % 2 ? 7 : 40);
+            decoder.feed(std::string_view(stored).substr(at, piece));
+            at += piece;
+        }
+        decoder.finish();
+        ASSERT_EQ(entries(list), reference) << "round " << round << " in pieces";
     }
 }
 
@@ -326,10 +335,36 @@ TEST_F(DictFiles, WriteThenReadWithAUtf8Name)
     ASSERT_EQ(readFile(name, bytes).status, FileStatus::Ok);
     EXPECT_EQ(bytes, stored + "more");
     EXPECT_EQ(entriesOf("."), QStringList{"мой словарь.lofw"});  // no temporary left
-    // The word list's buffer, not zero-filled first, gets the same bytes.
-    lexor::fileio::Bytes raw(3, 'x');
-    ASSERT_EQ(readFile(name, raw).status, FileStatus::Ok);
-    EXPECT_EQ(lexor::fileio::view(raw), stored + "more");
+    // The word list reads the same file piece by piece.
+    WordList list;
+    const WordListLoad loaded = loadWordList(name, list);
+    ASSERT_EQ(loaded.file.status, FileStatus::Ok);
+    EXPECT_EQ(loaded.load, LoadResult::Ok);
+    EXPECT_EQ(entries(list), (std::vector<std::string>{"", "cat#кошка", unshift("more")}));
+}
+
+TEST_F(DictFiles, WordListOfAFileLargerThanOnePiece)
+{
+    // Lines cut by the pieces, a line end between two pieces, a last line
+    // without its line end.
+    std::vector<Row> rows;
+    for (int i = 0; i < 30000; ++i)
+        rows.push_back({"слово" + std::to_string(i), std::string(static_cast<std::size_t>(i % 13), '#')});
+    const std::string stored = encodeRows(rows) + shift("tail");
+    const std::string name = utf8(path("large.lofw"));
+    writeRaw(path("large.lofw"), stored);
+    WordList fromFile, fromBytes;
+    ASSERT_EQ(loadWordList(name, fromFile).file.status, FileStatus::Ok);
+    ASSERT_EQ(decodeWordList(stored, fromBytes), LoadResult::Ok);
+    ASSERT_EQ(fromFile.total(), 30002);
+    EXPECT_EQ(entries(fromFile), entries(fromBytes));
+    EXPECT_EQ(fromFile.entry(30002), "tail");
+    EXPECT_LE(fromFile.memoryBytes(), stored.size() + 6 * rows.size());
+
+    // Not a dictionary: refused, and an earlier list is gone.
+    writeRaw(path("large.lofw"), shift("Lexor higher 1.7\n\r") + stored);
+    EXPECT_EQ(loadWordList(name, fromFile).load, LoadResult::BadHeader);
+    EXPECT_EQ(fromFile.total(), 0);
 }
 
 TEST_F(DictFiles, ReadFailures)
@@ -351,8 +386,17 @@ TEST_F(DictFiles, ReadFailures)
         EXPECT_EQ(r.status, FileStatus::ReadFailed);
         EXPECT_NE(r.error.find("Ошибка чтения файла /proc/self/mem: "), std::string::npos) << r.error;
         EXPECT_TRUE(bytes.empty());
+        WordList list;
+        ASSERT_EQ(decodeWordList(encodeRows({{"a", "b"}}), list), LoadResult::Ok);
+        const WordListLoad loaded = loadWordList("/proc/self/mem", list);
+        EXPECT_EQ(loaded.file.status, FileStatus::ReadFailed);
+        EXPECT_EQ(loaded.file.error, r.error);
+        EXPECT_EQ(list.total(), 0);
     }
 #endif
+    WordList list;
+    EXPECT_EQ(loadWordList(utf8(path("missing.lofw")), list).file.status, FileStatus::OpenFailed);
+    EXPECT_EQ(loadWordList(utf8(path("folder.lofw")), list).file.status, FileStatus::OpenFailed);
 }
 
 TEST_F(DictFiles, WriteIntoAPathBelowAFileFails)
