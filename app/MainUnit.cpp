@@ -391,11 +391,12 @@ void TLex::ApplyExtras(const lexor::settings::Extras& extras)
     if (PauseMenu) {
         PauseMenu->setVisible(extras.pauseItem);
         ZeroMenuPause->setVisible(extras.pauseItem);
-        // Only a click changes the stored state; this merely shows it.
+        // Shows the stored state; only a click stores a new one.
         PauseMenu->setChecked(extras.paused);
     }
-    // Without the item the stored state is not honoured (nothing could end
-    // the pause); the cycle's owner starts the timer after a load.
+    // Without the item a stored pause is not honoured: nothing could end it.
+    // A load that lifts the pause needs no timer start of its own: at start
+    // and after the options window the timer is started anyway.
     Paused = extras.paused;
     UpdateTrayTip();
     RevealMs = extras.revealAfterMs;
