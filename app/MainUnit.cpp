@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <algorithm>
 
 #include "about/AboutUnit.h"
 #include "app/core/wordcycle.h"
@@ -42,23 +43,30 @@ int CurrentWord = 0;
 namespace {
 bool storeErrorShown = false;
 
-// Stores the position in lexor.ini, keeping everything else in it. Nothing
-// is written when the file cannot be read (it may be no settings file at
-// all), nor before a position was loaded: 0 is never one the cycle makes.
-QString StoreWordCount()
+// Stores one [Status] value in lexor.ini, keeping everything else in it.
+// Nothing is written when the file cannot be read (it may be no settings
+// file at all). Returns the error, or an empty text.
+QString StoreStatus(std::string_view key, int value)
 {
     namespace keys = lexor::settings;
-    if (CurrentWord == 0)
-        return {};
     const std::string path = lexor::ui::seams().settingsPath().toStdString();
     keys::IniFile ini;
     std::string error;
     if (ini.load(path, &error)) {
-        ini.writeInteger(keys::kStatus, keys::kWordCount, CurrentWord);
+        ini.writeInteger(keys::kStatus, key, value);
         if (ini.save(path, &error))
             return {};
     }
     return QString::fromStdString(error);
+}
+
+// Stores the position, but never before a position was loaded: 0 is never
+// one the cycle makes.
+QString StoreWordCount()
+{
+    if (CurrentWord == 0)
+        return {};
+    return StoreStatus(lexor::settings::kWordCount, CurrentWord);
 }
 
 QAction* addItem(QMenu* menu, const QString& name, const QString& caption, const QString& icon)
@@ -147,6 +155,10 @@ TLex::TLex()
     HideTimer->setObjectName(QStringLiteral("HideTimer"));
     HideTimer->setInterval(3000);
     ConnectGuarded(HideTimer, &QTimer::timeout, this, &TLex::HideTimerTimer);
+    RevealTimer = new QTimer(this);
+    RevealTimer->setObjectName(QStringLiteral("RevealTimer"));
+    RevealTimer->setSingleShot(true);
+    ConnectGuarded(RevealTimer, &QTimer::timeout, this, &TLex::RevealTimerTimer);
 
     TrayIcon = new QSystemTrayIcon(this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
@@ -176,7 +188,7 @@ TLex::~TLex()
 
 void TLex::FormCreate()
 {
-    TrayIcon->setToolTip(QStringLiteral(LEXOR_PROGRAM_TITLE " - Изучение иностранных слов"));
+    UpdateTrayTip();
     storeErrorShown = false;
     LoadINIOptions();
 }
@@ -190,6 +202,9 @@ void TLex::FormDestroy()
 void TLex::MainTimerTimer()
 {
     MainTimer->stop();
+    // Paused: the timer stays stopped until "Пауза" is unchecked.
+    if (Paused)
+        return;
     const std::optional<int> entry = lexor::cycle::entryToShow(CurrentWord, WordTotal);
     if (!entry) {
         // Nothing to show: wait for the next interval.
@@ -197,13 +212,13 @@ void TLex::MainTimerTimer()
         return;
     }
     CurrentWord = *entry;
-    TextLabel->setText(lexor::ui::FromUtf8(lexor::cycle::shownText(WordList.entry(CurrentWord))));
+    TextLabel->setText(FirstShownText(WordList.entry(CurrentWord)));
     TextLabel->adjustSize();
     // Placed before it is mapped, so the word never flashes at the last
     // word's place first.
     CoordOutText(static_cast<quint8>(Position));
     show();
-    HideTimer->start();
+    StartShownTime();
     ++CurrentWord;
 }
 
@@ -226,9 +241,12 @@ void TLex::CoordOutText(quint8 code)
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 0, 0);
     const QSize label = TextLabel->size();
+    QPoint at = pos();
     if (const auto p = lexor::cycle::place(code, s.width(), s.height(), label.width(), label.height()))
-        move(s.x() + p->x, s.y() + p->y);
-    resize(label.width(), label.height());
+        at = QPoint(s.x() + p->x, s.y() + p->y);
+    // One change of place and size: a shown window that grows at the reveal
+    // never flashes at its old corner.
+    setGeometry(QRect(at, label));
 }
 
 void TLex::LoadINIOptions()
@@ -278,6 +296,7 @@ void TLex::LoadINIOptions()
     TextLabel->setFont(font);
     TextLabel->setPalette(pal);
     TextLabel->adjustSize();
+    ApplyExtras(keys::readExtras(ini));
     for (const std::string& e : s.errors)
         ReportError(QString::fromStdString(e));
 }
@@ -328,6 +347,7 @@ void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
     if (isVisible()) {
         hide();
         HideTimer->stop();
+        RevealTimer->stop();
     }
     item->setEnabled(false);
     ++OpenWindows;
@@ -353,3 +373,98 @@ void TLex::OptionsMenuClick()
 }
 
 void TLex::AboutMenuClick() { WindowCommand(AboutBox, AboutMenu); }
+
+void TLex::ApplyExtras(const lexor::settings::Extras& extras)
+{
+    if (extras.pauseItem && !PauseMenu) {
+        // Made on first use: without the key the menu stays as it always was.
+        PauseMenu = new QAction(QStringLiteral("Пауза"), MainMenu);
+        PauseMenu->setObjectName(QStringLiteral("PauseMenu"));
+        PauseMenu->setCheckable(true);
+        MainMenu->insertAction(MenuExit, PauseMenu);
+        ZeroMenuPause = new QAction(MainMenu);
+        ZeroMenuPause->setObjectName(QStringLiteral("ZeroMenuPause"));
+        ZeroMenuPause->setSeparator(true);
+        MainMenu->insertAction(MenuExit, ZeroMenuPause);
+        ConnectGuarded(PauseMenu, &QAction::triggered, this, &TLex::PauseMenuClick);
+    }
+    if (PauseMenu) {
+        PauseMenu->setVisible(extras.pauseItem);
+        ZeroMenuPause->setVisible(extras.pauseItem);
+        // Shows the stored state; only a click stores a new one.
+        PauseMenu->setChecked(extras.paused);
+    }
+    // Without the item a stored pause is not honoured: nothing could end it.
+    // A load that lifts the pause needs no timer start of its own: at start
+    // and after the options window the timer is started anyway.
+    Paused = extras.paused;
+    UpdateTrayTip();
+    RevealMs = extras.revealAfterMs;
+    RevealTimer->setInterval(std::max(RevealMs, 0));
+}
+
+void TLex::PauseMenuClick()
+{
+    SetPaused(PauseMenu->isChecked());
+    if (const QString error = StoreStatus(lexor::settings::kPaused, Paused ? 1 : 0); !error.isEmpty())
+        ReportError(error);
+}
+
+void TLex::SetPaused(bool paused)
+{
+    Paused = paused;
+    if (PauseMenu)
+        PauseMenu->setChecked(paused);
+    UpdateTrayTip();
+    if (paused) {
+        // A word on screen finishes its time (reveal included); no other
+        // comes, and the position it moved to stays.
+        MainTimer->stop();
+        return;
+    }
+    // A full interval from now; a word still on screen, or an open window
+    // from the menu, starts the cycle itself when it goes.
+    const bool wordShown = isVisible() || HideTimer->isActive() || RevealTimer->isActive();
+    if (!wordShown && OpenWindows == 0 && !LexorQuitting())
+        MainTimer->start();
+}
+
+void TLex::UpdateTrayTip()
+{
+    QString tip = QStringLiteral(LEXOR_PROGRAM_TITLE " - Изучение иностранных слов");
+    if (Paused)
+        tip += QStringLiteral(" (пауза)");
+    TrayIcon->setToolTip(tip);
+}
+
+QString TLex::FirstShownText(std::string_view entry)
+{
+    namespace cycle = lexor::cycle;
+    const QString whole = lexor::ui::FromUtf8(cycle::shownText(entry));
+    if (RevealMs <= 0) {
+        RevealText.clear();
+        return whole;
+    }
+    RevealText = whole;
+    return lexor::ui::FromUtf8(cycle::shownText(cycle::revealFirstText(entry)));
+}
+
+void TLex::StartShownTime()
+{
+    if (RevealMs > 0)
+        RevealTimer->start();
+    else
+        HideTimer->start();
+}
+
+void TLex::RevealTimerTimer()
+{
+    RevealTimer->stop();
+    TextLabel->setText(RevealText);
+    TextLabel->adjustSize();
+    // The window takes the whole entry's size in the corner its position
+    // code gives; the Delay counts from here, so the translation stays as
+    // long as it would without the reveal.
+    CoordOutText(static_cast<quint8>(Position));
+    HideTimer->start();
+}

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string_view>
 
 #include "dict/core/dictcodec.h"
 #include "ui/Quit.h"
@@ -13,6 +14,10 @@ class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+
+namespace lexor::settings {
+struct Extras;
+}
 
 class TLex : public QWidget {
     Q_OBJECT
@@ -31,9 +36,14 @@ public:
     QAction* ZeroMenu = nullptr;
     QAction* OptionsMenu = nullptr;
     QAction* MenuExit = nullptr;
+    // "Пауза" and its separator above "Выход": made only once PauseItem=1.
+    QAction* PauseMenu = nullptr;
+    QAction* ZeroMenuPause = nullptr;
     QLabel* TextLabel = nullptr;
     QTimer* MainTimer = nullptr;
     QTimer* HideTimer = nullptr;
+    // Shows the whole entry after the word alone (RevealAfter).
+    QTimer* RevealTimer = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
 
     void FormCreate();
@@ -48,6 +58,18 @@ public:
     void DicMenuClick();
     void OptionsMenuClick();
     void AboutMenuClick();
+    void PauseMenuClick();
+    void RevealTimerTimer();
+
+    // The learning aids of [Extras] as LoadINIOptions read them.
+    void ApplyExtras(const lexor::settings::Extras& extras);
+    // The text a display starts with: the whole entry, or with RevealAfter
+    // the word alone (the whole entry is kept for the reveal).
+    QString FirstShownText(std::string_view entry);
+    // Starts the time a shown word stays: until the reveal, or the Delay.
+    void StartShownTime();
+    void SetPaused(bool paused);
+    void UpdateTrayTip();
 
     // The one way a tray command opens a secondary window: the cycle pauses
     // until the last such window has closed, and the item is disabled while
@@ -68,6 +90,12 @@ public:
     int Position = 3;
     // Number of windows opened through WindowCommand that are still open.
     int OpenWindows = 0;
+    // "Пауза" is checked: no word comes and the position stays.
+    bool Paused = false;
+    // RevealAfter in milliseconds; 0: each word is shown whole at once.
+    int RevealMs = 0;
+    // The whole entry that the reveal shows.
+    QString RevealText;
 };
 
 // The program-wide word window and its cycle state.

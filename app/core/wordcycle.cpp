@@ -57,4 +57,13 @@ std::string shownText(std::string_view entry)
     return out;
 }
 
+std::string_view revealFirstText(std::string_view displayEntry)
+{
+    const std::size_t dash = displayEntry.find(" - ");
+    if (dash == std::string_view::npos)
+        return displayEntry;
+    // The dash's leading space is the word's trailing one.
+    return displayEntry.substr(0, dash + 1);
+}
+
 }  // namespace lexor::cycle

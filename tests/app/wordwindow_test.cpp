@@ -1,6 +1,7 @@
 // The word window, its cycle, the tray menu and the window command, on the
 // offscreen platform with the desktop's dialogs replaced.
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QtTest>
 
 #include "app/MainUnit.h"
+#include "app/core/wordcycle.h"
 #include "ui/Quit.h"
 #include "ui/Seams.h"
 #include "dict/core/dictcodec.h"
@@ -407,6 +409,215 @@ private slots:
             [] { throw std::runtime_error("after-step broke"); });
         QCOMPARE(errors, QStringList({"window broke", "after-step broke"}));
         QVERIFY(Lex->AboutMenu->isEnabled());
+        QVERIFY(Lex->MainTimer->isActive());
+    }
+
+    // ---- Pause
+
+    QStringList visibleMenu() const
+    {
+        QStringList visible;
+        for (QAction* a : Lex->MainMenu->actions())
+            if (a->isVisible())
+                visible << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return visible;
+    }
+
+    void pauseKeepsThePlaceAndSurvivesARestart()
+    {
+        writeIni("; mine\r\n[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nWordCount=3\r\n");
+        start();
+        QVERIFY(Lex->PauseMenu);
+        QCOMPARE(visibleMenu(), QStringList({"Мой словарь", "Настройки", "-", "Онлайн помощь",
+                                             "О программе ...", "-", "Пауза", "-", "Выход"}));
+        QVERIFY(Lex->PauseMenu->isCheckable() && !Lex->PauseMenu->isChecked());
+        const QString tip = QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов");
+        QCOMPARE(Lex->TrayIcon->toolTip(), tip);
+
+        Lex->PauseMenu->trigger();
+        QVERIFY(Lex->PauseMenu->isChecked());
+        QCOMPARE(Lex->TrayIcon->toolTip(), tip + " (пауза)");
+        QVERIFY(!Lex->MainTimer->isActive());
+        QByteArray ini = readAll(path("lexor.ini"));
+        QVERIFY2(ini.contains("Paused=1\r\n") && ini.startsWith("; mine\r\n") && ini.contains("PauseItem=1"),
+                 ini.constData());
+        // A tick that comes anyway (a window from the menu restarts the
+        // timer) shows nothing and leaves the place.
+        Lex->MainTimerTimer();
+        QVERIFY(!Lex->isVisible());
+        QVERIFY(!Lex->MainTimer->isActive());
+        QCOMPARE(CurrentWord, 3);
+
+        delete Lex;
+        Lex = nullptr;
+        QVERIFY(readAll(path("lexor.ini")).contains("WordCount=3"));
+        start();
+        QVERIFY(Lex->PauseMenu->isChecked());
+        QCOMPARE(Lex->TrayIcon->toolTip(), tip + " (пауза)");
+        Lex->MainTimerTimer();
+        QVERIFY(!Lex->isVisible());
+
+        // Unchecking starts a full interval, then the next word comes.
+        Lex->PauseMenu->trigger();
+        QCOMPARE(Lex->TrayIcon->toolTip(), tip);
+        QVERIFY(Lex->MainTimer->isActive());
+        QVERIFY(Lex->MainTimer->remainingTime() > Lex->MainTimer->interval() - 5000);
+        QVERIFY(readAll(path("lexor.ini")).contains("Paused=0\r\n"));
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" dog - собака "));
+        QVERIFY(errors.isEmpty());
+    }
+
+    void pauseWhileAWordIsShownLetsItFinish()
+    {
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Extras]\r\nPauseItem=1\r\n");
+        start();
+        Lex->MainTimerTimer();
+        Lex->PauseMenu->trigger();
+        // The word stays its time; nothing follows it.
+        QVERIFY(Lex->isVisible());
+        QVERIFY(Lex->HideTimer->isActive());
+        Lex->HideTimerTimer();
+        QVERIFY(!Lex->isVisible());
+        Lex->MainTimerTimer();
+        QVERIFY(!Lex->isVisible());
+        QCOMPARE(CurrentWord, 3);
+
+        // Unpaused while a word is on screen: the hide starts the interval.
+        Lex->PauseMenu->trigger();
+        Lex->MainTimerTimer();
+        QVERIFY(Lex->isVisible());
+        Lex->PauseMenu->trigger();
+        Lex->PauseMenu->trigger();
+        QVERIFY(!Lex->MainTimer->isActive());
+        Lex->HideTimerTimer();
+        QVERIFY(Lex->MainTimer->isActive());
+    }
+
+    void pauseNeedsItsItem()
+    {
+        // A stored pause without the item would have no way out: ignored,
+        // and the menu stays as it always was.
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Status]\r\nPaused=1\r\n");
+        start();
+        QVERIFY(!Lex->PauseMenu);
+        Lex->MainTimerTimer();
+        QVERIFY(Lex->isVisible());
+        Lex->HideTimerTimer();
+
+        // Switched on and off again through the options: shown, then hidden
+        // and the pause lifted.
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nPaused=1\r\n");
+        Lex->LoadINIOptions();
+        QVERIFY(Lex->PauseMenu->isVisible() && Lex->PauseMenu->isChecked());
+        QVERIFY(Lex->Paused);
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Status]\r\nPaused=1\r\n");
+        Lex->LoadINIOptions();
+        QVERIFY(!Lex->PauseMenu->isVisible() && !Lex->ZeroMenuPause->isVisible());
+        QVERIFY(!Lex->Paused);
+        QVERIFY(!Lex->TrayIcon->toolTip().contains("пауза"));
+    }
+
+    void failedPauseStoreIsReported()
+    {
+        writeAll(path("notadir"), "x");
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Extras]\r\nPauseItem=1\r\n");
+        start();
+        lexor::ui::seams().settingsPath = [this] { return path("notadir/lexor.ini"); };
+        Lex->PauseMenu->trigger();
+        QCOMPARE(errors.size(), 1);
+        QVERIFY(errors[0].contains("notadir/lexor.ini"));
+        // The pause itself holds for this run.
+        QVERIFY(Lex->Paused);
+    }
+
+    // ---- Recall before reveal
+
+    void revealShowsTheWordThenTheEntryInTheSameCorner_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::newRow("top left") << 1;
+        QTest::newRow("top right") << 3;
+        QTest::newRow("centre") << 5;
+        QTest::newRow("bottom right") << 9;
+    }
+
+    void revealShowsTheWordThenTheEntryInTheSameCorner()
+    {
+        QFETCH(int, position);
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[TextOut]\r\nDelay=7\r\nPosition="
+                 + QByteArray::number(position) + "\r\n[Extras]\r\nRevealAfter=4\r\n");
+        start();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const auto placed = [&] {
+            const auto p = lexor::cycle::place(position, screen.width(), screen.height(), Lex->width(),
+                                               Lex->height());
+            return p && Lex->pos() == QPoint(p->x, p->y) && Lex->size() == Lex->TextLabel->size();
+        };
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" cat "));
+        QVERIFY(Lex->isVisible());
+        QVERIFY(placed());
+        const QRect before = Lex->geometry();
+        QVERIFY(Lex->RevealTimer->isActive());
+        QCOMPARE(Lex->RevealTimer->interval(), 4000);
+        // The Delay has not begun.
+        QVERIFY(!Lex->HideTimer->isActive());
+        QCOMPARE(CurrentWord, 3);
+
+        Lex->RevealTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" cat - кошка "));
+        QVERIFY(Lex->width() > before.width());
+        QVERIFY(placed());
+        QVERIFY(!Lex->RevealTimer->isActive());
+        QVERIFY(Lex->HideTimer->isActive());
+        QCOMPARE(Lex->HideTimer->interval(), 7000);
+        Lex->HideTimerTimer();
+        QVERIFY(!Lex->isVisible());
+        QVERIFY(Lex->MainTimer->isActive());
+    }
+
+    void revealTimingOnTheEventLoop()
+    {
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\n[TextOut]\r\nDelay=1\r\n[Extras]\r\nRevealAfter=1\r\n");
+        start();
+        Lex->MainTimerTimer();
+        QElapsedTimer shown;
+        shown.start();
+        QTRY_COMPARE_WITH_TIMEOUT(Lex->TextLabel->text(), QStringLiteral(" cat - кошка "), 30000);
+        QVERIFY(shown.elapsed() >= 900);
+        QVERIFY(Lex->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!Lex->isVisible(), 30000);
+        // The Delay ran after the reveal, not beside it.
+        QVERIFY(shown.elapsed() >= 1900);
+    }
+
+    void revealKeepsBothTextsBoundedAndStopsForAWindow()
+    {
+        writeDictionary("words.lofw", {{std::string(10'000'000, 'w'), "x"}, {"a\u2028b", "c"}});
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Extras]\r\nRevealAfter=2\r\n");
+        start();
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text().size(), qsizetype(4001));
+        Lex->RevealTimerTimer();
+        QCOMPARE(Lex->TextLabel->text().size(), qsizetype(4001));
+        Lex->HideTimerTimer();
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" a b "));
+
+        // A window from the menu takes the word away before its reveal.
+        QWidget* window = nullptr;
+        QTimer::singleShot(0, Lex, [&] {
+            QVERIFY(!Lex->RevealTimer->isActive());
+            QVERIFY(!Lex->isVisible());
+            window->close();
+        });
+        Lex->WindowCommand(
+            Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; });
+        QVERIFY(!Lex->RevealTimer->isActive() && !Lex->HideTimer->isActive());
         QVERIFY(Lex->MainTimer->isActive());
     }
 

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "app/core/wordcycle.h"
+#include "dict/core/dictcodec.h"
 
 using lexor::cycle::Point;
 
@@ -75,4 +76,33 @@ TEST(ShownText, OneLineOfBoundedLength)
     // Cut before a two-byte letter that would straddle the limit.
     const std::string longLine = std::string(kMaxShownBytes - 2, 'x') + "я" + std::string(10'000'000, 'y');
     EXPECT_EQ(shownText(longLine), " " + std::string(kMaxShownBytes - 2, 'x') + "…");
+}
+
+TEST(Reveal, FirstTextIsTheWordWithTheEntrysSpacing)
+{
+    // Dictionary lines as stored, made into entries the way the word list
+    // makes them, so the cases hold whatever form the entries take.
+    const struct {
+        const char* line;
+        const char* first;
+    } cases[] = {
+        {"cat#кошка", " cat "},
+        {"cat", " cat "},                          // no translation: the whole entry
+        {"cat#", " cat "},
+        {"#кошка", "  "},                          // an empty word keeps its spacing
+        {"", "  "},
+        {"a#b#c", " a "},                          // only the first '#' counts
+        {" padded  #x", "  padded   "},            // the line's own spaces stay
+        {"a -b#c", " a -b "},                      // a dash without spaces is part of the word
+        {"ice cream#мороженое - десерт", " ice cream "},
+        {"a\u2028b#c", " a\u2028b "},
+    };
+    for (const auto& c : cases) {
+        lexor::dict::WordList list;
+        list.beginLoad();
+        list.appendDisplayLine(c.line);
+        ASSERT_EQ(list.total(), 2) << c.line;
+        EXPECT_EQ(lexor::cycle::revealFirstText(list.entry(2)), c.first) << c.line;
+    }
+    EXPECT_EQ(lexor::cycle::revealFirstText(""), "");
 }
