@@ -57,13 +57,9 @@ std::string shownText(std::string_view entry)
     return out;
 }
 
-std::string_view revealFirstText(std::string_view displayEntry)
+std::string_view revealFirstText(std::string_view entry)
 {
-    const std::size_t dash = displayEntry.find(" - ");
-    if (dash == std::string_view::npos)
-        return displayEntry;
-    // The dash's leading space is the word's trailing one.
-    return displayEntry.substr(0, dash + 1);
+    return entry.substr(0, entry.find('#'));
 }
 
 }  // namespace lexor::cycle

@@ -37,12 +37,9 @@ inline constexpr std::size_t kMaxShownBytes = 4000;
 // kMaxShownBytes is cut there (never inside a character) and ends in "…".
 std::string shownText(std::string_view entry);
 
-// What a display shows before the reveal: the word alone, that is the text
-// before the line's first '#', with the entry's spacing (" cat " for the
-// entry " cat - кошка "). An entry without a translation is its own word.
-// It works on the display form, where the first '#' became the first " - ":
-// a word that holds " - " itself is cut there, as the stored form no longer
-// tells the two apart.
-std::string_view revealFirstText(std::string_view displayEntry);
+// What a display shows before the reveal: the word alone, the line up to
+// its first '#' (the whole line without one). shownText gives it the
+// entry's spacing: " cat " for "cat#кошка".
+std::string_view revealFirstText(std::string_view entry);
 
 }  // namespace lexor::cycle
