@@ -279,7 +279,7 @@ int main(int argc, char* argv[])
     seams.askSave = [](QWidget*, const QString&) { return lexor::ui::SaveChoice::Discard; };
 
     QTemporaryDir tmp;
-    std::printf("Dictionary load: readFile + decodeWordList, against reading the file and counting its lines,\n"
+    std::printf("Dictionary load: loadWordList, against reading the file and counting its lines,\n"
                 "each in a fresh process (aim: ratio <= 2.0, memory beyond the file <= 6 bytes per entry)\n\n");
     std::printf("%10s %9s %10s %10s %7s %14s\n", "entries", "file MB", "floor ms", "load ms", "ratio",
                 "B/entry extra");
