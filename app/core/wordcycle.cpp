@@ -42,4 +42,10 @@ std::string shownText(std::string_view entry)
     return out;
 }
 
+std::string_view entryWord(std::string_view entry)
+{
+    const std::size_t end = entry.find(" - ");
+    return text::trimBlanks(entry.substr(0, end));
+}
+
 }  // namespace lexor::cycle

@@ -36,4 +36,11 @@ inline constexpr std::size_t kMaxShownBytes = 4000;
 // there (never inside a character) and ends in "…".
 std::string shownText(std::string_view entry);
 
+// The word of an entry, without its translation and without the spaces
+// around it: what is spoken. Entries are held in display form, where each
+// '#' of the line became " - ", so the word ends at the first " - " (a word
+// that itself holds " - " is cut there too); an entry without one is all
+// word.
+std::string_view entryWord(std::string_view entry);
+
 }  // namespace lexor::cycle

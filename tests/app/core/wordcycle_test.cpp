@@ -67,3 +67,24 @@ TEST(ShownText, OneLineOfBoundedLength)
     const std::string longLine = std::string(kMaxShownBytes - 1, 'x') + "я" + std::string(10'000'000, 'y');
     EXPECT_EQ(shownText(longLine), std::string(kMaxShownBytes - 1, 'x') + "…");
 }
+
+TEST(EntryWord, TheWordAloneOfADisplayEntry)
+{
+    // Dictionary line -> display entry (as the loader makes it) -> word.
+    const struct {
+        std::string_view entry;
+        std::string_view word;
+    } cases[] = {
+        {" cat - кошка ", "cat"},                  // cat#кошка
+        {" ice cream - мороженое ", "ice cream"},  // words of several parts stay whole
+        {" T-shirt - футболка ", "T-shirt"},       // a hyphen inside a word is no separator
+        {" a - b - c ", "a"},                      // a#b#c: the first '#' ends the word
+        {" cat  - кошка ", "cat"},                 // "cat #кошка": the spacing goes
+        {" cat ", "cat"},                          // a line without '#' is all word
+        {" - кошка ", ""},                         // #кошка: no word to speak
+        {"  ", ""},                                // empty line
+        {"", ""},                                  // outside the list
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lexor::cycle::entryWord(c.entry), c.word) << c.entry;
+}
