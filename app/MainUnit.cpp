@@ -190,6 +190,8 @@ void TLex::FormDestroy()
 void TLex::MainTimerTimer()
 {
     MainTimer->stop();
+    if (QuietNow())
+        return;
     const std::optional<int> entry = lexor::cycle::entryToShow(CurrentWord, WordTotal);
     if (!entry) {
         // Nothing to show: wait for the next interval.
@@ -204,6 +206,7 @@ void TLex::MainTimerTimer()
     CoordOutText(static_cast<quint8>(Position));
     show();
     HideTimer->start();
+    SpeakShown(WordList.entry(CurrentWord));
     ++CurrentWord;
 }
 
@@ -269,6 +272,7 @@ void TLex::LoadINIOptions()
     }
     font.setFamily(QString::fromStdString(s.font));
     MainTimer->setInterval(s.intervalMs);
+    ApplyQuietAndSpeech(keys::readExtras(ini), s.intervalMs);
     HideTimer->setInterval(s.delayMs);
     if (s.style) {
         font.setItalic(*s.style & 1);
@@ -280,6 +284,58 @@ void TLex::LoadINIOptions()
     TextLabel->adjustSize();
     for (const std::string& e : s.errors)
         ReportError(QString::fromStdString(e));
+}
+
+void TLex::ApplyQuietAndSpeech(const lexor::settings::Extras& extras, int intervalMs)
+{
+    QuietWhenBusy = extras.quietWhenBusy;
+    SpeakLanguage = QString::fromStdString(extras.speak).trimmed();
+    // The caller has just set the cycle's own interval again.
+    WordIntervalMs = intervalMs;
+    QuietRetrying = false;
+}
+
+bool TLex::QuietNow()
+{
+    // Idle for longer than the interval: away since before the last word.
+    if (QuietWhenBusy && lexor::ui::seams().userBusy(WordIntervalMs)) {
+        // Neither shown nor used up: the same word is due at the retry.
+        QuietRetrying = true;
+        MainTimer->setInterval(kQuietRetryMs);
+        MainTimer->start();
+        return true;
+    }
+    if (QuietRetrying) {
+        QuietRetrying = false;
+        MainTimer->setInterval(WordIntervalMs);
+    }
+    return false;
+}
+
+void TLex::SpeakShown(std::string_view entry)
+{
+    if (SpeakLanguage.isEmpty())
+        return;
+    const QString word = lexor::ui::FromUtf8(lexor::cycle::shownText(lexor::cycle::entryWord(entry)));
+    if (word.isEmpty())
+        return;
+    // From the event loop, once the word is on its way to the screen: the
+    // first word loads the speech module and starts the engine.
+    QTimer::singleShot(0, this, [this, word] {
+        Guarded([&] {
+            const lexor::ui::SpeechResult r = lexor::ui::seams().speak(SpeakLanguage, word);
+            if (r == lexor::ui::SpeechResult::Spoken || SpeechNoticeShown)
+                return;
+            // Once a run; the words go on without sound.
+            SpeechNoticeShown = true;
+            lexor::ui::seams().balloon(
+                QStringLiteral(LEXOR_PROGRAM_TITLE),
+                r == lexor::ui::SpeechResult::NoVoice
+                    ? QStringLiteral("Нет голоса для языка, заданного в настройке [Extras] Speak. "
+                                     "Слова показываются без звука.")
+                    : QStringLiteral("Синтезатор речи не найден. Слова показываются без звука."));
+        });
+    });
 }
 
 void TLex::LoadWordFromDic(const QString& FileName)

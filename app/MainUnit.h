@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <string_view>
 
 #include "dict/core/dictcodec.h"
 #include "ui/Quit.h"
@@ -13,6 +14,10 @@ class QLabel;
 class QMenu;
 class QSystemTrayIcon;
 class QTimer;
+
+namespace lexor::settings {
+struct Extras;
+}
 
 class TLex : public QWidget {
     Q_OBJECT
@@ -68,6 +73,22 @@ public:
     int Position = 3;
     // Number of windows opened through WindowCommand that are still open.
     int OpenWindows = 0;
+
+    // Quiet when busy and speech ([Extras] QuietWhenBusy, Speak).
+    // A tick skipped because the user cannot see the word comes again after
+    // this long, with the word it would have shown.
+    static constexpr int kQuietRetryMs = 60000;
+    bool QuietWhenBusy = false;
+    QString SpeakLanguage;  // empty: silent
+    int WordIntervalMs = 5000;
+    bool QuietRetrying = false;
+    bool SpeechNoticeShown = false;
+    void ApplyQuietAndSpeech(const lexor::settings::Extras& extras, int intervalMs);
+    // True when the tick is to be skipped: the cycle is then started again
+    // for a retry after kQuietRetryMs.
+    bool QuietNow();
+    // Speaks the word of the entry just shown, after the window is up.
+    void SpeakShown(std::string_view entry);
 };
 
 // The program-wide word window and its cycle state.
