@@ -319,22 +319,17 @@ void TLex::SpeakShown(std::string_view entry)
     const QString word = lexor::ui::FromUtf8(lexor::cycle::shownText(lexor::cycle::entryWord(entry)));
     if (word.isEmpty())
         return;
-    // From the event loop, once the word is on its way to the screen: the
-    // first word loads the speech module and starts the engine.
-    QTimer::singleShot(0, this, [this, word] {
-        Guarded([&] {
-            const lexor::ui::SpeechResult r = lexor::ui::seams().speak(SpeakLanguage, word);
-            if (r == lexor::ui::SpeechResult::Spoken || SpeechNoticeShown)
-                return;
-            // Once a run; the words go on without sound.
-            SpeechNoticeShown = true;
-            lexor::ui::seams().balloon(
-                QStringLiteral(LEXOR_PROGRAM_TITLE),
-                r == lexor::ui::SpeechResult::NoVoice
-                    ? QStringLiteral("Нет голоса для языка, заданного в настройке [Extras] Speak. "
-                                     "Слова показываются без звука.")
-                    : QStringLiteral("Синтезатор речи не найден. Слова показываются без звука."));
-        });
+    lexor::ui::seams().speak(SpeakLanguage, word, [self = QPointer<TLex>(this)](lexor::ui::SpeechResult r) {
+        if (!self || r == lexor::ui::SpeechResult::Spoken || self->SpeechNoticeShown)
+            return;
+        // Once a run; the words go on without sound.
+        self->SpeechNoticeShown = true;
+        lexor::ui::seams().balloon(
+            QStringLiteral(LEXOR_PROGRAM_TITLE),
+            r == lexor::ui::SpeechResult::NoVoice
+                ? QStringLiteral("Нет голоса для языка, заданного в настройке [Extras] Speak. "
+                                 "Слова показываются без звука.")
+                : QStringLiteral("Синтезатор речи не найден. Слова показываются без звука."));
     });
 }
 

@@ -87,7 +87,7 @@ public:
     // True when the tick is to be skipped: the cycle is then started again
     // for a retry after kQuietRetryMs.
     bool QuietNow();
-    // Speaks the word of the entry just shown, after the window is up.
+    // Speaks the word of the entry just shown; never waits for the engine.
     void SpeakShown(std::string_view entry);
 };
 

@@ -77,7 +77,7 @@ Seams realSeams()
     s.settingsPath = [] { return QDir(installedPlace().folder).filePath(QStringLiteral("lexor.ini")); };
     s.siteBase = [] { return QStringLiteral("http://") + siteHost(); };
     s.userBusy = [](int idleLimitMs) { return platform::userBusy(platform::QueryDesktop(), idleLimitMs); };
-    s.speak = [](const QString& language, const QString& text) { return speakThroughModule(language, text); };
+    s.speak = speakThroughModule;
     return s;
 }
 

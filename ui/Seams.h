@@ -51,8 +51,11 @@ struct Seams {
     // `idleLimitMs`. False where the desktop gives no answer.
     std::function<bool(int idleLimitMs)> userBusy;
     // Starts speaking `text` in a voice of `language` ("en", "de", ...) and
-    // returns at once. The real one loads the speech module on first use.
-    std::function<SpeechResult(const QString& language, const QString& text)> speak;
+    // returns at once; `done` gets the outcome once, on the event loop (or
+    // before speak returns). The real one loads the speech module on first
+    // use (ui/SpeechModule.h).
+    std::function<void(const QString& language, const QString& text, std::function<void(SpeechResult)> done)>
+        speak;
 };
 
 // The seams in force; starts with the real desktop's.

@@ -10,6 +10,7 @@
 #include "app/MainUnit.h"
 #include "dict/core/dictcodec.h"
 #include "ui/Seams.h"
+#include "ui/SpeechModule.h"
 
 using lexor::ui::SpeechResult;
 
@@ -65,9 +66,10 @@ private slots:
             busyAsked << limit;
             return busy;
         };
-        s.speak = [this](const QString& language, const QString& text) {
+        // Answers on the event loop, as the real engine does.
+        s.speak = [this](const QString& language, const QString& text, std::function<void(SpeechResult)> done) {
             spoken << language + ":" + text;
-            return speechResult;
+            QTimer::singleShot(0, [r = speechResult, done] { done(r); });
         };
         const std::string bytes = lexor::dict::encodeRows(
             {{"cat", "кошка"}, {"ice cream", "мороженое"}, {"", "пусто"}, {"<b>dog</b>", "собака"}});
@@ -155,7 +157,8 @@ private slots:
             Lex->HideTimerTimer();
         }
         // An entry without a word is shown but not spoken; markup is text.
-        QTRY_COMPARE(spoken, QStringList({"de:cat", "de:ice cream", "de:<b>dog</b>", "de:cat"}));
+        QCOMPARE(spoken, QStringList({"de:cat", "de:ice cream", "de:<b>dog</b>", "de:cat"}));
+        QTest::qWait(50);
         QVERIFY(balloons.isEmpty());
     }
 
@@ -163,13 +166,45 @@ private slots:
     {
         start("Speak=en\r\n");
         bool visibleWhenSpoken = false;
-        lexor::ui::seams().speak = [&](const QString&, const QString&) {
+        lexor::ui::seams().speak = [&](const QString&, const QString&, std::function<void(SpeechResult)>) {
             visibleWhenSpoken = Lex->isVisible();
-            return SpeechResult::Spoken;
         };
         Lex->MainTimerTimer();
-        QVERIFY(!visibleWhenSpoken);
-        QTRY_VERIFY(visibleWhenSpoken);
+        QVERIFY(visibleWhenSpoken);
+    }
+
+    void answerAfterTheWindowIsGone()
+    {
+        start("Speak=en\r\n");
+        std::function<void(SpeechResult)> late;
+        lexor::ui::seams().speak = [&](const QString&, const QString&, std::function<void(SpeechResult)> done) {
+            late = std::move(done);
+        };
+        Lex->MainTimerTimer();
+        delete Lex;
+        Lex = nullptr;
+        late(SpeechResult::NoEngine);
+        QVERIFY(balloons.isEmpty());
+    }
+
+    void theRealModuleNeverBlocksAndAnswersOnce()
+    {
+        // Whatever this machine has (the module or not, an engine that
+        // works, hangs or is missing), speaking returns at once and the
+        // answer comes once within the limit.
+        lexor::ui::resetSeams();
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("zz")}) {
+            QList<SpeechResult> answers;
+            QElapsedTimer t;
+            t.start();
+            lexor::ui::seams().speak(language, QStringLiteral("cat"),
+                                     [&answers](SpeechResult r) { answers << r; });
+            QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+            QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, lexor::ui::kSpeechAnswerMs + 5000);
+            QTest::qWait(200);
+            QCOMPARE(answers.size(), 1);
+            qInfo() << language << "answer" << int(answers[0]) << "after" << t.elapsed() << "ms";
+        }
     }
 
     void noSpeechIsToldOnceAndWordsGoOn_data()
@@ -190,9 +225,9 @@ private slots:
             Lex->MainTimerTimer();
             QVERIFY(Lex->isVisible());
             Lex->HideTimerTimer();
-            QTRY_COMPARE(spoken.size(), i + 1);
+            QCOMPARE(spoken.size(), i + 1);
         }
-        QCOMPARE(balloons.size(), 1);
+        QTRY_COMPARE(balloons.size(), 1);
         QVERIFY2(balloons[0].startsWith(says), qPrintable(balloons[0]));
         QVERIFY(balloons[0].contains("без звука"));
         // Settings read again are no new run. (The entry without a word in
@@ -203,7 +238,8 @@ private slots:
             QVERIFY(Lex->isVisible());
             Lex->HideTimerTimer();
         }
-        QTRY_COMPARE(spoken.size(), 3);
+        QCOMPARE(spoken.size(), 3);
+        QTest::qWait(50);
         QCOMPARE(balloons.size(), 1);
     }
 
@@ -217,7 +253,7 @@ private slots:
         QVERIFY(spoken.isEmpty());
         busy = false;
         Lex->MainTimerTimer();
-        QTRY_COMPARE(spoken, QStringList({"en:cat"}));
+        QCOMPARE(spoken, QStringList({"en:cat"}));
     }
 };
 
