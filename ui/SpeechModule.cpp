@@ -17,7 +17,8 @@ LexorSpeakFunction loadModule()
 {
     const QDir program(QCoreApplication::applicationDirPath());
     const QString file = QString::fromLatin1(kSpeechModuleFile);
-    for (const QString& path : {program.filePath(file), program.filePath(QStringLiteral("../lib/lexor/") + file)}) {
+    const QString installed = program.filePath(QStringLiteral("../" LEXOR_MODULE_DIR "/") + file);
+    for (const QString& path : {program.filePath(file), installed}) {
         if (!QFileInfo(path).isFile())
             continue;
         QLibrary module(path);

@@ -11,8 +11,8 @@ namespace lexor::ui {
 // How long the engine has to take a word before it counts as no engine.
 inline constexpr int kSpeechAnswerMs = 15000;
 
-// Loads the module beside the program (or in ../lib/lexor of an installed
-// tree) once and hands it the text; returns at once. `done` is called once,
+// Loads the module beside the program (or in an installed tree's
+// lib/<multiarch>/lexor) once and hands it the text; returns at once. `done` is called once,
 // on the event loop: with the module's answer, with NoEngine when the module
 // cannot be loaded, or when no answer came within kSpeechAnswerMs. While a
 // word waits for its answer the next gets NoEngine at once, so that an

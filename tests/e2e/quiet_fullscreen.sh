@@ -18,6 +18,10 @@ e2e_copy quiet $'[TextOut]\nInterval=1\nDelay=4\n[Status]\nWordCount=2\n[Extras]
 e2e_launch quiet
 e2e_wait_icon quiet
 e2e_start_watch
+# The screen-saver extension's library is loaded at the first look, not at
+# start.
+saver_loaded() { grep -q 'libxcb-screensaver' "/proc/${PID[quiet]}/maps"; }
+check "the screen-saver library is not loaded at start" eval '! saver_loaded'
 
 # A user at the keyboard: input every few seconds, so that the idle time
 # never reaches the interval.
@@ -48,6 +52,11 @@ e2e_wait_for 100 eval '[ -n "$(e2e_word_event quiet on)" ] || (($(now_ms) > quie
 check "no word while the fullscreen window is active: $(cat "$WORK/words.log")" test -z "$(e2e_word_event quiet on)"
 check "the position stays (WordCount $(e2e_word_count quiet))" test "$(e2e_word_count quiet)" = 2
 check "the fullscreen window is still the active one" test "$(xdotool getactivewindow 2>/dev/null)" = "$FS"
+if compgen -G '/usr/lib/*/libxcb-screensaver.so.0' >/dev/null || [ -e /usr/lib/libxcb-screensaver.so.0 ]; then
+    check "the screen-saver library was loaded for the look" saver_loaded
+elif [ "${CI:-}" = true ]; then
+    fail "libxcb-screensaver0 is not installed (scripts/install-deps.sh build installs it)"
+fi
 
 kill -TERM "$FS_PID"
 e2e_wait_for 30 eval '! e2e_viewable "$FS"' || fail "the fullscreen window did not close"
