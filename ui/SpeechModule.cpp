@@ -66,7 +66,10 @@ void moduleAnswered(void* context, int result)
     auto* held = static_cast<std::shared_ptr<Request>*>(context);
     std::shared_ptr<Request> r = std::move(*held);
     delete held;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [r, result] {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;  // the program is ending; nobody waits for the answer
+    QMetaObject::invokeMethod(app, [r, result] {
         r->withModule = false;
         finish(r, fromModule(result));
     }, Qt::QueuedConnection);
