@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Quiet when busy ([Extras] QuietWhenBusy=1) under a window manager: while a
-# fullscreen window is active no word comes and the position stays; once it
-# is closed, the word that was due comes at the next look, a minute after
-# the last. The mouse is kept moving, so the user is never idle.
+# Quiet when busy or away ([Extras] QuietWhenBusy=1) on a real X server
+# under a window manager, with a word due every minute:
+#   1. nobody has touched keyboard or mouse since the X server started, so
+#      the first word (due after a minute) stays away: the user is away;
+#   2. then a user moves the mouse every few seconds, but a fullscreen
+#      window is active: the look a minute later keeps the word away too,
+#      and the position stays;
+#   3. once the fullscreen window is closed, the word that was due comes at
+#      the next look, a whole number of minutes after start.
 #   quiet_fullscreen.sh LEXOR LEXOR_DICT ARTIFACT_DIR FULLSCREEN_WINDOW
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -23,8 +28,25 @@ e2e_start_watch
 saver_loaded() { grep -q 'libxcb-screensaver' "/proc/${PID[quiet]}/maps"; }
 check "the screen-saver library is not loaded at start" eval '! saver_loaded'
 
-# A user at the keyboard: input every few seconds, so that the idle time
-# never reaches the interval.
+# no_word_until T_MS: waits until then, or until a word comes.
+no_word_until() {
+    local until=$1
+    e2e_wait_for $(((until - $(now_ms)) / 1000 + 5)) eval '[ -n "$(e2e_word_event quiet on)" ] || (($(now_ms) > until))'
+    [ -z "$(e2e_word_event quiet on)" ]
+}
+
+# 1. Away: no input at all since the X server started.
+echo "waiting for the first look, a minute after start, with nobody at the keyboard"
+check "no word while the user is away: $(cat "$WORK/words.log")" no_word_until $((LAUNCHED[quiet] + 75000))
+check "the position stays (WordCount $(e2e_word_count quiet))" test "$(e2e_word_count quiet)" = 2
+if compgen -G '/usr/lib/*/libxcb-screensaver.so.0' >/dev/null || [ -e /usr/lib/libxcb-screensaver.so.0 ]; then
+    check "the screen-saver library was loaded for the look" saver_loaded
+elif [ "${CI:-}" = true ]; then
+    fail "libxcb-screensaver0 is not installed (scripts/install-deps.sh build installs it)"
+fi
+
+# 2. A user at the keyboard (input every few seconds, so that the idle time
+# stays far below the interval) watching a fullscreen window.
 (while :; do
     xdotool mousemove_relative -- 1 0 mousemove_relative -- -1 0 2>/dev/null
     sleep 3
@@ -44,20 +66,17 @@ e2e_geometry "$FS"
 check "the fullscreen window covers the screen (${GW}x${GH}+${GX}+${GY})" \
     eval "((GX == 0 && GY == 0 && GW == E2E_SCREEN_W && GH == E2E_SCREEN_H))"
 e2e_shot fullscreen.png
-
-# The first word is due one interval after start; well past it, none came.
-echo "waiting 100 s: the word due after a minute must stay away"
-quiet_until=$((LAUNCHED[quiet] + 100000))
-e2e_wait_for 100 eval '[ -n "$(e2e_word_event quiet on)" ] || (($(now_ms) > quiet_until))'
-check "no word while the fullscreen window is active: $(cat "$WORK/words.log")" test -z "$(e2e_word_event quiet on)"
-check "the position stays (WordCount $(e2e_word_count quiet))" test "$(e2e_word_count quiet)" = 2
-check "the fullscreen window is still the active one" test "$(xdotool getactivewindow 2>/dev/null)" = "$FS"
-if compgen -G '/usr/lib/*/libxcb-screensaver.so.0' >/dev/null || [ -e /usr/lib/libxcb-screensaver.so.0 ]; then
-    check "the screen-saver library was loaded for the look" saver_loaded
-elif [ "${CI:-}" = true ]; then
-    fail "libxcb-screensaver0 is not installed (scripts/install-deps.sh build installs it)"
+if (($(now_ms) > LAUNCHED[quiet] + 110000)); then
+    fail "the fullscreen window came up too late to be there at the second look"
 fi
 
+echo "waiting past the second look, two minutes after start"
+check "no word while the fullscreen window is active: $(cat "$WORK/words.log")" \
+    no_word_until $((LAUNCHED[quiet] + 140000))
+check "the position stays (WordCount $(e2e_word_count quiet))" test "$(e2e_word_count quiet)" = 2
+check "the fullscreen window is still the active one" test "$(xdotool getactivewindow 2>/dev/null)" = "$FS"
+
+# 3. The fullscreen window goes; the user is still there.
 kill -TERM "$FS_PID"
 e2e_wait_for 30 eval '! e2e_viewable "$FS"' || fail "the fullscreen window did not close"
 CLOSED=$(now_ms)
@@ -67,7 +86,7 @@ e2e_wait_for 90 eval '[ -n "$(e2e_word_event quiet on)" ]' || fail "no word with
 read -r t w < <(e2e_word_event quiet on)
 echo "word after $((t - CLOSED)) ms, $((t - LAUNCHED[quiet])) ms after start"
 check "the word comes within a minute of the window closing" eval "((t - CLOSED <= 65000))"
-check "it comes at a retry, a whole number of minutes after start" \
+check "it comes at a look, a whole number of minutes after start" \
     eval "(((t - LAUNCHED[quiet]) % 60000 < 8000 || (t - LAUNCHED[quiet]) % 60000 > 55000))"
 e2e_shot word.png
 e2e_wait_for 30 eval '[ -n "$(e2e_word_event quiet off)" ]' || fail "the word did not go"
