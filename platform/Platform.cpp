@@ -51,8 +51,8 @@ void skipTaskbar(QWidget* window)
     xcb_flush(c);
 }
 
-// The active window's _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN. No
-// answer without a window manager that keeps _NET_ACTIVE_WINDOW.
+// The active window's _NET_WM_STATE holds _NET_WM_STATE_FULLSCREEN. Without
+// a window manager that keeps _NET_ACTIVE_WINDOW no window counts as active.
 std::optional<bool> activeWindowFullscreen(xcb_connection_t* c, xcb_window_t root)
 {
     const xcb_atom_t activeAtom = internAtom(c, "_NET_ACTIVE_WINDOW");
