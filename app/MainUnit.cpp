@@ -203,7 +203,7 @@ void TLex::MainTimerTimer()
 {
     MainTimer->stop();
     // Paused: the timer stays stopped until "Пауза" is unchecked.
-    if (Paused)
+    if (Paused || QuietNow())
         return;
     const std::optional<int> entry = lexor::cycle::entryToShow(CurrentWord, WordTotal);
     if (!entry) {
@@ -219,6 +219,7 @@ void TLex::MainTimerTimer()
     CoordOutText(static_cast<quint8>(Position));
     show();
     StartShownTime();
+    SpeakShown(WordList.entry(CurrentWord));
     ++CurrentWord;
 }
 
@@ -287,6 +288,8 @@ void TLex::LoadINIOptions()
     }
     font.setFamily(QString::fromStdString(s.font));
     MainTimer->setInterval(s.intervalMs);
+    const keys::Extras extras = keys::readExtras(ini);
+    ApplyQuietAndSpeech(extras, s.intervalMs);
     HideTimer->setInterval(s.delayMs);
     if (s.style) {
         font.setItalic(*s.style & 1);
@@ -296,9 +299,56 @@ void TLex::LoadINIOptions()
     TextLabel->setFont(font);
     TextLabel->setPalette(pal);
     TextLabel->adjustSize();
-    ApplyExtras(keys::readExtras(ini));
+    ApplyExtras(extras);
     for (const std::string& e : s.errors)
         ReportError(QString::fromStdString(e));
+}
+
+void TLex::ApplyQuietAndSpeech(const lexor::settings::Extras& extras, int intervalMs)
+{
+    QuietWhenBusy = extras.quietWhenBusy;
+    SpeakLanguage = QString::fromStdString(extras.speak).trimmed();
+    // The caller has just set the cycle's own interval again.
+    WordIntervalMs = intervalMs;
+    QuietRetrying = false;
+}
+
+bool TLex::QuietNow()
+{
+    // Idle for longer than the interval: away since before the last word.
+    if (QuietWhenBusy && lexor::ui::seams().userBusy(WordIntervalMs)) {
+        // Neither shown nor used up: the same word is due at the retry.
+        QuietRetrying = true;
+        MainTimer->setInterval(kQuietRetryMs);
+        MainTimer->start();
+        return true;
+    }
+    if (QuietRetrying) {
+        QuietRetrying = false;
+        MainTimer->setInterval(WordIntervalMs);
+    }
+    return false;
+}
+
+void TLex::SpeakShown(std::string_view entry)
+{
+    if (SpeakLanguage.isEmpty())
+        return;
+    const QString word = lexor::ui::FromUtf8(lexor::cycle::shownText(lexor::cycle::entryWord(entry))).trimmed();
+    if (word.isEmpty())
+        return;
+    lexor::ui::seams().speak(SpeakLanguage, word, [self = QPointer<TLex>(this)](lexor::ui::SpeechResult r) {
+        if (!self || r == lexor::ui::SpeechResult::Spoken || self->SpeechNoticeShown)
+            return;
+        // Once a run; the words go on without sound.
+        self->SpeechNoticeShown = true;
+        lexor::ui::seams().balloon(
+            QStringLiteral(LEXOR_PROGRAM_TITLE),
+            r == lexor::ui::SpeechResult::NoVoice
+                ? QStringLiteral("Нет голоса для языка, заданного в настройке [Extras] Speak. "
+                                 "Слова показываются без звука.")
+                : QStringLiteral("Синтезатор речи не найден. Слова показываются без звука."));
+    });
 }
 
 void TLex::LoadWordFromDic(const QString& FileName)
@@ -422,8 +472,13 @@ void TLex::SetPaused(bool paused)
         MainTimer->stop();
         return;
     }
-    // A full interval from now; a word still on screen, or an open window
-    // from the menu, starts the cycle itself when it goes.
+    // A full interval from now, also when a look for a busy user was
+    // waiting to try again; a word still on screen, or an open window from
+    // the menu, starts the cycle itself when it goes.
+    if (QuietRetrying) {
+        QuietRetrying = false;
+        MainTimer->setInterval(WordIntervalMs);
+    }
     const bool wordShown = isVisible() || HideTimer->isActive() || RevealTimer->isActive();
     if (!wordShown && OpenWindows == 0 && !LexorQuitting())
         MainTimer->start();
@@ -446,7 +501,7 @@ QString TLex::FirstShownText(std::string_view entry)
         return whole;
     }
     RevealText = whole;
-    return lexor::ui::FromUtf8(cycle::shownText(cycle::revealFirstText(entry)));
+    return lexor::ui::FromUtf8(cycle::shownText(cycle::entryWord(entry)));
 }
 
 void TLex::StartShownTime()

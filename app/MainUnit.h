@@ -96,6 +96,22 @@ public:
     int RevealMs = 0;
     // The whole entry that the reveal shows.
     QString RevealText;
+
+    // Quiet when busy and speech ([Extras] QuietWhenBusy, Speak).
+    // A tick skipped because the user cannot see the word comes again after
+    // this long, with the word it would have shown.
+    static constexpr int kQuietRetryMs = 60000;
+    bool QuietWhenBusy = false;
+    QString SpeakLanguage;  // empty: silent
+    int WordIntervalMs = 5000;
+    bool QuietRetrying = false;
+    bool SpeechNoticeShown = false;
+    void ApplyQuietAndSpeech(const lexor::settings::Extras& extras, int intervalMs);
+    // True when the tick is to be skipped: the cycle is then started again
+    // for a retry after kQuietRetryMs.
+    bool QuietNow();
+    // Speaks the word of the entry just shown; never waits for the engine.
+    void SpeakShown(std::string_view entry);
 };
 
 // The program-wide word window and its cycle state.

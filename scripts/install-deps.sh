@@ -10,8 +10,11 @@ set -euo pipefail
 # A font, so that the word and the menus show text on a bare system; the
 # Wayland platform plugin for Wayland sessions without XWayland; Qt's own
 # Russian texts for its dialogs; dpkg-dev computes a package's dependencies.
+# The speech module needs Qt's text-to-speech (whose CMake files want
+# qt6-declarative-dev as well); QuietWhenBusy the screen-saver extension's
+# header. Without them the rest builds, only those aids go without.
 build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n
-       dpkg-dev)
+       dpkg-dev qt6-speech-dev qt6-declarative-dev libxcb-screensaver0-dev)
 # The package test checks the .deb it makes with lintian and appstreamcli.
 test=(libgtest-dev xvfb xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils
       lintian appstream)

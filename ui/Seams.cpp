@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <cstdlib>
 
+#include "platform/Platform.h"
 #include "settings/core/settingsplace.h"
+#include "ui/SpeechModule.h"
 #include "version/version.h"
 
 namespace lexor::ui {
@@ -74,6 +76,8 @@ Seams realSeams()
     };
     s.settingsPath = [] { return QDir(installedPlace().folder).filePath(QStringLiteral("lexor.ini")); };
     s.siteBase = [] { return QStringLiteral("http://") + siteHost(); };
+    s.userBusy = [](int idleLimitMs) { return platform::userBusy(platform::QueryDesktop(), idleLimitMs); };
+    s.speak = speakThroughModule;
     return s;
 }
 

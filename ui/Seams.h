@@ -22,6 +22,9 @@ struct FileDialogRequest {
 // The answers to "save the changes?".
 enum class SaveChoice { Save, Discard, Cancel };
 
+// What became of a word to be spoken.
+enum class SpeechResult { Spoken, NoEngine, NoVoice };
+
 struct Seams {
     // A routine's own modal message with an OK button.
     std::function<void(const QString& text)> message;
@@ -43,6 +46,16 @@ struct Seams {
     std::function<QString()> settingsPath;
     // Base of the program's web site, "http://" + host by default.
     std::function<QString()> siteBase;
+    // Whether the user cannot see a word now: a fullscreen window is active,
+    // the screen saver is on, or no input came for longer than
+    // `idleLimitMs`. False where the desktop gives no answer.
+    std::function<bool(int idleLimitMs)> userBusy;
+    // Starts speaking `text` in a voice of `language` ("en", "de", ...) and
+    // returns at once; `done` gets the outcome once, on the event loop (or
+    // before speak returns). The real one loads the speech module on first
+    // use (ui/SpeechModule.h).
+    std::function<void(const QString& language, const QString& text, std::function<void(SpeechResult)> done)>
+        speak;
 };
 
 // The seams in force; starts with the real desktop's.

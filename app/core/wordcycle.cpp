@@ -57,7 +57,7 @@ std::string shownText(std::string_view entry)
     return out;
 }
 
-std::string_view revealFirstText(std::string_view entry)
+std::string_view entryWord(std::string_view entry)
 {
     return entry.substr(0, entry.find('#'));
 }

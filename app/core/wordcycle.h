@@ -37,9 +37,10 @@ inline constexpr std::size_t kMaxShownBytes = 4000;
 // kMaxShownBytes is cut there (never inside a character) and ends in "…".
 std::string shownText(std::string_view entry);
 
-// What a display shows before the reveal: the word alone, the line up to
-// its first '#' (the whole line without one). shownText gives it the
-// entry's spacing: " cat " for "cat#кошка".
-std::string_view revealFirstText(std::string_view entry);
+// The word of a dictionary line: the line up to its first '#', the whole
+// line without one. A display before its reveal shows it (shownText gives
+// it the entry's spacing: " cat " for "cat#кошка"), and it is what is
+// spoken.
+std::string_view entryWord(std::string_view entry);
 
 }  // namespace lexor::cycle

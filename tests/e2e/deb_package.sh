@@ -36,6 +36,17 @@ echo "Depends: $depends"
 check "the dependencies come from the binaries (Qt, libc)" \
     eval '[[ $depends == *libqt6widgets6* && $depends == *libc6* ]]'
 
+recommends=$(dpkg-deb -f "$DEB" Recommends)
+echo "Recommends: $recommends"
+check "it recommends the speech engine and the screen-saver library" \
+    eval '[[ $recommends == *speech-dispatcher-espeak-ng* && $recommends == *libxcb-screensaver0* ]]'
+if [ -f "$BUILD/bin/lexor-speech.so" ]; then
+    contents=$(dpkg-deb -c "$DEB")
+    check "the speech module is in the package" eval '[[ $contents == *" ./usr/lib/"*"/lexor/lexor-speech.so"* ]]'
+elif [ "${CI:-}" = true ]; then
+    fail "the speech module was not built (qt6-speech-dev: scripts/install-deps.sh build)"
+fi
+
 lintian "$DEB" >"$ART/lintian.txt" 2>&1
 cat "$ART/lintian.txt"
 check "lintian reports no error" eval '! grep -q "^E:" "$ART/lintian.txt"'

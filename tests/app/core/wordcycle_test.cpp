@@ -77,9 +77,9 @@ TEST(ShownText, OneLineOfBoundedLength)
     EXPECT_EQ(shownText(longLine), " " + std::string(kMaxShownBytes - 2, 'x') + "…");
 }
 
-TEST(Reveal, FirstTextIsTheWordWithTheEntrysSpacing)
+TEST(EntryWord, TheWordAloneWithTheEntrysSpacing)
 {
-    using lexor::cycle::revealFirstText;
+    using lexor::cycle::entryWord;
     using lexor::cycle::shownText;
     const struct {
         const char* line;
@@ -94,8 +94,9 @@ TEST(Reveal, FirstTextIsTheWordWithTheEntrysSpacing)
         {" padded  #x", "  padded   "},            // the line's own spaces stay
         {"a - b#c", " a - b "},                    // a dash is part of the word
         {"ice cream#мороженое - десерт", " ice cream "},
+        {"T-shirt#футболка", " T-shirt "},
         {"a\u2028b#c", " a b "},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(shownText(revealFirstText(c.line)), c.first) << c.line;
+        EXPECT_EQ(shownText(entryWord(c.line)), c.first) << c.line;
 }
