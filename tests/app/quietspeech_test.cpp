@@ -1,6 +1,7 @@
 // The word window's quiet mode ([Extras] QuietWhenBusy) and speech
 // ([Extras] Speak), on the offscreen platform with the desktop probe, the
 // speech engine and the tray balloon replaced.
+#include <QAction>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -124,6 +125,20 @@ private slots:
         QCOMPARE(Lex->MainTimer->interval(), 120000);
         QCOMPARE(CurrentWord, 3);
         QVERIFY(storedIni().contains("WordCount=3"));
+    }
+
+    void unpausingDuringARetryWaitsAFullInterval()
+    {
+        start("QuietWhenBusy=1\r\nPauseItem=1\r\n");
+        busy = true;
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->MainTimer->interval(), 60000);
+        Lex->PauseMenu->trigger();
+        QVERIFY(!Lex->MainTimer->isActive());
+        Lex->PauseMenu->trigger();
+        QVERIFY(Lex->MainTimer->isActive());
+        QCOMPARE(Lex->MainTimer->interval(), 120000);
+        QCOMPARE(CurrentWord, 2);
     }
 
     void reloadedSettingsEndTheRetry()
