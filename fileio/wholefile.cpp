@@ -217,23 +217,27 @@ std::string sizeText(std::size_t bytes)
 
 namespace {
 
-Result readWholeInto(const std::string& path, std::string& bytes, std::size_t limit)
+// A regular file opened for reading, refused when the system says it is
+// larger than `limit`.
+Result openForReading(const std::string& path, std::size_t limit, Descriptor& d, struct stat& st)
 {
-    bytes.clear();
-    Descriptor d;
-    struct stat st {};
     if (Result r = openRegular(path, O_RDONLY, d, st); !r.ok())
         return r;
     if (static_cast<unsigned long long>(st.st_size) > limit)
         return failed(Status::TooLarge, "larger than " + sizeText(limit));
-    return readOpened(d.fd, static_cast<std::size_t>(st.st_size), bytes, limit);
+    return {};
 }
 
 }  // namespace
 
 Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
 {
-    return readWholeInto(path, bytes, limit);
+    bytes.clear();
+    Descriptor d;
+    struct stat st {};
+    if (Result r = openForReading(path, limit, d, st); !r.ok())
+        return r;
+    return readOpened(d.fd, static_cast<std::size_t>(st.st_size), bytes, limit);
 }
 
 Result readPieces(const std::string& path, std::size_t limit, const std::function<void(std::size_t)>& begin,
@@ -241,10 +245,8 @@ Result readPieces(const std::string& path, std::size_t limit, const std::functio
 {
     Descriptor d;
     struct stat st {};
-    if (Result r = openRegular(path, O_RDONLY, d, st); !r.ok())
+    if (Result r = openForReading(path, limit, d, st); !r.ok())
         return r;
-    if (static_cast<unsigned long long>(st.st_size) > limit)
-        return failed(Status::TooLarge, "larger than " + sizeText(limit));
     begin(static_cast<std::size_t>(st.st_size));
     // Small enough to stay in the cache between the read and the decoding.
     constexpr std::size_t kPiece = 64 * 1024;

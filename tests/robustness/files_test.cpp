@@ -307,6 +307,13 @@ struct CoreFile {
 
 void PrintTo(const CoreFile& c, std::ostream* os) { *os << c.name; }
 
+bool writeDictionary(const std::string& path, std::string& error)
+{
+    const dict::FileResult r = dict::writeFileAtomic(path, dictionaryOf(3, 5));
+    error = r.error;
+    return r.status == dict::FileStatus::Ok;
+}
+
 const CoreFile kCoreFiles[] = {
     {"dictionary", "d.lofw", dict::kDictionaryLimit,
      [](const std::string& path, std::string& error) {
@@ -315,11 +322,16 @@ const CoreFile kCoreFiles[] = {
          error = r.error;
          return r.status == dict::FileStatus::Ok || !bytes.empty();
      },
+     writeDictionary},
+    // The word window's reader of the same files.
+    {"word_list", "w.lofw", dict::kDictionaryLimit,
      [](const std::string& path, std::string& error) {
-         const dict::FileResult r = dict::writeFileAtomic(path, dictionaryOf(3, 5));
+         dict::WordList list;
+         const dict::FileResult r = dict::loadWordList(path, list).file;
          error = r.error;
-         return r.status == dict::FileStatus::Ok;
-     }},
+         return r.status == dict::FileStatus::Ok || list.total() != 0;
+     },
+     writeDictionary},
     {"settings", "lexor.ini", settings::kSettingsLimit,
      [](const std::string& path, std::string& error) {
          settings::IniFile ini;
