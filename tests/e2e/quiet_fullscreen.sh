@@ -7,7 +7,7 @@
 #      window is active: the look a minute later keeps the word away too,
 #      and the position stays;
 #   3. once the fullscreen window is closed, the word that was due comes at
-#      the next look, a whole number of minutes after start.
+#      the next look, a whole number of minutes after the first.
 #   quiet_fullscreen.sh LEXOR LEXOR_DICT ARTIFACT_DIR FULLSCREEN_WINDOW
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -35,15 +35,22 @@ no_word_until() {
     [ -z "$(e2e_word_event quiet on)" ]
 }
 
-# 1. Away: no input at all since the X server started.
+# 1. Away: no input at all since the X server started. The look itself is
+# seen from outside: it loads the screen-saver library. Later looks come a
+# whole number of minutes after it, however long the start took.
 echo "waiting for the first look, a minute after start, with nobody at the keyboard"
-check "no word while the user is away: $(cat "$WORK/words.log")" no_word_until $((LAUNCHED[quiet] + 75000))
-check "the position stays (WordCount $(e2e_word_count quiet))" test "$(e2e_word_count quiet)" = 2
 if compgen -G '/usr/lib/*/libxcb-screensaver.so.0' >/dev/null || [ -e /usr/lib/libxcb-screensaver.so.0 ]; then
-    check "the screen-saver library was loaded for the look" saver_loaded
+    e2e_wait_for 150 saver_loaded || fail "no look within 150 s of start: the screen-saver library was never loaded"
+    LOOK=$(now_ms)
+    echo "first look $((LOOK - LAUNCHED[quiet])) ms after start"
+    check "no word while the user is away: $(cat "$WORK/words.log")" no_word_until $((LOOK + 10000))
 elif [ "${CI:-}" = true ]; then
     fail "libxcb-screensaver0 is not installed (scripts/install-deps.sh build installs it)"
+else
+    LOOK=$((LAUNCHED[quiet] + 60000))
+    check "no word while the user is away: $(cat "$WORK/words.log")" no_word_until $((LOOK + 15000))
 fi
+check "the position stays (WordCount $(e2e_word_count quiet))" test "$(e2e_word_count quiet)" = 2
 
 # 2. A user at the keyboard (input every few seconds, so that the idle time
 # stays far below the interval) watching a fullscreen window.
@@ -66,13 +73,13 @@ e2e_geometry "$FS"
 check "the fullscreen window covers the screen (${GW}x${GH}+${GX}+${GY})" \
     eval "((GX == 0 && GY == 0 && GW == E2E_SCREEN_W && GH == E2E_SCREEN_H))"
 e2e_shot fullscreen.png
-if (($(now_ms) > LAUNCHED[quiet] + 110000)); then
+if (($(now_ms) > LOOK + 50000)); then
     fail "the fullscreen window came up too late to be there at the second look"
 fi
 
-echo "waiting past the second look, two minutes after start"
+echo "waiting past the second look, a minute after the first"
 check "no word while the fullscreen window is active: $(cat "$WORK/words.log")" \
-    no_word_until $((LAUNCHED[quiet] + 140000))
+    no_word_until $((LOOK + 75000))
 check "the position stays (WordCount $(e2e_word_count quiet))" test "$(e2e_word_count quiet)" = 2
 check "the fullscreen window is still the active one" test "$(xdotool getactivewindow 2>/dev/null)" = "$FS"
 
@@ -84,10 +91,10 @@ echo "fullscreen window closed; the next look is at most a minute away"
 
 e2e_wait_for 90 eval '[ -n "$(e2e_word_event quiet on)" ]' || fail "no word within 90 s of closing the fullscreen window"
 read -r t w < <(e2e_word_event quiet on)
-echo "word after $((t - CLOSED)) ms, $((t - LAUNCHED[quiet])) ms after start"
+echo "word after $((t - CLOSED)) ms, $((t - LOOK)) ms after the first look"
 check "the word comes within a minute of the window closing" eval "((t - CLOSED <= 65000))"
-check "it comes at a look, a whole number of minutes after start" \
-    eval "(((t - LAUNCHED[quiet]) % 60000 < 8000 || (t - LAUNCHED[quiet]) % 60000 > 55000))"
+check "it comes at a look, a whole number of minutes after the first" \
+    eval "(((t - LOOK) % 60000 < 8000 || (t - LOOK) % 60000 > 55000))"
 e2e_shot word.png
 e2e_wait_for 30 eval '[ -n "$(e2e_word_event quiet off)" ]' || fail "the word did not go"
 e2e_wait_for 10 eval '[ "$(e2e_word_count quiet)" = 3 ]'
