@@ -288,8 +288,6 @@ void TLex::LoadINIOptions()
     }
     font.setFamily(QString::fromStdString(s.font));
     MainTimer->setInterval(s.intervalMs);
-    const keys::Extras extras = keys::readExtras(ini);
-    ApplyQuietAndSpeech(extras, s.intervalMs);
     HideTimer->setInterval(s.delayMs);
     if (s.style) {
         font.setItalic(*s.style & 1);
@@ -299,18 +297,9 @@ void TLex::LoadINIOptions()
     TextLabel->setFont(font);
     TextLabel->setPalette(pal);
     TextLabel->adjustSize();
-    ApplyExtras(extras);
+    ApplyExtras(keys::readExtras(ini), s.intervalMs);
     for (const std::string& e : s.errors)
         ReportError(QString::fromStdString(e));
-}
-
-void TLex::ApplyQuietAndSpeech(const lexor::settings::Extras& extras, int intervalMs)
-{
-    QuietWhenBusy = extras.quietWhenBusy;
-    SpeakLanguage = QString::fromStdString(extras.speak).trimmed();
-    // The caller has just set the cycle's own interval again.
-    WordIntervalMs = intervalMs;
-    QuietRetrying = false;
 }
 
 bool TLex::QuietNow()
@@ -323,11 +312,16 @@ bool TLex::QuietNow()
         MainTimer->start();
         return true;
     }
+    EndQuietRetry();
+    return false;
+}
+
+void TLex::EndQuietRetry()
+{
     if (QuietRetrying) {
         QuietRetrying = false;
         MainTimer->setInterval(WordIntervalMs);
     }
-    return false;
 }
 
 void TLex::SpeakShown(std::string_view entry)
@@ -424,8 +418,14 @@ void TLex::OptionsMenuClick()
 
 void TLex::AboutMenuClick() { WindowCommand(AboutBox, AboutMenu); }
 
-void TLex::ApplyExtras(const lexor::settings::Extras& extras)
+void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs)
 {
+    QuietWhenBusy = extras.quietWhenBusy;
+    SpeakLanguage = QString::fromStdString(extras.speak).trimmed();
+    // LoadINIOptions has just set the cycle's own interval again.
+    WordIntervalMs = intervalMs;
+    QuietRetrying = false;
+
     if (extras.pauseItem && !PauseMenu) {
         // Made on first use: without the key the menu stays as it always was.
         PauseMenu = new QAction(QStringLiteral("Пауза"), MainMenu);
@@ -475,10 +475,7 @@ void TLex::SetPaused(bool paused)
     // A full interval from now, also when a look for a busy user was
     // waiting to try again; a word still on screen, or an open window from
     // the menu, starts the cycle itself when it goes.
-    if (QuietRetrying) {
-        QuietRetrying = false;
-        MainTimer->setInterval(WordIntervalMs);
-    }
+    EndQuietRetry();
     const bool wordShown = isVisible() || HideTimer->isActive() || RevealTimer->isActive();
     if (!wordShown && OpenWindows == 0 && !LexorQuitting())
         MainTimer->start();

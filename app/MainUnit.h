@@ -61,8 +61,9 @@ public:
     void PauseMenuClick();
     void RevealTimerTimer();
 
-    // The learning aids of [Extras] as LoadINIOptions read them.
-    void ApplyExtras(const lexor::settings::Extras& extras);
+    // The learning aids of [Extras] as LoadINIOptions read them, with the
+    // cycle's interval it has just set.
+    void ApplyExtras(const lexor::settings::Extras& extras, int intervalMs);
     // The text a display starts with: the whole entry, or with RevealAfter
     // the word alone (the whole entry is kept for the reveal).
     QString FirstShownText(std::string_view entry);
@@ -106,10 +107,11 @@ public:
     int WordIntervalMs = 5000;
     bool QuietRetrying = false;
     bool SpeechNoticeShown = false;
-    void ApplyQuietAndSpeech(const lexor::settings::Extras& extras, int intervalMs);
     // True when the tick is to be skipped: the cycle is then started again
     // for a retry after kQuietRetryMs.
     bool QuietNow();
+    // Back to the cycle's own interval after a retry.
+    void EndQuietRetry();
     // Speaks the word of the entry just shown; never waits for the engine.
     void SpeakShown(std::string_view entry);
 };
