@@ -133,6 +133,25 @@ INSTANTIATE_TEST_SUITE_P(Bodies, UpdateCheckServed, ::testing::Values(
                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
                "4\r\n171\n\r\n6\r\n1.7.1\n\r\n0\r\n\r\n",
                CheckStatus::UpdateAvailable, "1.7.1"},
+    ServedCase{"ChunkExtensionsAndTrailer",
+               "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+               "4;x=y\r\n171\n\r\n6\r\n1.7.1\n\r\n0\r\nX-Sum: 1\r\n\r\n",
+               CheckStatus::UpdateAvailable, "1.7.1"},
+    // Chunks decide the end, whatever length stands beside them.
+    ServedCase{"ChunkedBesideALength",
+               "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n"
+               "8\r\n171\n1.8\n\r\n0\r\n\r\n",
+               CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"InterimAnswerFirst",
+               "HTTP/1.1 100 Continue\r\n\r\n" + httpResponse(200, "OK", "171\n1.8\n"),
+               CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"UntilClose", "HTTP/1.0 200 OK\r\n\r\n171\n1.8\n", CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"BareLineFeeds", "HTTP/1.1 200 OK\nContent-Length: 8\n\n171\n1.8\n",
+               CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"NoStatusLine", "171\n1.8\n", CheckStatus::NoUpdate},
+    ServedCase{"TwoLengths",
+               "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nContent-Length: 4\r\n\r\n171\n1.8\n",
+               CheckStatus::NoUpdate},
     ServedCase{"EmptyBody", httpResponse(200, "OK", ""), CheckStatus::NoUpdate},
     ServedCase{"NotFoundEmpty", httpResponse(404, "Not Found", ""), CheckStatus::NoUpdate},
     // An error page is no answer: no notice and no error report.
