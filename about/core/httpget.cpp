@@ -39,6 +39,8 @@ bool isRedirect(int status)
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 std::string_view trimmed(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -167,8 +169,7 @@ private:
     void onStatusLine(std::string_view line)
     {
         const bool ok = line.size() >= 12 && line.substr(0, 7) == "HTTP/1." && line[8] == ' '
-                        && std::all_of(line.begin() + 9, line.begin() + 12,
-                                       [](char c) { return c >= '0' && c <= '9'; })
+                        && std::all_of(line.begin() + 9, line.begin() + 12, isDigit)
                         && (line.size() == 12 || line[12] == ' ');
         if (!ok) {
             state_ = State::Failed;
@@ -194,7 +195,7 @@ private:
         const std::string_view value = trimmed(line.substr(colon + 1));
         if (equalsNoCase(name, "Content-Length")) {
             std::uint64_t n = 0;
-            if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            if (value.empty() || !std::all_of(value.begin(), value.end(), isDigit)) {
                 state_ = State::Failed;
                 return;
             }
@@ -336,7 +337,9 @@ Answer exchange(const QUrl& address, const HttpOptions& options, const QDeadline
     const QByteArray target = viaHttpProxy
         ? address.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
         : address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
-    if (std::any_of(target.begin(), target.end(), [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; }))
+    // QUrl encodes what may not stand in a request line; never trust that alone.
+    const auto unsafe = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; };
+    if (std::any_of(target.begin(), target.end(), unsafe))
         return answer;
     QByteArray host = address.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
