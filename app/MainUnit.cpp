@@ -1,6 +1,7 @@
 #include "app/MainUnit.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
@@ -12,6 +13,8 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "about/AboutUnit.h"
 #include "app/core/wordcycle.h"
@@ -174,6 +177,9 @@ TLex::TLex()
     // Shown first: the start-up messages then belong to a program the user
     // can see.
     TrayIcon->show();
+    // The menu answers while the dictionary loads, and its commands (the
+    // editor's About item among them) find the word window.
+    Lex = this;
     Guarded([this] { FormCreate(); });
 
     MainTimer->start();
@@ -268,7 +274,10 @@ void TLex::LoadINIOptions()
     // stored at the end is still the user's.
     CurrentWord = s.wordCount;
 
-    LoadWordFromDic(QString::fromStdString(s.dic));
+    // Superseded by a newer reload while the dictionary loaded, or ending:
+    // these settings are no longer the ones to apply.
+    if (!LoadWordFromDic(QString::fromStdString(s.dic)))
+        return;
 
     QFont font = TextLabel->font();
     // QFont refuses a size below 1, and a stored size in the millions would
@@ -345,28 +354,65 @@ void TLex::SpeakShown(std::string_view entry)
     });
 }
 
-void TLex::LoadWordFromDic(const QString& FileName)
+bool TLex::LoadWordFromDic(const QString& FileName)
 {
     namespace dict = lexor::dict;
     WordTotal = 0;
     WordList.clear();
-    const dict::WordListLoad loaded = dict::loadWordList(FileName.toStdString(), WordList);
+    // A big dictionary takes seconds: it is read on a worker thread while
+    // the event loop runs, so the tray menu answers and a quit ends the wait
+    // at once. A newer load (the options window saved meanwhile) supersedes
+    // this one.
+    if (DictionaryLoad)
+        DictionaryLoad->cancelled = true;
+    const auto load = std::make_shared<PendingLoad>();
+    DictionaryLoad = load;
+    // However this ends, the worker is told to stop and the load forgotten.
+    const auto forget = qScopeGuard([this, load] {
+        load->cancelled = true;
+        if (DictionaryLoad == load)
+            DictionaryLoad.reset();
+    });
+    QEventLoop loop;
+    std::thread worker([load, path = FileName.toStdString(), read = lexor::ui::seams().readWordList, &loop] {
+        try {
+            load->result = read(path, load->list, [&c = load->cancelled] { return c.load(); });
+        } catch (...) {
+            load->error = std::current_exception();
+        }
+        load->done = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    if (!load->done)
+        loop.exec();
+    // The loop was ended from outside (the program ends): the reader stops
+    // at its next piece, and nothing of it is used.
+    if (!load->done)
+        load->cancelled = true;
+    worker.join();
+    if (load->cancelled)
+        return false;
+    if (load->error)
+        std::rethrow_exception(load->error);
+    const dict::WordListLoad& loaded = load->result;
     const dict::FileResult& r = loaded.file;
     if (r.status == dict::FileStatus::OpenFailed) {
         ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря."));
-        return;
+        return true;
     }
     if (r.status != dict::FileStatus::Ok) {
         ReportError(QString::fromStdString(r.error));
-        return;
+        return true;
     }
     if (loaded.load == dict::LoadResult::BadHeader) {
         ShowMessage(QStringLiteral("Файл ") + FileName
                     + QStringLiteral(" не является файлом словаря\r"
                                      "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));
-        return;
+        return true;
     }
+    WordList = std::move(load->list);
     WordTotal = WordList.total();
+    return true;
 }
 
 void TLex::HelpMenuClick()

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <QWidget>
+#include <atomic>
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "dict/core/dictcodec.h"
@@ -52,7 +55,9 @@ public:
     void HideTimerTimer();
     void CoordOutText(quint8 code);
     void LoadINIOptions();
-    void LoadWordFromDic(const QString& FileName);
+    // False when the load was superseded by a newer one or the program
+    // began to end meanwhile: the word list is then left empty.
+    bool LoadWordFromDic(const QString& FileName);
     void HelpMenuClick();
     void MenuExitClick();
     void DicMenuClick();
@@ -86,6 +91,16 @@ public:
             item, [&reference]() -> QWidget* { reference = new W(); return reference; },
             [&reference] { delete reference; reference = nullptr; }, after);
     }
+
+    // A dictionary being read on a worker thread.
+    struct PendingLoad {
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> done{false};
+        lexor::dict::WordList list;
+        lexor::dict::WordListLoad result;
+        std::exception_ptr error;
+    };
+    std::shared_ptr<PendingLoad> DictionaryLoad;
 
     // Position code the cycle places the word window by (1..9).
     int Position = 3;

@@ -165,11 +165,12 @@ int main(int argc, char* argv[])
             LEXOR_PROGRAM_TITLE " - В этом сеансе Wayland нет XWayland: окно со словами "
             "не может быть размещено в заданном месте экрана."));
 
-    Lex = new TLex();
-    lexor::ui::ConnectGuarded(&instance, &lexor::platform::SingleInstance::anotherStarted, Lex, [] {
+    // Connected first: a second start while the dictionary loads is told too.
+    lexor::ui::ConnectGuarded(&instance, &lexor::platform::SingleInstance::anotherStarted, &instance, [] {
         lexor::ui::seams().balloon(QStringLiteral(LEXOR_PROGRAM_TITLE),
                                    QStringLiteral("Программа уже запущена."));
     });
+    Lex = new TLex();
     // A quit that came while start-up showed a message box has ended that
     // box's loop; the main loop must then not start at all.
     if (!lexor::ui::LexorQuitting())

@@ -78,6 +78,9 @@ Seams realSeams()
     s.siteBase = [] { return QStringLiteral("http://") + siteHost(); };
     s.userBusy = [](int idleLimitMs) { return platform::userBusy(platform::QueryDesktop(), idleLimitMs); };
     s.speak = speakThroughModule;
+    s.readWordList = [](const std::string& path, dict::WordList& list, const std::function<bool()>& cancelled) {
+        return dict::loadWordList(path, list, cancelled);
+    };
     return s;
 }
 

@@ -7,6 +7,9 @@
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <string>
+
+#include "dict/core/dictcodec.h"
 
 class QWidget;
 
@@ -56,6 +59,11 @@ struct Seams {
     // use (ui/SpeechModule.h).
     std::function<void(const QString& language, const QString& text, std::function<void(SpeechResult)> done)>
         speak;
+    // Reads the word window's dictionary; runs on a worker thread, and stops
+    // early once `cancelled` answers true (dict::loadWordList by default).
+    std::function<dict::WordListLoad(const std::string& path, dict::WordList& list,
+                                     const std::function<bool()>& cancelled)>
+        readWordList;
 };
 
 // The seams in force; starts with the real desktop's.

@@ -1,15 +1,7 @@
 #include "about/core/updatecheck.h"
 
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkProxyFactory>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-#include <QTimer>
-#include <QUrl>
 
 #include <cerrno>
 
@@ -20,14 +12,6 @@
 namespace lexor::about {
 
 namespace {
-
-// Qt Network also serves file:, qrc: and data: addresses; a version file
-// comes over the web or not at all, also after a redirect.
-bool webScheme(const QUrl& url)
-{
-    const QString s = url.scheme().toLower();
-    return s == QLatin1String("http") || s == QLatin1String("https");
-}
 
 // The item may be a whole line of a minified web page; keep the report short
 // without splitting a UTF-8 sequence.
@@ -40,86 +24,6 @@ std::string shortened(const std::string& item)
 }
 
 }  // namespace
-
-bool httpGet(const std::string& url, std::string& body, const HttpOptions& options)
-{
-    body.clear();
-    const QUrl address(QString::fromStdString(url));
-    if (!address.isValid() || !webScheme(address))
-        return false;
-
-    // The desktop's proxy settings (http_proxy and the like) apply, as they
-    // do for other programs.
-    QNetworkProxyFactory::setUseSystemConfiguration(true);
-    QNetworkAccessManager manager;
-    QNetworkRequest request(address);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QString::fromStdString(options.userAgent));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(static_cast<int>(options.maxRedirects));
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-
-    QNetworkReply* reply = manager.get(request);
-    QEventLoop loop;
-    QTimer connectTimer, totalTimer;
-    connectTimer.setSingleShot(true);
-    totalTimer.setSingleShot(true);
-    bool cut = false, refused = false;
-
-    const auto readSome = [&] {
-        const std::size_t room = options.maxBodyBytes - body.size();
-        const QByteArray chunk = reply->read(static_cast<qint64>(room) + 1);
-        if (static_cast<std::size_t>(chunk.size()) > room) {
-            // Keep what fits, then stop: a version file is tiny, and a broken
-            // or hostile server must not fill memory.
-            body.append(chunk.constData(), room);
-            cut = true;
-            reply->abort();
-            return;
-        }
-        body.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        connectTimer.stop();
-        if (!cut)
-            readSome();
-    });
-    QObject::connect(reply, &QNetworkReply::requestSent, &connectTimer, &QTimer::stop);
-    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl& to) {
-        if (!webScheme(to)) {
-            refused = true;
-            reply->abort();
-            return;
-        }
-        body.clear();
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&connectTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(&totalTimer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    connectTimer.start(static_cast<int>(options.connectTimeoutSeconds * 1000));
-    totalTimer.start(static_cast<int>(options.totalTimeoutSeconds * 1000));
-
-    // The rest of the program stays usable meanwhile (the tray menu, "Выход").
-    if (!reply->isFinished())
-        loop.exec();
-    if (!reply->isFinished()) {
-        // The program is ending: the loop was told to stop from outside.
-        reply->abort();
-        body.clear();
-        delete reply;
-        return false;
-    }
-    if (!cut && !refused && reply->error() == QNetworkReply::NoError)
-        readSome();
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = !refused && (cut || reply->error() == QNetworkReply::NoError);
-    delete reply;
-    // Only a successful answer is a version file: an error page is no answer.
-    if (!ok || status < 200 || status > 299) {
-        body.clear();
-        return false;
-    }
-    return true;
-}
 
 CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, const HttpOptions& options)
 {

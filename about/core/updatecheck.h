@@ -18,6 +18,9 @@ struct HttpOptions {
     long totalTimeoutSeconds = 10;
     long maxRedirects = 3;
     std::size_t maxBodyBytes = 64 * 1024;  // a larger body is cut there
+    // Status line, header lines, interim answers and trailers together; an
+    // answer whose head grows beyond it fails.
+    std::size_t maxHeadBytes = 16 * 1024;
     std::string userAgent = defaultUserAgent();
 };
 

@@ -447,15 +447,21 @@ FileResult readFile(const std::string& path, std::string& bytes)
     return readResult(fileio::readWhole(path, bytes, kDictionaryLimit), path);
 }
 
-WordListLoad loadWordList(const std::string& path, WordList& list)
+WordListLoad loadWordList(const std::string& path, WordList& list, const std::function<bool()>& cancelled)
 {
     std::optional<WordListDecoder> decoder;
+    WordListLoad result;
     const fileio::Result r = fileio::readPieces(
         path, kDictionaryLimit, [&](std::size_t sizeHint) { decoder.emplace(list, sizeHint); },
-        [&](std::string_view piece) { return decoder->feed(piece); });
-    WordListLoad result;
+        [&](std::string_view piece) {
+            if (cancelled && cancelled()) {
+                result.cancelled = true;
+                return false;
+            }
+            return decoder->feed(piece);
+        });
     result.file = readResult(r, path);
-    if (result.file.status != FileStatus::Ok) {
+    if (result.file.status != FileStatus::Ok || result.cancelled) {
         list.clear();
         return result;
     }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,12 +143,17 @@ inline constexpr std::size_t kDictionaryLimit = std::size_t(1) << 30;
 // `bytes` is left empty.
 FileResult readFile(const std::string& path, std::string& bytes);
 // Reads a dictionary into the word list piece by piece, with readFile's
-// refusals and messages. On any failure `list` is left cleared.
+// refusals and messages. On any failure `list` is left cleared. `cancelled`
+// is asked before each piece (the load may run on a worker thread that
+// another thread stops); once it answers true the read stops, `list` is
+// left cleared and the result says `cancelled`.
 struct WordListLoad {
     FileResult file;
     LoadResult load = LoadResult::Ok;
+    bool cancelled = false;
 };
-WordListLoad loadWordList(const std::string& path, WordList& list);
+WordListLoad loadWordList(const std::string& path, WordList& list,
+                          const std::function<bool()>& cancelled = {});
 // Atomic: writes a temporary file beside `path`, then renames it over `path`.
 // On failure the previous file is left as it was. A target that is no
 // regular file is refused (OpenFailed); in a folder that refuses the

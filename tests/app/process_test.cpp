@@ -203,6 +203,50 @@ private slots:
         QVERIFY2(err.contains("lexor.ini"), qPrintable(err));
         QCOMPARE(readAll(a.filePath("lexor.ini")), QByteArray("[Status]\r\nWordCount = 5\r\n"));
     }
+
+    // A dictionary at the size limit takes seconds to load; SIGTERM then
+    // must not wait for it.
+    void signalDuringABigLoadEndsAtOnce()
+    {
+        QTemporaryDir a;
+        const QString exe = makeFolder(a);
+        QVERIFY(!exe.isEmpty());
+        const QString big = a.filePath("big.lofw");
+        {
+            std::vector<lexor::dict::Row> rows(64 * 1024, {"word", "translation"});
+            const QByteArray head = QByteArray::fromStdString(lexor::dict::encodeRows({}));
+            QByteArray block = QByteArray::fromStdString(lexor::dict::encodeRows(rows)).mid(head.size());
+            QFile f(big);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.write(head) == head.size());
+            while (f.size() + block.size() <= qint64(lexor::dict::kDictionaryLimit))
+                QVERIFY(f.write(block) == block.size());
+        }
+        const QByteArray ini = "[General]\r\nDic=big.lofw\r\n[Status]\r\nWordCount=5\r\n";
+        {
+            QFile f(a.filePath("lexor.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(ini);
+        }
+
+        auto p = launch(exe);
+        QVERIFY(p->waitForStarted());
+        // Loading: the program holds the dictionary open.
+        const auto reading = [&] {
+            const QDir fds(QStringLiteral("/proc/%1/fd").arg(p->processId()));
+            for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                if (fd.symLinkTarget() == QFileInfo(big).canonicalFilePath())
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(reading(), 10000);
+        p->terminate();
+        // Well below the seconds that the whole load takes.
+        QVERIFY2(p->waitForFinished(3000), "SIGTERM waited for the dictionary");
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        QCOMPARE(readAll(a.filePath("lexor.ini")), ini);
+    }
 };
 
 QTEST_GUILESS_MAIN(ProcessTest)

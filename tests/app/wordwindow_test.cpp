@@ -12,6 +12,10 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "app/MainUnit.h"
 #include "app/core/wordcycle.h"
 #include "ui/Quit.h"
@@ -52,6 +56,27 @@ class WordWindowTest : public QObject {
     }
 
     void writeIni(const QByteArray& text) { writeAll(path("lexor.ini"), text); }
+
+    // A reader that stands in for a big dictionary: reading `slowPath` waits
+    // until `release` or a cancel (30 s at most), and notes the cancel.
+    struct SlowReader {
+        QString slowPath;
+        std::atomic<bool> release{false};
+        std::atomic<bool> sawCancel{false};
+    };
+    void installSlowReader(SlowReader& r)
+    {
+        lexor::ui::seams().readWordList = [&r](const std::string& file, lexor::dict::WordList& list,
+                                               const std::function<bool()>& cancelled) {
+            if (file == r.slowPath.toStdString()) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!r.release && !cancelled() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                r.sawCancel = cancelled();
+            }
+            return lexor::dict::loadWordList(file, list, cancelled);
+        };
+    }
 
     void start() { Lex = new TLex(); }
 
@@ -621,7 +646,57 @@ private slots:
         QVERIFY(Lex->MainTimer->isActive());
     }
 
-    // The two exit tests end the application's loop for good: keep them last.
+    void menuAnswersWhileTheDictionaryLoads()
+    {
+        SlowReader reader{path("words.lofw")};
+        installSlowReader(reader);
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[TextOut]\r\nInterval=2\r\n");
+        bool ranDuringLoad = false;
+        QTimer::singleShot(0, [&] {
+            // No word before the dictionary is there.
+            QCOMPARE(WordTotal, 0);
+            QVERIFY(!Lex->MainTimer->isActive());
+            // The tray menu opens and takes a key.
+            Lex->MainMenu->popup(QPoint(10, 10));
+            QTRY_VERIFY(Lex->MainMenu->isVisible());
+            Lex->MainMenu->setActiveAction(Lex->HelpMenu);
+            QTest::keyClick(Lex->MainMenu, Qt::Key_Return);
+            QTRY_COMPARE(opened.size(), 1);
+            ranDuringLoad = true;
+            reader.release = true;
+        });
+        start();
+        QVERIFY(ranDuringLoad);
+        QVERIFY(!reader.sawCancel);
+        // Ready: the settings apply and the words start.
+        QCOMPARE(WordTotal, 4);
+        QCOMPARE(Lex->MainTimer->interval(), 120000);
+        QVERIFY(Lex->MainTimer->isActive());
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" cat - кошка "));
+    }
+
+    void optionsSavedDuringALoadWin()
+    {
+        // The options window saved while the first dictionary still loads:
+        // the newer settings and dictionary stay, the older load is dropped.
+        writeDictionary("other.lofw", {{"sun", "солнце"}});
+        SlowReader reader{path("words.lofw")};
+        installSlowReader(reader);
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[TextOut]\r\nInterval=2\r\n");
+        QTimer::singleShot(0, [&] {
+            writeIni("[General]\r\nDic=" + path("other.lofw").toUtf8() + "\r\n[TextOut]\r\nInterval=3\r\n");
+            Lex->LoadINIOptions();
+        });
+        start();
+        QVERIFY(reader.sawCancel);
+        QCOMPARE(WordTotal, 2);
+        QCOMPARE(Lex->MainTimer->interval(), 180000);
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" sun - солнце "));
+    }
+
+    // The exit tests end the application's loop for good: keep them last.
     void exitWhileAWindowIsOpen()
     {
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n");
@@ -656,6 +731,21 @@ private slots:
         QTimer::singleShot(0, Lex, [] { Lex->MenuExit->trigger(); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(lexor::ui::LexorQuitting());
+        delete Lex;
+        Lex = nullptr;
+        QVERIFY(readAll(path("lexor.ini")).contains("WordCount=3"));
+    }
+
+    void exitWhileTheDictionaryLoadsEndsAtOnce()
+    {
+        SlowReader reader{path("words.lofw")};
+        installSlowReader(reader);
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Status]\r\nWordCount=3\r\n");
+        QTimer::singleShot(0, [] { Lex->MenuExit->trigger(); });
+        start();
+        // The load was stopped, not waited for, and nothing of it is used.
+        QVERIFY(reader.sawCancel);
+        QCOMPARE(WordTotal, 0);
         delete Lex;
         Lex = nullptr;
         QVERIFY(readAll(path("lexor.ini")).contains("WordCount=3"));

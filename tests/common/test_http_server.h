@@ -24,6 +24,10 @@ namespace lexor::test {
 struct Reply {
     std::string raw;     // sent back byte for byte
     bool hang = false;   // read the request, then never answer
+    // Then sent over and over, `every` apart, until the client goes away
+    // (for 15 s at most): a server that never ends its answer.
+    std::string stream = {};
+    std::chrono::milliseconds every{0};
 };
 
 inline std::string httpResponse(int status, std::string_view reason, std::string_view body,
@@ -173,6 +177,12 @@ private:
             if (n <= 0)
                 return;  // the client went away, e.g. after cutting a long body
             sent += static_cast<std::size_t>(n);
+        }
+        if (!reply.stream.empty()) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+            while (!stop_ && std::chrono::steady_clock::now() < until
+                   && ::send(fd, reply.stream.data(), reply.stream.size(), MSG_NOSIGNAL) > 0)
+                std::this_thread::sleep_for(reply.every);
         }
         ::shutdown(fd, SHUT_WR);
     }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <set>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,25 @@ INSTANTIATE_TEST_SUITE_P(Bodies, UpdateCheckServed, ::testing::Values(
                "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
                "4\r\n171\n\r\n6\r\n1.7.1\n\r\n0\r\n\r\n",
                CheckStatus::UpdateAvailable, "1.7.1"},
+    ServedCase{"ChunkExtensionsAndTrailer",
+               "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+               "4;x=y\r\n171\n\r\n6\r\n1.7.1\n\r\n0\r\nX-Sum: 1\r\n\r\n",
+               CheckStatus::UpdateAvailable, "1.7.1"},
+    // Chunks decide the end, whatever length stands beside them.
+    ServedCase{"ChunkedBesideALength",
+               "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n"
+               "8\r\n171\n1.8\n\r\n0\r\n\r\n",
+               CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"InterimAnswerFirst",
+               "HTTP/1.1 100 Continue\r\n\r\n" + httpResponse(200, "OK", "171\n1.8\n"),
+               CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"UntilClose", "HTTP/1.0 200 OK\r\n\r\n171\n1.8\n", CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"BareLineFeeds", "HTTP/1.1 200 OK\nContent-Length: 8\n\n171\n1.8\n",
+               CheckStatus::UpdateAvailable, "1.8"},
+    ServedCase{"NoStatusLine", "171\n1.8\n", CheckStatus::NoUpdate},
+    ServedCase{"TwoLengths",
+               "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nContent-Length: 4\r\n\r\n171\n1.8\n",
+               CheckStatus::NoUpdate},
     ServedCase{"EmptyBody", httpResponse(200, "OK", ""), CheckStatus::NoUpdate},
     ServedCase{"NotFoundEmpty", httpResponse(404, "Not Found", ""), CheckStatus::NoUpdate},
     // An error page is no answer: no notice and no error report.
@@ -191,6 +211,115 @@ TEST_F(TempDirTest, RequestNamesProgramAndBuild)
     EXPECT_EQ(head.rfind("GET /version.txt HTTP/1.1\r\n", 0), 0u) << head;
     EXPECT_NE(head.find("User-Agent: Lexor/"), std::string::npos) << head;
     EXPECT_NE(head.find("170"), std::string::npos) << head;
+    EXPECT_NE(head.find("\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"), std::string::npos)
+        << head;
+}
+
+// ---- Hostile servers ----
+
+// The process's peak resident memory since the last reset, in KiB.
+long peakKiB()
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+bool resetPeak()
+{
+    std::ofstream out("/proc/self/clear_refs");
+    return bool(out << "5" << std::flush);
+}
+
+struct HostileCase {
+    const char* name;
+    Reply reply;
+    bool ok;                 // whether the answer still counts as received
+    std::size_t bodyBytes;   // what is kept of its body then
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class HostileServer : public TempDirTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileServer, BoundedInMemoryAndTime)
+{
+    const HostileCase& c = GetParam();
+    TestHttpServer server(always(httpResponse(200, "OK", "170\n")));
+    TestHttpServer hostile([&c](const std::string&) { return c.reply; });
+    // Warm up what the first request loads (the proxy lookup, the resolver).
+    std::string body;
+    (void)httpGet(server.url(), body);
+
+    HttpOptions quick;
+    quick.totalTimeoutSeconds = 2;
+    ASSERT_TRUE(resetPeak());
+    const long before = peakKiB();
+    const auto t0 = std::chrono::steady_clock::now();
+    const bool ok = httpGet(hostile.url(), body, quick);
+    const auto elapsed = std::chrono::steady_clock::now() - t0;
+
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(body.size(), c.bodyBytes);
+    if (c.ok) {
+        EXPECT_EQ(body, std::string(c.bodyBytes, 'x'));
+    }
+    // 64 KiB of body, 16 KiB of head and a socket buffer, with room for the
+    // allocator: far below what an unbounded reader reaches in two seconds.
+    EXPECT_LT(peakKiB() - before, 8 * 1024);
+    // The limit holds however busy the server keeps the connection.
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3500));
+}
+
+const std::string kX(16 * 1024, 'x');
+
+INSTANTIATE_TEST_SUITE_P(Answers, HostileServer, ::testing::Values(
+    HostileCase{"ChunkedHugeSize",
+                {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFF\r\n", false, kX},
+                true, 64 * 1024},
+    HostileCase{"ChunkSizeLineWithoutEnd",
+                {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", false, std::string(4096, '0')},
+                false, 0},
+    HostileCase{"EndlessHeaderLine", {"HTTP/1.1 200 OK\r\nX-Pad: ", false, std::string(4096, 'a')},
+                false, 0},
+    HostileCase{"EndlessHeaders", {"HTTP/1.1 200 OK\r\n", false, "X-Pad: a\r\n"}, false, 0},
+    HostileCase{"EndlessInterimAnswers", {"", false, "HTTP/1.1 100 Continue\r\n\r\n"}, false, 0},
+    HostileCase{"SlowTrickle", {"HTTP/1.1 200 OK\r\n", false, "X", std::chrono::milliseconds(50)},
+                false, 0},
+    HostileCase{"SlowBody",
+                {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", false, "x", std::chrono::milliseconds(50)},
+                false, 0},
+    HostileCase{"HugeLength",
+                {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, kX},
+                true, 64 * 1024},
+    HostileCase{"HugeBodyUntilClose", {"HTTP/1.1 200 OK\r\n\r\n", false, kX}, true, 64 * 1024}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TempDirTest, ProxyOfTheEnvironmentGetsTheWholeAddress)
+{
+    TestHttpServer proxy(always(httpResponse(200, "OK", "171\n1.9\n")));
+    const std::string address = "http://127.0.0.1:" + std::to_string(proxy.port());
+    ::unsetenv("no_proxy");
+    ::unsetenv("NO_PROXY");
+    ::setenv("http_proxy", address.c_str(), 1);
+    std::string body;
+    const bool ok = httpGet("http://lexor.example/version.txt", body);
+    ::unsetenv("http_proxy");
+    ::setenv("no_proxy", "*", 1);
+    ::setenv("NO_PROXY", "*", 1);
+
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(body, "171\n1.9\n");
+    ASSERT_EQ(proxy.heads().size(), 1u);
+    const std::string head = proxy.heads()[0];
+    EXPECT_EQ(head.rfind("GET http://lexor.example/version.txt HTTP/1.1\r\n", 0), 0u) << head;
+    EXPECT_NE(head.find("\r\nHost: lexor.example\r\n"), std::string::npos) << head;
 }
 
 // ---- Failures of the exchange ----

@@ -361,6 +361,14 @@ TEST_F(DictFiles, WordListOfAFileLargerThanOnePiece)
     EXPECT_EQ(fromFile.entry(30002), "tail");
     EXPECT_LE(fromFile.memoryBytes(), stored.size() + 6 * rows.size());
 
+    // Told to stop, the load reads no further piece and keeps nothing.
+    int asked = 0;
+    const WordListLoad stopped = loadWordList(name, fromFile, [&] { return ++asked == 2; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(stopped.file.status, FileStatus::Ok);
+    EXPECT_EQ(fromFile.total(), 0);
+
     // Not a dictionary: refused, and an earlier list is gone.
     writeRaw(path("large.lofw"), shift("Lexor higher 1.7\n\r") + stored);
     EXPECT_EQ(loadWordList(name, fromFile).load, LoadResult::BadHeader);
