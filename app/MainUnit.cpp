@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -241,7 +242,9 @@ void TLex::CoordOutText(quint8 code)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 0, 0);
-    const QSize label = TextLabel->size();
+    // The text is fitted to the widest window the platform allows; this
+    // holds should a font measure differently once laid out.
+    const QSize label(std::min(TextLabel->width(), lexor::cycle::kMaxWindowWidth), TextLabel->height());
     QPoint at = pos();
     if (const auto p = lexor::cycle::place(code, s.width(), s.height(), label.width(), label.height()))
         at = QPoint(s.x() + p->x, s.y() + p->y);
@@ -489,16 +492,32 @@ void TLex::UpdateTrayTip()
     TrayIcon->setToolTip(tip);
 }
 
-QString TLex::FirstShownText(std::string_view entry)
+QString TLex::FitShown(std::string_view entry)
 {
     namespace cycle = lexor::cycle;
-    const QString whole = lexor::ui::FromUtf8(cycle::shownText(entry));
+    const cycle::Keep keep = cycle::keptSide(Position);
+    // Measured as the label measures itself, with what it adds around.
+    const QFontMetrics metrics(TextLabel->font());
+    const QMargins m = TextLabel->contentsMargins();
+    const int around = m.left() + m.right() + 2 * TextLabel->margin();
+    const auto width = [&](std::string_view text) {
+        return metrics.boundingRect(0, 0, 0, 2000, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs,
+                                    lexor::ui::FromUtf8(text))
+            .width();
+    };
+    return lexor::ui::FromUtf8(
+        cycle::fitWidth(cycle::shownText(entry, keep), cycle::kMaxWindowWidth - around, keep, width));
+}
+
+QString TLex::FirstShownText(std::string_view entry)
+{
+    const QString whole = FitShown(entry);
     if (RevealMs <= 0) {
         RevealText.clear();
         return whole;
     }
     RevealText = whole;
-    return lexor::ui::FromUtf8(cycle::shownText(cycle::entryWord(entry)));
+    return FitShown(lexor::cycle::entryWord(entry));
 }
 
 void TLex::StartShownTime()

@@ -267,8 +267,52 @@ private slots:
         QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" a b - c d "));
         Lex->HideTimerTimer();
         Lex->MainTimerTimer();
-        QCOMPARE(Lex->TextLabel->text().size(), qsizetype(4001));
-        QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w…")));
+        // Cut to a window the platform allows; at the top right the end stays.
+        QVERIFY(Lex->TextLabel->text().size() <= 4001);
+        QVERIFY(Lex->width() <= lexor::cycle::kMaxWindowWidth);
+        QVERIFY(Lex->TextLabel->text().startsWith(QStringLiteral("…w")));
+        QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w - x ")));
+    }
+
+    void longEntriesFitTheWidestWindow_data()
+    {
+        QTest::addColumn<int>("chars");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("position");
+        QTest::newRow("3000 at the default size, top right") << 3000 << 16 << 3;
+        QTest::newRow("700 at size 72, top right") << 700 << 72 << 3;
+        QTest::newRow("700 at size 72, bottom right") << 700 << 72 << 9;
+        QTest::newRow("700 at size 72, top left") << 700 << 72 << 1;
+        QTest::newRow("700 at size 72, centre") << 700 << 72 << 5;
+    }
+
+    void longEntriesFitTheWidestWindow()
+    {
+        QFETCH(int, chars);
+        QFETCH(int, size);
+        QFETCH(int, position);
+        // Letters wide in any font; the line's two ends tell which side stays.
+        const std::string word = "START" + std::string(chars, 'W');
+        writeDictionary("words.lofw", {{word, "END"}});
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[TextOut]\r\nSize="
+                 + QByteArray::number(size) + "\r\nPosition=" + QByteArray::number(position) + "\r\n");
+        start();
+        Lex->MainTimerTimer();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY2(Lex->width() <= lexor::cycle::kMaxWindowWidth, qPrintable(QString::number(Lex->width())));
+        // Shortened no more than needed: the window is nearly as wide as allowed.
+        QVERIFY(Lex->width() > lexor::cycle::kMaxWindowWidth - 500);
+        QCOMPARE(Lex->size(), Lex->TextLabel->size());
+        const QString text = Lex->TextLabel->text();
+        if (position % 3 == 0) {
+            // A label wider than the screen at the right edge shows the end.
+            QCOMPARE(Lex->x(), screen.width() - Lex->width());
+            QVERIFY(text.startsWith(QStringLiteral("…W")));
+            QVERIFY(text.endsWith(QStringLiteral("W - END ")));
+        } else {
+            QVERIFY(text.startsWith(QStringLiteral(" STARTW")));
+            QVERIFY(text.endsWith(QStringLiteral("W…")));
+        }
     }
 
     void colourTextsAndStyles_data()
@@ -601,9 +645,13 @@ private slots:
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Extras]\r\nRevealAfter=2\r\n");
         start();
         Lex->MainTimerTimer();
-        QCOMPARE(Lex->TextLabel->text().size(), qsizetype(4001));
+        QVERIFY(Lex->TextLabel->text().size() <= 4001);
+        QVERIFY(Lex->width() <= lexor::cycle::kMaxWindowWidth);
+        QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w ")));
         Lex->RevealTimerTimer();
-        QCOMPARE(Lex->TextLabel->text().size(), qsizetype(4001));
+        QVERIFY(Lex->TextLabel->text().size() <= 4001);
+        QVERIFY(Lex->width() <= lexor::cycle::kMaxWindowWidth);
+        QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w - x ")));
         Lex->HideTimerTimer();
         Lex->MainTimerTimer();
         QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" a b "));
