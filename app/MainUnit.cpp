@@ -22,6 +22,7 @@
 #include "settings/core/colortext.h"
 #include "settings/core/settingskeys.h"
 #include "ui/ErrorReport.h"
+#include "ui/Help.h"
 #include "ui/Images.h"
 #include "ui/Quit.h"
 #include "ui/RunUntilClosed.h"
@@ -374,6 +375,18 @@ void TLex::LoadWordFromDic(const QString& FileName)
 
 void TLex::HelpMenuClick()
 {
+    const QUrl site(lexor::ui::seams().siteBase());
+    if (site.host() == QLatin1String(LEXOR_DEFAULT_SITE_HOST)) {
+        // No site of its own: the help shipped with the program.
+        const QString file = lexor::ui::FindHelpFile(lexor::ui::HelpFolders());
+        if (file.isEmpty()) {
+            ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Файл помощи ") + QLatin1String(lexor::ui::kHelpFileName)
+                        + QStringLiteral(" не найден рядом с программой."));
+            return;
+        }
+        lexor::ui::seams().openUrl(QUrl::fromLocalFile(file));
+        return;
+    }
     const QString address = lexor::ui::seams().siteBase() + QStringLiteral("/lexor")
                             + QString::number(lexor::version::kBuildNumber) + QStringLiteral("help.html");
     lexor::ui::seams().openUrl(QUrl(address));

@@ -12,8 +12,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "app/MainUnit.h"
 #include "app/core/wordcycle.h"
+#include "ui/Help.h"
 #include "ui/Quit.h"
 #include "ui/Seams.h"
 #include "dict/core/dictcodec.h"
@@ -370,15 +373,46 @@ private slots:
         QCOMPARE(Lex->TrayIcon->contextMenu(), Lex->MainMenu);
     }
 
+    void helpOpensThePageAndLeavesTheCycle_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QUrl>("page");
+        QTest::newRow("a site set at build time") << "http://words.example.org"
+                                                  << QUrl("http://words.example.org/lexor170help.html");
+        // No site: the page shipped beside the program (the build folder has it too).
+        QTest::newRow("no site") << "http://lexor.example"
+                                 << QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/lexor-help.html");
+    }
+
     void helpOpensThePageAndLeavesTheCycle()
     {
+        QFETCH(QString, site);
+        QFETCH(QUrl, page);
+        lexor::ui::seams().siteBase = [site] { return site; };
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n");
         start();
         Lex->MainTimerTimer();
         Lex->HelpMenu->trigger();
-        QCOMPARE(opened, QList<QUrl>{QUrl("http://lexor.example/lexor170help.html")});
+        QCOMPARE(opened, QList<QUrl>{page});
+        if (page.isLocalFile())
+            QVERIFY(QFileInfo(page.toLocalFile()).isFile());
+        QVERIFY(messages.isEmpty());
         QVERIFY(Lex->isVisible());
         QVERIFY(Lex->HideTimer->isActive());
+    }
+
+    void helpFileIsLookedForAsARegularFile()
+    {
+        using lexor::ui::FindHelpFile;
+        QTemporaryDir first, second;
+        QCOMPARE(FindHelpFile({first.path(), second.path()}), QString());
+        // A folder or a FIFO of that name is no page to hand to a browser.
+        QVERIFY(QDir(first.path()).mkdir("lexor-help.html"));
+        QCOMPARE(mkfifo(QFile::encodeName(second.filePath("lexor-help.html")).constData(), 0600), 0);
+        QCOMPARE(FindHelpFile({first.path(), second.path()}), QString());
+        QTemporaryDir third;
+        writeAll(third.filePath("lexor-help.html"), "<html></html>");
+        QCOMPARE(FindHelpFile({first.path(), second.path(), third.path()}), third.filePath("lexor-help.html"));
     }
 
     void windowCommandPausesTheCycle_data()
