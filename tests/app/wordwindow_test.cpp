@@ -277,6 +277,27 @@ private slots:
         QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w - x ")));
     }
 
+    void cp1251SettingsOfAnOlderVersion()
+    {
+        // Dic names a folder in Cyrillic, and the file is in cp1251.
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Словари")));
+        QVERIFY(QFile::copy(path("words.lofw"), path(QStringLiteral("Словари/words.lofw"))));
+        const QByteArray before = "; \xCC\xEE\xE8 \xED\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\r\n[General]\r\nDic="
+                                  + dir->path().toUtf8() + "/\xD1\xEB\xEE\xE2\xE0\xF0\xE8/words.lofw\r\n"
+                                  "[Status]\r\nWordCount=3\r\n";
+        writeIni(before);
+        start();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(WordTotal, 4);
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" dog - собака "));
+        Lex->HideTimerTimer();
+        // Only the position changed: every other byte stays.
+        QByteArray after = before;
+        after.replace("WordCount=3", "WordCount=4");
+        QCOMPARE(readAll(path("lexor.ini")), after);
+    }
+
     void longEntriesFitTheWidestWindow_data()
     {
         QTest::addColumn<int>("chars");

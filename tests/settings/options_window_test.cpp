@@ -521,6 +521,22 @@ private slots:
         QCOMPARE(savedText("Font"), stored);
     }
 
+    void cp1251FileShownAndSavedInItsOwnBytes()
+    {
+        // Font=Таймс, Dic=C:\Словари\main.lofw and a comment, in cp1251.
+        const QByteArray comment = "; \xCC\xEE\xE8 \xED\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\r\n";
+        const QByteArray dic = "[General]\r\nDic=C:\\\xD1\xEB\xEE\xE2\xE0\xF0\xE8\\main.lofw\r\n";
+        writeIni(comment + "[TextOut]\r\nFont=\xD2\xE0\xE9\xEC\xF1\r\n" + dic);
+        TOptions w;
+        QCOMPARE(w.FontBoxText(), QStringLiteral("Таймс"));
+        QCOMPARE(w.DictEdit->text(), QStringLiteral("C:\\Словари\\main.lofw"));
+        w.SaveButtonClick();
+        const QByteArray saved = readIni();
+        QVERIFY2(saved.startsWith(comment + "[TextOut]\r\nFont=\xD2\xE0\xE9\xEC\xF1\r\n"), saved.constData());
+        QVERIFY(saved.contains(dic));
+        QVERIFY(!saved.contains("\xEF\xBF\xBD"));  // no U+FFFD
+    }
+
     void longFontNameKeepsTheWindowAndIsCut()
     {
         const QSize size = TOptions().size();
