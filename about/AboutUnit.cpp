@@ -37,11 +37,13 @@ QString CleanVersionText(const std::string& bytes)
             || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     }
-    // Nor turn the text around the program's own words: bidirectional
-    // embeddings, overrides and isolates go.
+    // Nor turn the text around the program's own words: every
+    // bidirectional formatting character goes (the marks LRM, RLM and ALM,
+    // the embeddings and overrides, the isolates).
     text.removeIf([](QChar c) {
         const char16_t u = c.unicode();
-        return (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+        return u == 0x200E || u == 0x200F || u == 0x061C || (u >= 0x202A && u <= 0x202E)
+               || (u >= 0x2066 && u <= 0x2069);
     });
     if (text.size() > kMaxVersionTextLength) {
         qsizetype keep = kMaxVersionTextLength;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "settings/core/colortext.h"
 #include "settings/core/settingskeys.h"
 #include "ui/ErrorReport.h"
+#include "ui/Help.h"
 #include "ui/Images.h"
 #include "ui/Quit.h"
 #include "ui/RunUntilClosed.h"
@@ -247,7 +249,9 @@ void TLex::CoordOutText(quint8 code)
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 0, 0);
-    const QSize label = TextLabel->size();
+    // The text is fitted to the widest window the platform allows; this
+    // holds should a font measure differently once laid out.
+    const QSize label(std::min(TextLabel->width(), lexor::cycle::kMaxWindowWidth), TextLabel->height());
     QPoint at = pos();
     if (const auto p = lexor::cycle::place(code, s.width(), s.height(), label.width(), label.height()))
         at = QPoint(s.x() + p->x, s.y() + p->y);
@@ -417,6 +421,18 @@ bool TLex::LoadWordFromDic(const QString& FileName)
 
 void TLex::HelpMenuClick()
 {
+    const QUrl site(lexor::ui::seams().siteBase());
+    if (site.host() == QLatin1String(LEXOR_DEFAULT_SITE_HOST)) {
+        // No site of its own: the help shipped with the program.
+        const QString file = lexor::ui::FindHelpFile(lexor::ui::HelpFolders());
+        if (file.isEmpty()) {
+            ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Файл помощи ") + QLatin1String(lexor::ui::kHelpFileName)
+                        + QStringLiteral(" не найден рядом с программой."));
+            return;
+        }
+        lexor::ui::seams().openUrl(QUrl::fromLocalFile(file));
+        return;
+    }
     const QString address = lexor::ui::seams().siteBase() + QStringLiteral("/lexor")
                             + QString::number(lexor::version::kBuildNumber) + QStringLiteral("help.html");
     lexor::ui::seams().openUrl(QUrl(address));
@@ -535,16 +551,32 @@ void TLex::UpdateTrayTip()
     TrayIcon->setToolTip(tip);
 }
 
-QString TLex::FirstShownText(std::string_view entry)
+QString TLex::FitShown(std::string_view entry)
 {
     namespace cycle = lexor::cycle;
-    const QString whole = lexor::ui::FromUtf8(cycle::shownText(entry));
+    const cycle::Keep keep = cycle::keptSide(Position);
+    // Measured as the label measures itself, with what it adds around.
+    const QFontMetrics metrics(TextLabel->font());
+    const QMargins m = TextLabel->contentsMargins();
+    const int around = m.left() + m.right() + 2 * TextLabel->margin();
+    const auto width = [&](std::string_view text) {
+        return metrics.boundingRect(0, 0, 0, 2000, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs,
+                                    lexor::ui::FromUtf8(text))
+            .width();
+    };
+    return lexor::ui::FromUtf8(
+        cycle::fitWidth(cycle::shownText(entry, keep), cycle::kMaxWindowWidth - around, keep, width));
+}
+
+QString TLex::FirstShownText(std::string_view entry)
+{
+    const QString whole = FitShown(entry);
     if (RevealMs <= 0) {
         RevealText.clear();
         return whole;
     }
     RevealText = whole;
-    return lexor::ui::FromUtf8(cycle::shownText(cycle::entryWord(entry)));
+    return FitShown(lexor::cycle::entryWord(entry));
 }
 
 void TLex::StartShownTime()

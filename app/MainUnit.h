@@ -72,6 +72,9 @@ public:
     // The text a display starts with: the whole entry, or with RevealAfter
     // the word alone (the whole entry is kept for the reveal).
     QString FirstShownText(std::string_view entry);
+    // The shown text of an entry, cut so that the window fits the widest
+    // the platform allows, on the side the position code keeps.
+    QString FitShown(std::string_view entry);
     // Starts the time a shown word stays: until the reveal, or the Delay.
     void StartShownTime();
     void SetPaused(bool paused);

@@ -57,6 +57,16 @@ constexpr const char* kUsage =
     "Settings: lexor.ini beside the program when its folder is writable,\n"
     "otherwise in $XDG_CONFIG_HOME/lexor/ (~/.config/lexor/).\n";
 
+// What this build has of the parts a missing -dev package can leave out.
+void printOptionalParts()
+{
+    const auto has = [](bool built) { return built ? "yes" : "no (not built)"; };
+    std::printf("\nOptional parts of this build:\n");
+    std::printf("  %-48s %s\n", "speech module for [Extras] Speak:", has(LEXOR_BUILT_SPEECH));
+    std::printf("  %-48s %s\n", "QuietWhenBusy, fullscreen look on X11:", has(LEXOR_BUILT_X11));
+    std::printf("  %-48s %s\n", "QuietWhenBusy, idle and screen-saver looks:", has(LEXOR_BUILT_SCREENSAVER));
+}
+
 // `--autostart on|off`: the session's autostart entry for this program.
 int autostart(const char* choice)
 {
@@ -104,6 +114,7 @@ std::optional<int> handleArguments(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
+            printOptionalParts();
             return 0;
         }
         if (std::strcmp(argv[i], "--autostart") == 0)

@@ -2,6 +2,7 @@
 // of the written text: the written values must read back, and reading must
 // never fail whatever the file holds.
 #include "fuzz/fuzz_check.h"
+#include "settings/core/cp1251.h"
 #include "settings/core/inifile.h"
 #include "settings/core/settingskeys.h"
 
@@ -58,7 +59,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const settings::IniFile back(written);
     FUZZ_CHECK(back.readInteger(settings::kStatus, settings::kWordCount, count + 1) == count);
-    FUZZ_CHECK(back.readString(settings::kTextOut, settings::kFont, "<missing>") == expectedRead(value));
+    // The program writes UTF-8 values only. A file read as cp1251 may come
+    // out as valid UTF-8 once written (its odd bytes were in the line
+    // replaced), and is then read as such.
+    if (settings::isUtf8(value) && back.isCp1251() == ini.isCp1251())
+        FUZZ_CHECK(back.readString(settings::kTextOut, settings::kFont, "<missing>") == expectedRead(value));
     FUZZ_CHECK(back.readString("new section", "KEY", "") == "x");
     // Writing what was read changes nothing more.
     FUZZ_CHECK(back.text() == written);

@@ -15,9 +15,9 @@
 #include <xcb/xcb.h>
 #include <cstdlib>
 #include <cstring>
-#if __has_include(<xcb/screensaver.h>)
+// Configuring fails without the header unless these looks are switched off.
+#if defined(LEXOR_HAVE_XCB_SCREENSAVER_HEADER)
 #include <xcb/screensaver.h>
-#define LEXOR_HAVE_XCB_SCREENSAVER_HEADER
 #endif
 #endif
 

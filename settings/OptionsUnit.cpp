@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <algorithm>
 #include <string>
@@ -153,7 +155,7 @@ TOptions::TOptions()
     AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", 0, 100, 0), 13, 5, 50, 21);
     AlphaEdit->setEnabled(false);
     AlphaEdit->setToolTip(QStringLiteral("Прозрачность отображаемых слов."));
-    Label1 = placeIn(FontAlphaBox, named(new QLabel(QStringLiteral("%")), "Label1"), 72, 8);
+    Label1 = placeIn(FontAlphaBox, named(new QLabel(QStringLiteral("%")), "Label1"), 68, 8);
 
     PositionBox = groupBox(this, "PositionBox", QStringLiteral("Позиция"), 226 + kWider, 43, 81, 81);
     QRadioButton** positions[9] = {&p1, &p2, &p3, &p4, &p5, &p6, &p7, &p8, &p9};
@@ -182,15 +184,17 @@ TOptions::TOptions()
     for (QCheckBox* box : {BeepBox, BlinkBox})
         box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
 
-    IntervalBox = groupBox(this, "IntervalBox", QStringLiteral("Период "), 5, 142, 107, 43);
-    IntervalEdit = placeIn(IntervalBox, spinBox("IntervalEdit", 1, 60, 1), 6, 0, 50, 21);
+    // "(минут)" keeps clear of its box's frame: the box takes a little of
+    // the delay box's width, which "(сек)" does not need.
+    IntervalBox = groupBox(this, "IntervalBox", QStringLiteral("Период "), 5, 142, 110, 43);
+    IntervalEdit = placeIn(IntervalBox, spinBox("IntervalEdit", 1, 60, 1), 6, 0, 46, 21);
     IntervalEdit->setToolTip(QStringLiteral("Интервал показа слов."));
-    Label2 = placeIn(IntervalBox, named(new QLabel(QStringLiteral("(минут)")), "Label2"), 61, 3);
+    Label2 = placeIn(IntervalBox, named(new QLabel(QStringLiteral("(минут)")), "Label2"), 55, 3);
 
-    DelayBox = groupBox(this, "DelayBox", QStringLiteral("Задержка"), 117, 141, 104, 44);
+    DelayBox = groupBox(this, "DelayBox", QStringLiteral("Задержка"), 119, 141, 102, 44);
     DelayEdit = placeIn(DelayBox, spinBox("DelayEdit", 1, 360, 1), 6, 0, 50, 21);
     DelayEdit->setToolTip(QStringLiteral("Время показа слова на экране."));
-    Label3 = placeIn(DelayBox, named(new QLabel(QStringLiteral("(сек)")), "Label3"), 64, 4);
+    Label3 = placeIn(DelayBox, named(new QLabel(QStringLiteral("(сек)")), "Label3"), 60, 4);
 
     DictBox = groupBox(this, "DictBox", QStringLiteral(" Словарь "), 5, 185, 302 + kWider, 44);
     DictEdit = placeIn(DictBox, named(new QLineEdit, "DictEdit"), 9, -1, 280 + kWider, 21);
@@ -241,7 +245,10 @@ void TOptions::FormCreate()
     {
         const QSignalBlocker quiet(FontBox);
         FontBox->clear();
-        FontBox->addItems(sortedFamilies());
+        // Each entry carries its family; its text is the family cut to the
+        // box, so no name makes the box or the window grow.
+        for (const QString& family : sortedFamilies())
+            addFontItem(FontBox->count(), family, {});
         FontBox->setCurrentIndex(-1);
     }
 
@@ -262,14 +269,14 @@ void TOptions::FormCreate()
     {
         // Loading is no user's change: the preview already shows the stored family.
         const QSignalBlocker quiet(FontBox);
-        int index = FontBox->findText(font, Qt::MatchFixedString);
-        const int exact = FontBox->findText(font, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        int index = FontBox->findData(font, Qt::UserRole, Qt::MatchFixedString);
+        const int exact = FontBox->findData(font, Qt::UserRole, Qt::MatchFixedString | Qt::MatchCaseSensitive);
         if (exact >= 0)
             index = exact;
         if (index < 0 && !font.isEmpty()) {
             // A family that is not installed is kept, so Save writes it back,
             // and shown readably as such.
-            FontBox->insertItem(0, font + QStringLiteral(" (не установлен)"), font);
+            addFontItem(0, font, QStringLiteral(" (не установлен)"));
             index = 0;
         }
         FontBox->setCurrentIndex(index);
@@ -302,6 +309,21 @@ void TOptions::FontBoxChange()
     if (family.isEmpty())
         return;
     previewFamily(family);
+}
+
+void TOptions::addFontItem(int index, const QString& family, const QString& note)
+{
+    // The room the closed box gives its text, less the style's own padding.
+    QStyleOptionComboBox option;
+    option.initFrom(FontBox);
+    const QRect field =
+        FontBox->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, FontBox);
+    const QFontMetrics metrics(FontBox->font());
+    const int room = std::max(0, field.width() - 4 - metrics.horizontalAdvance(note));
+    const QString shown = metrics.elidedText(family, Qt::ElideRight, room) + note;
+    FontBox->insertItem(index, shown, family);
+    if (shown != family)
+        FontBox->setItemData(index, family + note, Qt::ToolTipRole);
 }
 
 void TOptions::previewFamily(const QString& family)

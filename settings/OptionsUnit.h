@@ -84,6 +84,9 @@ public:
     // The family FontBox shows: its selected entry, or, with none selected,
     // the stored family that is not installed.
     QString FontBoxText() const;
+    // Adds an entry for `family` at `index`, its text cut to the box with
+    // `note` after it; the whole name is the entry's tip.
+    void addFontItem(int index, const QString& family, const QString& note);
     // p1..p9, index = position code - 1.
     std::array<QRadioButton*, 9> PositionButtons() const;
 

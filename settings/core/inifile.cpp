@@ -1,6 +1,7 @@
 #include "settings/core/inifile.h"
 
 #include "fileio/wholefile.h"
+#include "settings/core/cp1251.h"
 
 #include <cstdint>
 
@@ -104,6 +105,8 @@ void IniFile::parse(std::string_view text) {
     lines_.clear();
     bom_ = text.substr(0, kBom.size()) == kBom;
     if (bom_) text.remove_prefix(kBom.size());
+    // A byte order mark says UTF-8 whatever follows.
+    cp1251_ = !bom_ && !isUtf8(text);
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -118,6 +121,7 @@ void IniFile::parse(std::string_view text) {
 bool IniFile::load(const std::string& path, std::string* error) {
     lines_.clear();
     bom_ = false;
+    cp1251_ = false;
     std::string data;
     const fileio::Result r = fileio::readWhole(path, data, kSettingsLimit);
     if (r.ok() || r.status == fileio::Status::Missing) {
@@ -134,7 +138,9 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
     if (!range) return std::nullopt;
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line l = classify(lines_[i]);
-        if (l.kind == LineKind::Key && sameName(l.name, key)) return std::string(unquote(l.value));
+        if (l.kind != LineKind::Key || !sameName(l.name, key)) continue;
+        if (cp1251_) return decodeCp1251(unquote(l.value));
+        return std::string(unquote(l.value));
     }
     return std::nullopt;
 }
@@ -153,10 +159,12 @@ int IniFile::readInteger(std::string_view section, std::string_view key, int def
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
     std::string line = std::string(key) + "=" + oneLine(value);
+    std::string header = "[" + std::string(section) + "]";
+    encode(line, header);
     const auto range = findSection(lines_, section);
     if (!range) {
         if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + std::string(section) + "]");
+        lines_.push_back(std::move(header));
         lines_.push_back(std::move(line));
         return;
     }
@@ -173,6 +181,21 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
         insertAt = i + 1;
     }
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(line));
+}
+
+void IniFile::encode(std::string& line, std::string& header) {
+    if (!cp1251_) return;
+    auto l = encodeCp1251(line);
+    auto h = encodeCp1251(header);
+    if (l && h) {
+        line = *std::move(l);
+        header = *std::move(h);
+        return;
+    }
+    // Two encodings in one file would garble one of them: the file is
+    // UTF-8 from now on, its text unchanged.
+    for (std::string& each : lines_) each = decodeCp1251(each);
+    cp1251_ = false;
 }
 
 void IniFile::writeInteger(std::string_view section, std::string_view key, int value) {

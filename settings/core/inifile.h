@@ -17,7 +17,10 @@ inline constexpr std::size_t kSettingsLimit = std::size_t(1) << 20;
 class IniFile {
 public:
     IniFile() = default;
-    // Parses text (UTF-8; CRLF, LF or CR line ends).
+    // Parses text (UTF-8; CRLF, LF or CR line ends). A text that is no valid
+    // UTF-8 is a file of an older version, in cp1251: values read as UTF-8,
+    // and the file stays in cp1251, its other bytes as they were, while what
+    // is written has a byte there; otherwise the whole file becomes UTF-8.
     explicit IniFile(std::string_view text);
 
     // Loads `path`. A missing file reads as empty and returns true; a file that
@@ -40,6 +43,9 @@ public:
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);
 
+    // The file is read and written in cp1251.
+    bool isCp1251() const { return cp1251_; }
+
     // The file's text: CRLF line ends, one empty line between sections.
     std::string text() const;
     // Writes text() atomically (temporary file beside it, then rename); in a
@@ -49,9 +55,14 @@ public:
 
 private:
     void parse(std::string_view text);
+    // Turns a line to write and its section's header (UTF-8) into the
+    // file's encoding; when cp1251 cannot hold them, the whole file
+    // becomes UTF-8 instead.
+    void encode(std::string& line, std::string& header);
 
     std::vector<std::string> lines_;  // as read, without line ends
     bool bom_ = false;                // a UTF-8 byte order mark began the file; kept on writing
+    bool cp1251_ = false;             // lines_ hold cp1251 bytes
 };
 
 // Decimal (optional '-' or '+') or '$' hexadecimal (up to 8 digits, taken as

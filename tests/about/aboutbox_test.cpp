@@ -183,6 +183,9 @@ private slots:
         QTest::newRow("bidirectional controls")
             << ok("171\n1.8\u202E\u2066 beta\u2069\u202C\n") << kNotice + "1.8 beta"
             << balloonText("1.8 beta") << 0;
+        QTest::newRow("bidirectional marks")
+            << ok("171\n\u200F1.8\u200E \u061Cbeta\u200F\n") << kNotice + "1.8 beta"
+            << balloonText("1.8 beta") << 0;
         QTest::newRow("bad UTF-8") << ok("171\n1.8\xff\n") << kNotice + QStringLiteral("1.8\uFFFD")
                                    << balloonText(QStringLiteral("1.8\uFFFD")) << 0;
         QTest::newRow("very long text")

@@ -16,8 +16,11 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "app/MainUnit.h"
 #include "app/core/wordcycle.h"
+#include "ui/Help.h"
 #include "ui/Quit.h"
 #include "ui/Seams.h"
 #include "dict/core/dictcodec.h"
@@ -292,8 +295,73 @@ private slots:
         QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" a b - c d "));
         Lex->HideTimerTimer();
         Lex->MainTimerTimer();
-        QCOMPARE(Lex->TextLabel->text().size(), qsizetype(4001));
-        QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w…")));
+        // Cut to a window the platform allows; at the top right the end stays.
+        QVERIFY(Lex->TextLabel->text().size() <= 4001);
+        QVERIFY(Lex->width() <= lexor::cycle::kMaxWindowWidth);
+        QVERIFY(Lex->TextLabel->text().startsWith(QStringLiteral("…w")));
+        QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w - x ")));
+    }
+
+    void cp1251SettingsOfAnOlderVersion()
+    {
+        // Dic names a folder in Cyrillic, and the file is in cp1251.
+        QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Словари")));
+        QVERIFY(QFile::copy(path("words.lofw"), path(QStringLiteral("Словари/words.lofw"))));
+        const QByteArray before = "; \xCC\xEE\xE8 \xED\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\r\n[General]\r\nDic="
+                                  + dir->path().toUtf8() + "/\xD1\xEB\xEE\xE2\xE0\xF0\xE8/words.lofw\r\n"
+                                  "[Status]\r\nWordCount=3\r\n";
+        writeIni(before);
+        start();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(WordTotal, 4);
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" dog - собака "));
+        Lex->HideTimerTimer();
+        // Only the position changed: every other byte stays.
+        QByteArray after = before;
+        after.replace("WordCount=3", "WordCount=4");
+        QCOMPARE(readAll(path("lexor.ini")), after);
+    }
+
+    void longEntriesFitTheWidestWindow_data()
+    {
+        QTest::addColumn<int>("chars");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("position");
+        QTest::newRow("3000 at the default size, top right") << 3000 << 16 << 3;
+        QTest::newRow("700 at size 72, top right") << 700 << 72 << 3;
+        QTest::newRow("700 at size 72, bottom right") << 700 << 72 << 9;
+        QTest::newRow("700 at size 72, top left") << 700 << 72 << 1;
+        QTest::newRow("700 at size 72, centre") << 700 << 72 << 5;
+    }
+
+    void longEntriesFitTheWidestWindow()
+    {
+        QFETCH(int, chars);
+        QFETCH(int, size);
+        QFETCH(int, position);
+        // Letters wide in any font; the line's two ends tell which side stays.
+        const std::string word = "START" + std::string(chars, 'W');
+        writeDictionary("words.lofw", {{word, "END"}});
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[TextOut]\r\nSize="
+                 + QByteArray::number(size) + "\r\nPosition=" + QByteArray::number(position) + "\r\n");
+        start();
+        Lex->MainTimerTimer();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY2(Lex->width() <= lexor::cycle::kMaxWindowWidth, qPrintable(QString::number(Lex->width())));
+        // Shortened no more than needed: the window is nearly as wide as allowed.
+        QVERIFY(Lex->width() > lexor::cycle::kMaxWindowWidth - 500);
+        QCOMPARE(Lex->size(), Lex->TextLabel->size());
+        const QString text = Lex->TextLabel->text();
+        if (position % 3 == 0) {
+            // A label wider than the screen at the right edge shows the end.
+            QCOMPARE(Lex->x(), screen.width() - Lex->width());
+            QVERIFY(text.startsWith(QStringLiteral("…W")));
+            QVERIFY(text.endsWith(QStringLiteral("W - END ")));
+        } else {
+            QVERIFY(text.startsWith(QStringLiteral(" STARTW")));
+            QVERIFY(text.endsWith(QStringLiteral("W…")));
+        }
     }
 
     void colourTextsAndStyles_data()
@@ -351,15 +419,46 @@ private slots:
         QCOMPARE(Lex->TrayIcon->contextMenu(), Lex->MainMenu);
     }
 
+    void helpOpensThePageAndLeavesTheCycle_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QUrl>("page");
+        QTest::newRow("a site set at build time") << "http://words.example.org"
+                                                  << QUrl("http://words.example.org/lexor170help.html");
+        // No site: the page shipped beside the program (the build folder has it too).
+        QTest::newRow("no site") << "http://lexor.example"
+                                 << QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/lexor-help.html");
+    }
+
     void helpOpensThePageAndLeavesTheCycle()
     {
+        QFETCH(QString, site);
+        QFETCH(QUrl, page);
+        lexor::ui::seams().siteBase = [site] { return site; };
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n");
         start();
         Lex->MainTimerTimer();
         Lex->HelpMenu->trigger();
-        QCOMPARE(opened, QList<QUrl>{QUrl("http://lexor.example/lexor170help.html")});
+        QCOMPARE(opened, QList<QUrl>{page});
+        if (page.isLocalFile())
+            QVERIFY(QFileInfo(page.toLocalFile()).isFile());
+        QVERIFY(messages.isEmpty());
         QVERIFY(Lex->isVisible());
         QVERIFY(Lex->HideTimer->isActive());
+    }
+
+    void helpFileIsLookedForAsARegularFile()
+    {
+        using lexor::ui::FindHelpFile;
+        QTemporaryDir first, second;
+        QCOMPARE(FindHelpFile({first.path(), second.path()}), QString());
+        // A folder or a FIFO of that name is no page to hand to a browser.
+        QVERIFY(QDir(first.path()).mkdir("lexor-help.html"));
+        QCOMPARE(mkfifo(QFile::encodeName(second.filePath("lexor-help.html")).constData(), 0600), 0);
+        QCOMPARE(FindHelpFile({first.path(), second.path()}), QString());
+        QTemporaryDir third;
+        writeAll(third.filePath("lexor-help.html"), "<html></html>");
+        QCOMPARE(FindHelpFile({first.path(), second.path(), third.path()}), third.filePath("lexor-help.html"));
     }
 
     void windowCommandPausesTheCycle_data()
@@ -626,9 +725,13 @@ private slots:
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Extras]\r\nRevealAfter=2\r\n");
         start();
         Lex->MainTimerTimer();
-        QCOMPARE(Lex->TextLabel->text().size(), qsizetype(4001));
+        QVERIFY(Lex->TextLabel->text().size() <= 4001);
+        QVERIFY(Lex->width() <= lexor::cycle::kMaxWindowWidth);
+        QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w ")));
         Lex->RevealTimerTimer();
-        QCOMPARE(Lex->TextLabel->text().size(), qsizetype(4001));
+        QVERIFY(Lex->TextLabel->text().size() <= 4001);
+        QVERIFY(Lex->width() <= lexor::cycle::kMaxWindowWidth);
+        QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w - x ")));
         Lex->HideTimerTimer();
         Lex->MainTimerTimer();
         QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" a b "));

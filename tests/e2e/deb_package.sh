@@ -56,7 +56,8 @@ dpkg-deb -x "$DEB" "$ROOT_FS" || fail "dpkg-deb -x failed"
 for f in usr/bin/lexor usr/bin/lexor-dict; do
     check "the package holds the program /$f" test -x "$ROOT_FS/$f"
 done
-for f in usr/share/lexor/main.lofw usr/share/lexor/qtbase_ru.qm usr/share/applications/lexor.desktop \
+for f in usr/share/lexor/main.lofw usr/share/lexor/qtbase_ru.qm usr/share/lexor/lexor-help.html \
+    usr/share/applications/lexor.desktop \
     usr/share/doc/lexor/copyright; do
     check "the package holds /$f" test -s "$ROOT_FS/$f"
 done

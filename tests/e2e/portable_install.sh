@@ -17,7 +17,7 @@ echo "installed: $(cd "$WORK/prefix" && echo *)"
 for f in lexor lexor-dict lexor-desktop.sh; do
     check "the folder holds the program $f" test -f "$WORK/prefix/$f" -a -x "$WORK/prefix/$f"
 done
-for f in lexor.png main.lofw; do
+for f in lexor.png main.lofw lexor-help.html; do
     check "the folder holds $f" test -f "$WORK/prefix/$f"
 done
 check "everything lies in the one folder" test -z "$(find "$WORK/prefix" -mindepth 1 -type d)"

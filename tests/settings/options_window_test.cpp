@@ -12,6 +12,8 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QtTest>
 #include <memory>
 #include <optional>
@@ -464,8 +466,8 @@ private slots:
             TOptions w;
             QStringList listed;
             for (int i = 0; i < w.FontBox->count(); ++i)
-                if (!w.FontBox->itemData(i).isValid())  // not the stored family's own entry
-                    listed << w.FontBox->itemText(i);
+                if (!w.FontBox->itemText(i).endsWith(QStringLiteral(" (не установлен)")))
+                    listed << w.FontBox->itemData(i).toString();
             for (int i = 1; i < listed.size(); ++i)
                 QVERIFY2(QString::compare(listed[i - 1], listed[i], Qt::CaseInsensitive) <= 0
                              && listed[i - 1] != listed[i],
@@ -485,7 +487,7 @@ private slots:
         QCOMPARE(w.FontBox->currentText().toLower(), family.toLower());
 
         // Choosing another family previews it; an empty text changes nothing.
-        const QString other = w.FontBox->itemText(w.FontBox->count() - 1);
+        const QString other = w.FontBox->itemData(w.FontBox->count() - 1).toString();
         w.FontBox->setCurrentIndex(w.FontBox->count() - 1);
         QCOMPARE(w.FontNameLabel->font().family(), other);
         QCOMPARE(w.FontNameLabel->font().pixelSize(), 15);
@@ -508,7 +510,7 @@ private slots:
 
     void fontNotInstalledWrittenBackUnchanged()
     {
-        const QString stored = QStringLiteral("Zz Семейство Not Installed");
+        const QString stored = QStringLiteral("Zz Шрифт");
         writeIni(("[TextOut]\r\nFont=" + stored + "\r\n").toUtf8());
         TOptions w;
         // Shown readably and marked, not as an empty, greyed box.
@@ -517,6 +519,64 @@ private slots:
         QCOMPARE(w.FontNameLabel->font().family(), stored);
         w.SaveButtonClick();
         QCOMPARE(savedText("Font"), stored);
+    }
+
+    void cp1251FileShownAndSavedInItsOwnBytes()
+    {
+        // Font=Таймс, Dic=C:\Словари\main.lofw and a comment, in cp1251.
+        const QByteArray comment = "; \xCC\xEE\xE8 \xED\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\r\n";
+        const QByteArray dic = "[General]\r\nDic=C:\\\xD1\xEB\xEE\xE2\xE0\xF0\xE8\\main.lofw\r\n";
+        writeIni(comment + "[TextOut]\r\nFont=\xD2\xE0\xE9\xEC\xF1\r\n" + dic);
+        TOptions w;
+        QCOMPARE(w.FontBoxText(), QStringLiteral("Таймс"));
+        QCOMPARE(w.DictEdit->text(), QStringLiteral("C:\\Словари\\main.lofw"));
+        w.SaveButtonClick();
+        const QByteArray saved = readIni();
+        QVERIFY2(saved.startsWith(comment + "[TextOut]\r\nFont=\xD2\xE0\xE9\xEC\xF1\r\n"), saved.constData());
+        QVERIFY(saved.contains(dic));
+        QVERIFY(!saved.contains("\xEF\xBF\xBD"));  // no U+FFFD
+    }
+
+    void longFontNameKeepsTheWindowAndIsCut()
+    {
+        const QSize size = TOptions().size();
+        const QRect box = TOptions().FontBox->geometry();
+        const QString stored = QStringLiteral("Zz Семейство с очень длинным именем, которого нет ни на одной машине");
+        writeIni(("[TextOut]\r\nFont=" + stored + "\r\n").toUtf8());
+        TOptions w;
+        w.show();
+        QCOMPARE(w.size(), size);
+        QCOMPARE(w.FontBox->geometry(), box);
+        // Cut in the box's own room, the note kept, the whole name as the tip.
+        QStyleOptionComboBox option;
+        option.initFrom(w.FontBox);
+        const QRect field = w.FontBox->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                QStyle::SC_ComboBoxEditField, w.FontBox);
+        const QString shown = w.FontBox->currentText();
+        QVERIFY2(w.FontBox->fontMetrics().horizontalAdvance(shown) <= field.width(), qPrintable(shown));
+        QVERIFY(shown.startsWith(QStringLiteral("Zz С")));
+        QVERIFY(shown.endsWith(QStringLiteral("… (не установлен)")));
+        QCOMPARE(w.FontBox->itemData(0, Qt::ToolTipRole).toString(), stored + QStringLiteral(" (не установлен)"));
+        QCOMPARE(w.FontBoxText(), stored);
+        w.SaveButtonClick();
+        QCOMPARE(savedText("Font"), stored);
+    }
+
+    void captionsKeepClearOfTheirFrames()
+    {
+        TOptions w;
+        w.show();
+        QStringList tight;
+        for (QLabel* label : {w.Label1, w.Label2, w.Label3}) {
+            const auto* box = qobject_cast<QGroupBox*>(label->parentWidget());
+            QVERIFY(box);
+            // The text's own width, wherever the label's box ends.
+            const int textRight = label->x() + label->fontMetrics().horizontalAdvance(label->text());
+            if (textRight + 3 > box->contentsRect().right())
+                tight << label->objectName() + ": " + QString::number(textRight) + " in "
+                             + QString::number(box->contentsRect().right());
+        }
+        QVERIFY2(tight.isEmpty(), qPrintable(tight.join(", ")));
     }
 
     void pickedDictionaryStoredAsFullPath()

@@ -75,4 +75,16 @@ inline std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes)
     return text.substr(0, end);
 }
 
+// At most `maxBytes` of the end of `text`, shortened further so that it
+// begins at the start of a UTF-8 sequence.
+inline std::string_view utf8Suffix(std::string_view text, std::size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text;
+    std::size_t begin = text.size() - maxBytes;
+    while (begin < text.size() && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80)
+        ++begin;
+    return text.substr(begin);
+}
+
 }  // namespace lexor::text

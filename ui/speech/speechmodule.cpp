@@ -22,26 +22,33 @@ public:
             if (!QTextToSpeech::availableEngines().isEmpty())
                 tts_ = new QTextToSpeech(this);
         }
-        if (!tts_ || tts_->state() == QTextToSpeech::Error)
+        if (!tts_)
             return kLexorNoEngine;
         const QLocale wanted(language);
         if (wanted.language() == QLocale::C || wanted.language() == QLocale::AnyLanguage)
             return kLexorNoVoice;
-        if (tts_->locale().language() != wanted.language()) {
+        // The engine starts in the session's language, which may have no
+        // voice and leave it in an error state: the language asked for
+        // comes first, and only then is the engine judged.
+        if (tts_->locale().language() != wanted.language() || tts_->state() == QTextToSpeech::Error) {
             // The country given, if any, is preferred; else any of the language.
             QLocale chosen = QLocale::c();
-            for (const QLocale& l : tts_->availableLocales()) {
+            const QList<QLocale> locales = tts_->availableLocales();
+            for (const QLocale& l : locales) {
                 if (l.language() != wanted.language())
                     continue;
                 if (chosen == QLocale::c() || l.territory() == wanted.territory())
                     chosen = l;
             }
             if (chosen == QLocale::c())
-                return kLexorNoVoice;
+                // An engine that knows no language at all is none.
+                return locales.isEmpty() && tts_->state() == QTextToSpeech::Error ? kLexorNoEngine : kLexorNoVoice;
             tts_->setLocale(chosen);
             if (tts_->locale().language() != wanted.language() || tts_->availableVoices().isEmpty())
                 return kLexorNoVoice;
         }
+        if (tts_->state() == QTextToSpeech::Error)
+            return kLexorNoEngine;
         tts_->say(text);
         return tts_->state() == QTextToSpeech::Error ? kLexorNoEngine : kLexorSpoken;
     }

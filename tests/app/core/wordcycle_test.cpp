@@ -100,3 +100,50 @@ TEST(EntryWord, TheWordAloneWithTheEntrysSpacing)
     for (const auto& c : cases)
         EXPECT_EQ(shownText(entryWord(c.line)), c.first) << c.line;
 }
+
+TEST(ShownText, CutFromTheStartKeepsTheEnd)
+{
+    using lexor::cycle::Keep;
+    using lexor::cycle::kMaxShownBytes;
+    using lexor::cycle::shownText;
+    EXPECT_EQ(shownText("cat#кошка", Keep::End), " cat - кошка ");
+    // A letter straddling the cut is dropped whole, and the line's end stays.
+    const std::string longLine = std::string(10'000, 'y') + "я" + std::string(kMaxShownBytes - 3, 'x') + "#z";
+    EXPECT_EQ(shownText(longLine, Keep::End), "…" + std::string(kMaxShownBytes - 5, 'x') + " - z ");
+}
+
+TEST(FitWidth, KeepsTheSideThePositionShows)
+{
+    using lexor::cycle::Keep;
+    using lexor::cycle::fitWidth;
+    using lexor::cycle::keptSide;
+    for (int code : {3, 6, 9})
+        EXPECT_EQ(keptSide(code), Keep::End) << code;
+    for (int code : {0, 1, 2, 4, 5, 7, 8, 10})
+        EXPECT_EQ(keptSide(code), Keep::Start) << code;
+
+    // Ten units a character, whatever its bytes.
+    const auto width = [](std::string_view t) {
+        int chars = 0;
+        for (const char c : t)
+            chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        return chars * 10;
+    };
+    const struct {
+        const char* text;
+        int max;
+        Keep keep;
+        const char* shown;
+    } cases[] = {
+        {" cat - кошка ", 130, Keep::Start, " cat - кошка "},  // fits exactly
+        {" cat - кошка ", 129, Keep::Start, " cat - кошк…"},
+        {" cat - кошка ", 129, Keep::End, "…at - кошка "},
+        {" cat - кошка ", 10, Keep::End, "…"},
+        {" cat - кошка ", 0, Keep::Start, "…"},              // never more than the "…"
+        // A text cut at its byte bound carries one "…" only.
+        {" abcdef…", 50, Keep::Start, " abc…"},
+        {"…abcdef ", 50, Keep::End, "…def "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fitWidth(c.text, c.max, c.keep, width), c.shown) << c.text << " in " << c.max;
+}

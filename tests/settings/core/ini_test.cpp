@@ -1,6 +1,7 @@
 // The INI reader and writer: what it reads, where it writes, and that
 // everything it does not change comes back as it was.
 #include "settings/core/inifile.h"
+#include "settings/core/cp1251.h"
 #include "tests/common/unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -365,6 +366,76 @@ TEST(IniFileIo, LoadKeepsTheBytesOfUnchangedLines) {
     ASSERT_TRUE(ini.save(path.toStdString()));
     EXPECT_EQ(readBytes(path),
               "\xEF\xBB\xBF; note\r\n[TextOut]\r\n  Font =\t'Arial'  \r\n[Status]\r\nWordCount=4\r\n");
+}
+
+// ---- Files of older versions, in cp1251 -------------------------------------
+
+TEST(Cp1251, EveryByteHasOneCharacter) {
+    using namespace lexor::settings;
+    std::string all;
+    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    const std::string text = decodeCp1251(all);
+    EXPECT_TRUE(isUtf8(text));
+    EXPECT_EQ(encodeCp1251(text), all);
+    EXPECT_EQ(decodeCp1251("\xD2\xE0\xF5\xEE\xEC\xE0 \xA8\xB8 \xB9\x88"), "Тахома Ёё №€");
+    EXPECT_EQ(encodeCp1251("日本"), std::nullopt);
+    EXPECT_EQ(encodeCp1251("\xD2"), std::nullopt);  // no UTF-8 at all
+}
+
+TEST(Cp1251, WhatCountsAsUtf8) {
+    using lexor::settings::isUtf8;
+    const struct {
+        const char* bytes;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"Тахома", true},
+        {"\xF0\x9F\x98\x80", true},      // beyond the BMP
+        {"\xD2\xE0\xF5", false},          // cp1251
+        {"\xC0\x80", false},               // overlong
+        {"\xED\xA0\x80", false},          // a surrogate
+        {"\xF4\x90\x80\x80", false},     // beyond U+10FFFF
+        {"\xD0", false},                   // cut short
+    };
+    for (const auto& c : cases) EXPECT_EQ(isUtf8(c.bytes), c.utf8) << c.bytes;
+}
+
+TEST(IniFileIo, Cp1251FileReadsAndKeepsItsBytes) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("lexor.ini");
+    // "; Мои настройки", Font=Таймс, Dic=C:\Словари\main.lofw in cp1251.
+    const std::string comment = "; \xCC\xEE\xE8 \xED\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8";
+    const std::string font = "\xD2\xE0\xE9\xEC\xF1";
+    const std::string dic = "C:\\\xD1\xEB\xEE\xE2\xE0\xF0\xE8\\main.lofw";
+    const std::string before = comment + "\r\n[General]\r\nDic=" + dic + "\r\n[TextOut]\r\nFont = " + font
+                               + "\r\n[Status]\r\nWordCount=3\r\n";
+    writeBytes(path, before);
+    IniFile ini;
+    ASSERT_TRUE(ini.load(path.toStdString()));
+    EXPECT_TRUE(ini.isCp1251());
+    EXPECT_EQ(ini.value("TextOut", "Font"), "Таймс");
+    EXPECT_EQ(ini.value("General", "Dic"), "C:\\Словари\\main.lofw");
+
+    // What the options window and the exit write: the same values, a new position.
+    ini.writeString("General", "Dic", "C:\\Словари\\main.lofw");
+    ini.writeString("TextOut", "Font", "Таймс");
+    ini.writeInteger("Status", "WordCount", 4);
+    ASSERT_TRUE(ini.save(path.toStdString()));
+    std::string after = before;
+    after.replace(after.find("Font = "), 7, "Font=");
+    after.replace(after.find("WordCount=3"), 11, "WordCount=4");
+    EXPECT_EQ(readBytes(path), after);
+
+    // A value cp1251 cannot hold turns the whole file into UTF-8, its text unchanged.
+    ini.writeString("TextOut", "Font", "Noto Sans 日本");
+    EXPECT_FALSE(ini.isCp1251());
+    EXPECT_EQ(ini.text(), "; Мои настройки\r\n[General]\r\nDic=C:\\Словари\\main.lofw\r\n[TextOut]\r\n"
+                          "Font=Noto Sans 日本\r\n[Status]\r\nWordCount=4\r\n");
+    const IniFile again(ini.text());
+    EXPECT_FALSE(again.isCp1251());
+    EXPECT_EQ(again.value("TextOut", "Font"), "Noto Sans 日本");
 }
 
 TEST(IniFileIo, UnreadableFileFailsWithMessage) {
