@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "app/MainUnit.h"
+#include "app/core/options.h"
 #include "dict/DictUnit.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
@@ -46,13 +47,16 @@ lexor::platform::PlatformChoice choosePlatform()
 }
 
 constexpr const char* kUsage =
-    "Usage: lexor [--autostart on|off]\n"
+    "Usage: lexor [--autostart on|off | --help | --version]\n"
     "Shows the words of a dictionary one by one from the system tray.\n"
     "\n"
     "  --autostart on   start Lexor with the desktop session\n"
-    "                   (writes ~/.config/autostart/lexor.desktop)\n"
-    "  --autostart off  no longer start it with the session (removes that file)\n"
+    "                   (writes ~/.config/autostart/lexor.desktop, or\n"
+    "                   lexor-portable.desktop for a portable folder)\n"
+    "  --autostart off  no longer start it with the session (removes that\n"
+    "                   entry when it starts this program)\n"
     "  --help           this text\n"
+    "  --version        the version\n"
     "\n"
     "Settings: lexor.ini beside the program when its folder is writable,\n"
     "otherwise in $XDG_CONFIG_HOME/lexor/ (~/.config/lexor/).\n";
@@ -67,7 +71,10 @@ void printOptionalParts()
     std::printf("  %-48s %s\n", "QuietWhenBusy, idle and screen-saver looks:", has(LEXOR_BUILT_SCREENSAVER));
 }
 
-// `--autostart on|off`: the session's autostart entry for this program.
+// `--autostart on|off`: the session's autostart entry for this program. The
+// package's copy and a portable folder's have entries of different names,
+// and each replaces or removes only an entry that starts itself (or a
+// program that is gone, as after a move of its folder).
 int autostart(const char* choice)
 {
     namespace fs = std::filesystem;
@@ -81,8 +88,24 @@ int autostart(const char* choice)
         std::fputs("lexor: neither XDG_CONFIG_HOME nor HOME names a folder\n", stderr);
         return 1;
     }
-    const std::string entry = *config + "/autostart/lexor.desktop";
     std::error_code ec;
+    const std::string program = fs::read_symlink("/proc/self/exe", ec).string();
+    const auto text = lexor::settings::autostartEntry(program);
+    if (ec || !text) {
+        std::fputs("lexor: this program's path cannot go into a desktop entry\n", stderr);
+        return 1;
+    }
+    const std::string entry = *config + "/autostart/" +
+        lexor::settings::desktopEntryName(lexor::settings::installedTree(fs::path(program).parent_path().string()));
+    std::string existing;
+    if (lexor::fileio::readWhole(entry, existing, std::size_t(1) << 20).ok()) {
+        const auto starts = lexor::settings::entryProgram(existing);
+        if (starts && *starts != program && fs::exists(*starts, ec)) {
+            std::fprintf(stderr, "lexor: %s starts another Lexor (%s); it stays as it is\n", entry.c_str(),
+                         starts->c_str());
+            return on ? 1 : 0;
+        }
+    }
     if (!on) {
         if (fs::remove(entry, ec))
             std::printf("removed: %s\n", entry.c_str());
@@ -91,11 +114,6 @@ int autostart(const char* choice)
             return 1;
         }
         return 0;
-    }
-    const auto text = lexor::settings::autostartEntry(fs::read_symlink("/proc/self/exe", ec).string());
-    if (ec || !text) {
-        std::fputs("lexor: this program's path cannot go into a desktop entry\n", stderr);
-        return 1;
     }
     fs::create_directories(fs::path(entry).parent_path(), ec);
     const lexor::fileio::Result r = lexor::fileio::writeWhole(entry, *text);
@@ -107,20 +125,30 @@ int autostart(const char* choice)
     return 0;
 }
 
-// The program's own options, before any window: they work without a
-// display. Anything else is left to Qt. nullopt: go on and start.
+// The program's own options, before anything else: they work without a
+// display and never reach a running copy. nullopt: go on and start.
 std::optional<int> handleArguments(int argc, char* argv[])
 {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(kUsage, stdout);
-            printOptionalParts();
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--autostart") == 0)
-            return autostart(i + 1 < argc ? argv[i + 1] : "");
+    using Action = lexor::app::Options::Action;
+    const lexor::app::Options options = lexor::app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    switch (options.action) {
+    case Action::Run:
+        return std::nullopt;
+    case Action::Help:
+        std::fputs(kUsage, stdout);
+        printOptionalParts();
+        return 0;
+    case Action::Version:
+        std::printf("%s (build %d)\n", LEXOR_PROGRAM_TITLE, LEXOR_BUILD_NUMBER);
+        return 0;
+    case Action::Autostart:
+        return autostart(options.value.c_str());
+    case Action::Wrong:
+        break;
     }
-    return std::nullopt;
+    std::fprintf(stderr, "lexor: unknown option, or one without its value: '%s'\n", options.value.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
 }
 
 }  // namespace

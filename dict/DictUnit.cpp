@@ -327,7 +327,8 @@ void TDict::OpenItemClick()
     if (!CheckUnsaved())
         return;
     const QString name =
-        lexor::ui::seams().openFile({this, dictFilter(), QStringLiteral("lofw"), OpenDialogFileName});
+        lexor::ui::seams().openFile({this, dictFilter(), QStringLiteral("lofw"), OpenDialogFileName,
+                                     lexor::ui::DialogStartFolder(OpenDialogFileName)});
     if (name.isEmpty())
         return;
     // A file that could not be read must not become the current file: the
@@ -351,7 +352,8 @@ void TDict::SaveItemClick()
 void TDict::SaveAsItemClick()
 {
     const QString name =
-        lexor::ui::seams().saveFile({this, dictFilter(), QStringLiteral("lofw"), SaveDialogFileName});
+        lexor::ui::seams().saveFile({this, dictFilter(), QStringLiteral("lofw"), SaveDialogFileName,
+                                     lexor::ui::DialogStartFolder(OpenDialogFileName)});
     if (name.isEmpty())
         return;
     SaveDialogFileName = name;

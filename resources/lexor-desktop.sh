@@ -5,13 +5,14 @@
 #   lexor-desktop.sh autostart  start Lexor with the desktop session
 #   lexor-desktop.sh remove     take both entries away again
 #
-# The entries hold this folder's absolute path: after moving the folder, run
-# the script again from its new place. Lexor keeps its settings in this
-# folder, so it has to stay writable.
+# The entries, lexor-portable.desktop, hold this folder's absolute path: after
+# moving the folder, run the script again from its new place. An entry that
+# starts another Lexor still there is left alone. Lexor keeps its settings
+# in this folder, so it has to stay writable.
 set -eu
 
 usage() {
-    sed -n '2,10s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,11s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 
@@ -33,8 +34,10 @@ case ${XDG_CONFIG_HOME:-} in
 /*) config_home=$XDG_CONFIG_HOME ;;
 *) config_home=$HOME/.config ;;
 esac
-menu_entry=$data_home/applications/lexor.desktop
-autostart_entry=$config_home/autostart/lexor.desktop
+# Not lexor.desktop: that is the installed package's, which this folder's
+# entries must neither hide nor replace.
+menu_entry=$data_home/applications/lexor-portable.desktop
+autostart_entry=$config_home/autostart/lexor-portable.desktop
 
 case $dir in
 *"
@@ -56,10 +59,29 @@ exec_value() {
     escape_string "\"$quoted\""
 }
 
+# entry_program FILE: the program the entry's Exec starts, read back as
+# exec_value writes it.
+entry_program() {
+    sed -n 's/^Exec[[:space:]]*=[[:space:]]*//p' "$1" | head -n 1 |
+        sed -e 's/\\\\/\\/g' -e 's/^"\(.*\)".*$/\1/' -e 's/\\\(.\)/\1/g' -e 's/%%/%/g'
+}
+
+# foreign FILE: whether the entry starts another Lexor that is still there
+# (one that is gone, as after a move of this folder, may be replaced).
+foreign() {
+    [ -e "$1" ] || return 1
+    program=$(entry_program "$1")
+    [ "$program" != "$dir/lexor" ] && [ -e "$program" ]
+}
+
 # write_entry FILE: writes the entry beside FILE, then puts it in place, so a
 # desktop never reads half an entry. printf, not echo: some shells' echo
 # would eat the backslashes.
 write_entry() {
+    if foreign "$1"; then
+        printf 'lexor-desktop.sh: %s starts another Lexor (%s); it stays as it is\n' "$1" "$program" >&2
+        exit 1
+    fi
     mkdir -p -- "$(dirname -- "$1")"
     tmp=$1.tmp.$$
     # Path: the sample dictionary main.lofw is looked up in the working folder.
@@ -82,7 +104,9 @@ autostart)
     ;;
 remove)
     for f in "$menu_entry" "$autostart_entry"; do
-        if [ -e "$f" ]; then
+        if foreign "$f"; then
+            printf 'left as it is: %s (it starts %s)\n' "$f" "$program"
+        elif [ -e "$f" ]; then
             rm -f -- "$f"
             printf 'removed: %s\n' "$f"
         fi

@@ -337,6 +337,7 @@ void TOptions::previewFamily(const QString& family)
 
 void TOptions::DictButtonClick()
 {
+    OpenDialog.startFolder = lexor::ui::DialogStartFolder(DictEdit->text());
     const QString path = lexor::ui::seams().openFile(OpenDialog);
     if (!path.isEmpty())
         DictEdit->setText(path);

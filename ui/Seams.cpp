@@ -27,6 +27,8 @@ QString runFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode)
     dialog.setNameFilter(r.filter);
     dialog.setDefaultSuffix(r.defaultSuffix);
     dialog.setViewMode(QFileDialog::Detail);
+    if (!r.startFolder.isEmpty())
+        dialog.setDirectory(r.startFolder);
     if (!r.selectedFile.isEmpty())
         dialog.selectFile(r.selectedFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -109,7 +111,7 @@ InstalledPlace installedPlace()
     in.programFolder = program.toStdString();
     in.programFolderWritable = QFileInfo(program).isWritable();
     in.settingsBesideProgram = QFileInfo::exists(QDir(program).filePath(QStringLiteral("lexor.ini")));
-    in.installed = QDir(program).dirName() == QLatin1String("bin") && QFileInfo(installedSample).isFile();
+    in.installed = settings::installedTree(program.toStdString());
     in.xdgConfigHome = env("XDG_CONFIG_HOME");
     in.xdgDataHome = env("XDG_DATA_HOME");
     in.home = env("HOME");
@@ -120,6 +122,14 @@ InstalledPlace installedPlace()
     result.sample = in.installed ? QDir::cleanPath(installedSample) : QDir(program).filePath(QStringLiteral("main.lofw"));
     result.userFolders = place.userFolders;
     return result;
+}
+
+QString DialogStartFolder(const QString& currentFile)
+{
+    const InstalledPlace place = installedPlace();
+    const settings::SettingsPlace settingsPlace{place.folder.toStdString(), place.dataFolder.toStdString(),
+                                                place.userFolders};
+    return QString::fromStdString(settings::dialogStartFolder(settingsPlace, currentFile.toStdString()));
 }
 
 }  // namespace lexor::ui

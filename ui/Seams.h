@@ -20,6 +20,7 @@ struct FileDialogRequest {
     QString filter;         // Qt form, e.g. "Файл словаря (*.lofw)"
     QString defaultSuffix;  // without the dot
     QString selectedFile;   // preset file name, may be empty
+    QString startFolder;    // where the dialog opens; empty: the working folder
 };
 
 // The answers to "save the changes?".
@@ -84,5 +85,9 @@ struct InstalledPlace {
     bool userFolders = false;
 };
 InstalledPlace installedPlace();
+
+// Where a dictionary file dialog starts when `currentFile` is the current
+// dictionary (settings::dialogStartFolder for this program's place).
+QString DialogStartFolder(const QString& currentFile);
 
 }  // namespace lexor::ui

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <ostream>
 
+#include "version/version.h"
+
 namespace lexor::dict::tool {
 
 namespace {
@@ -18,7 +20,7 @@ Usage:
   lexor-dict export [--force] FILE.lofw [OUT.tsv]
   lexor-dict import [--tsv | --csv] IN.tsv|IN.csv|IN.txt OUT.lofw
   lexor-dict check FILE.lofw
-  lexor-dict --help
+  lexor-dict --help | --version
 
 export  Writes the dictionary as UTF-8 text, one "word<TAB>translation" line
         per entry, to OUT, or to standard output when OUT is "-" or missing.
@@ -194,6 +196,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; })
         != args.end()) {
         out << kHelp;
+        return 0;
+    }
+    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+        out << "lexor-dict (" LEXOR_PROGRAM_TITLE ", build " << LEXOR_BUILD_NUMBER << ")\n";
         return 0;
     }
     if (args.empty())

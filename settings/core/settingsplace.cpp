@@ -51,6 +51,19 @@ SettingsPlace chooseSettingsPlace(const PlaceInput& in)
     return {*config + "/lexor", *data + "/lexor", true};
 }
 
+std::string dialogStartFolder(const SettingsPlace& place, const std::string& currentFile)
+{
+    namespace fs = std::filesystem;
+    if (!place.userFolders)
+        return {};
+    if (currentFile.empty())
+        return place.dataFolder;
+    fs::path file(currentFile);
+    if (file.is_relative())
+        file = fs::path(place.folder) / file;
+    return file.lexically_normal().parent_path().string();
+}
+
 std::string prepareUserSettings(const std::string& iniPath, const std::string& sample,
                                 const std::string& dictionary)
 {
@@ -97,6 +110,82 @@ std::optional<std::string> autostartEntry(const std::string& program)
            "Comment=Изучение иностранных слов\n"
            "Exec=" + escapeString(quoted) + "\nPath=" + escapeString(folder) + "\nIcon=lexor\n"
            "Terminal=false\nStartupNotify=false\nCategories=Education;\n";
+}
+
+bool installedTree(const std::string& programFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder(programFolder);
+    std::error_code ec;
+    return folder.filename() == "bin" &&
+           fs::is_regular_file(folder.parent_path() / "share" / "lexor" / "main.lofw", ec);
+}
+
+std::string desktopEntryName(bool installed)
+{
+    return installed ? "lexor.desktop" : "lexor-portable.desktop";
+}
+
+std::optional<std::string> entryProgram(const std::string& entry)
+{
+    // The Exec of the [Desktop Entry] group (actions have their own).
+    std::size_t at = 0;
+    std::string raw;
+    bool found = false, inEntry = false;
+    while (at < entry.size()) {
+        std::size_t end = entry.find('\n', at);
+        if (end == std::string::npos)
+            end = entry.size();
+        std::string line = entry.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        at = end + 1;
+        if (line.rfind("[", 0) == 0) {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const std::size_t eq = line.find('=');
+        if (!inEntry || eq == std::string::npos)
+            continue;
+        std::string key = line.substr(0, eq);
+        while (!key.empty() && key.back() == ' ')
+            key.pop_back();
+        if (key == "Exec") {
+            raw = line.substr(eq + 1);
+            raw.erase(0, raw.find_first_not_of(' '));
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    // The string value's escapes first, then the command line's.
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\\' && i + 1 < raw.size()) {
+            const char c = raw[++i];
+            value += c == 's' ? ' ' : c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+        } else {
+            value += raw[i];
+        }
+    }
+    std::string program;
+    if (!value.empty() && value.front() == '"') {
+        for (std::size_t i = 1; i < value.size() && value[i] != '"'; ++i) {
+            if (value[i] == '\\' && i + 1 < value.size())
+                ++i;
+            program += value[i];
+        }
+    } else {
+        program = value.substr(0, value.find(' '));
+    }
+    std::string out;
+    for (std::size_t i = 0; i < program.size(); ++i) {
+        out += program[i];
+        if (program[i] == '%' && i + 1 < program.size() && program[i + 1] == '%')
+            ++i;
+    }
+    return out;
 }
 
 }  // namespace lexor::settings

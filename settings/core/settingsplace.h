@@ -30,6 +30,13 @@ struct SettingsPlace {
 
 SettingsPlace chooseSettingsPlace(const PlaceInput& in);
 
+// Where the dictionary file dialogs start (the editor's Open and Save As,
+// the options window's "..."). In the user's folders: the folder of
+// `currentFile`, the current dictionary (a relative one is taken from the
+// settings folder), or without one the data folder, which holds the first
+// start's copy. Beside the program: empty, the dialog's own choice.
+std::string dialogStartFolder(const SettingsPlace& place, const std::string& currentFile);
+
 // The first start in the user's folders: when `iniPath` does not exist yet,
 // copies `sample` to `dictionary` (unless that exists already) and writes a
 // lexor.ini that names it, creating the folders. Returns an error text, or
@@ -46,5 +53,20 @@ std::optional<std::string> xdgFolder(const std::optional<std::string>& value,
 // with the desktop session, in its own folder; nullopt for a path that a
 // desktop entry cannot hold (a line break).
 std::optional<std::string> autostartEntry(const std::string& program);
+
+// Whether `programFolder` is the bin/ of an installed tree (beside
+// share/lexor/main.lofw), as the package installs the program.
+bool installedTree(const std::string& programFolder);
+
+// The file name of this copy's menu and autostart entries: the installed
+// program's is "lexor.desktop"; a portable folder's has a name of its own,
+// so that neither hides the other.
+std::string desktopEntryName(bool installed);
+
+// The program a desktop entry's Exec starts, as autostartEntry and
+// lexor-desktop.sh write it (a quoted path, or a plain first word), so that
+// a copy replaces or removes only the entries that start it; nullopt for an
+// entry without Exec.
+std::optional<std::string> entryProgram(const std::string& entry);
 
 }  // namespace lexor::settings

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "dict/core/dictcodec.h"
+#include "version/version.h"
 
 namespace {
 
@@ -115,6 +116,54 @@ private slots:
             endInOrder(p);
         QCOMPARE(readAll(a.filePath("lexor.ini")), QByteArray("[Status]\r\nWordCount=5\r\n"));
         QCOMPARE(readAll(b.filePath("lexor.ini")), QByteArray("[Status]\r\nWordCount=5\r\n"));
+    }
+
+    // The program's options are answered before anything else: without a
+    // display, and without handing over to a copy running in its folder.
+    void optionsComeFirst()
+    {
+        QTemporaryDir a;
+        const QString exe = makeFolder(a);
+        QVERIFY(!exe.isEmpty());
+        auto first = launch(exe);
+        QVERIFY(first->waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 10000);
+
+        struct Case {
+            QStringList args;
+            int code;
+            QByteArray out, err;  // what each output starts with
+        };
+        const QByteArray version = LEXOR_PROGRAM_TITLE " (build " + QByteArray::number(LEXOR_BUILD_NUMBER) + ")\n";
+        const QList<Case> cases = {
+            {{"--version"}, 0, version, ""},
+            {{"--help"}, 0, "Usage: lexor", ""},
+            {{"--bogus"}, 2, "", "lexor: unknown option"},
+            {{"main.lofw"}, 2, "", "lexor: unknown option"},
+            {{"--autostart"}, 2, "", "lexor: unknown option"},
+        };
+        for (const Case& c : cases) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(name);
+            env.insert("XDG_RUNTIME_DIR", runtime.path());
+            env.insert("TMPDIR", runtime.path());
+            p.setProcessEnvironment(env);
+            p.setWorkingDirectory(a.path());
+            p.start(exe, c.args);
+            QVERIFY(p.waitForFinished(10000));
+            const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
+            const QByteArray what = c.args.join(' ').toUtf8() + ": exit " + QByteArray::number(p.exitCode()) +
+                                    ", out '" + out.left(80) + "', err '" + err.left(80) + "'";
+            QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == c.code, what);
+            QVERIFY2(c.out.isEmpty() ? out.isEmpty() : out.startsWith(c.out), what);
+            QVERIFY2(c.err.isEmpty() ? err.isEmpty() : err.startsWith(c.err), what);
+            if (c.code == 2)
+                QVERIFY2(err.contains("Usage: lexor"), what);
+        }
+        QCOMPARE(first->state(), QProcess::Running);
+        endInOrder(first.get());
     }
 
     void staleLockIsTakenOver()

@@ -2,7 +2,8 @@
 # The portable folder: `cmake --install` makes one folder that still works
 # after it has been moved (to a path with a space), started the way its own
 # desktop entry starts it; lexor-desktop.sh writes and removes the menu and
-# autostart entries where the XDG variables say.
+# autostart entries where the XDG variables say, under a name of their own,
+# and leaves the package's entries and another folder's alone.
 #   portable_install.sh CMAKE BUILD_DIR ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -17,7 +18,7 @@ echo "installed: $(cd "$WORK/prefix" && echo *)"
 for f in lexor lexor-dict lexor-desktop.sh; do
     check "the folder holds the program $f" test -f "$WORK/prefix/$f" -a -x "$WORK/prefix/$f"
 done
-for f in lexor.png main.lofw lexor-help.html; do
+for f in lexor.png main.lofw lexor-help.html LICENSE; do
     check "the folder holds $f" test -f "$WORK/prefix/$f"
 done
 check "everything lies in the one folder" test -z "$(find "$WORK/prefix" -mindepth 1 -type d)"
@@ -34,8 +35,12 @@ check "lexor-dict reads the sample dictionary ($("$APP/lexor-dict" check "$APP/m
 
 # ---- desktop entries, in XDG folders of the test's own
 export XDG_DATA_HOME="$WORK/xdg/data" XDG_CONFIG_HOME="$WORK/xdg/config"
-MENU_ENTRY="$XDG_DATA_HOME/applications/lexor.desktop"
-AUTOSTART_ENTRY="$XDG_CONFIG_HOME/autostart/lexor.desktop"
+MENU_ENTRY="$XDG_DATA_HOME/applications/lexor-portable.desktop"
+AUTOSTART_ENTRY="$XDG_CONFIG_HOME/autostart/lexor-portable.desktop"
+# The installed package's own autostart entry, which the folder must leave.
+PACKAGE_ENTRY="$XDG_CONFIG_HOME/autostart/lexor.desktop"
+mkdir -p "$(dirname "$PACKAGE_ENTRY")"
+printf '[Desktop Entry]\nType=Application\nName=Lexor\nExec="/usr/bin/lexor"\n' >"$PACKAGE_ENTRY"
 "$APP/lexor-desktop.sh" >/dev/null 2>&1
 check "lexor-desktop.sh without a choice explains itself and fails" test $? = 2
 check "lexor-desktop.sh menu succeeds" "$APP/lexor-desktop.sh" menu
@@ -83,17 +88,34 @@ check "it stored WordCount 2 in the moved folder (got '$(e2e_word_count portable
     test "$(e2e_word_count portable)" = 2
 check "and kept the settings that were there" grep -q '^Interval=5' "$APP/lexor.ini"
 
+# ---- another folder's entries are neither replaced nor removed
+OTHER="$WORK/other"
+cp -r "$APP" "$OTHER"
+"$OTHER/lexor-desktop.sh" menu >/dev/null 2>&1
+check "menu from another folder refuses to replace this folder's entry" test $? = 1
+check "and the entry still starts this folder's program" test "$(value "$MENU_ENTRY" Exec)" = "\"$APP/lexor\""
+"$OTHER/lexor-desktop.sh" remove >/dev/null
+check "remove from another folder leaves this folder's entries" test -f "$MENU_ENTRY" -a -f "$AUTOSTART_ENTRY"
+rm -rf "$OTHER"
+
 # ---- removed again
 check "lexor-desktop.sh remove succeeds" "$APP/lexor-desktop.sh" remove
 check "the menu entry is gone" test ! -e "$MENU_ENTRY"
 check "the autostart entry is gone" test ! -e "$AUTOSTART_ENTRY"
+check "the package's autostart entry is still there" test -f "$PACKAGE_ENTRY"
 check "remove with nothing left to remove succeeds" "$APP/lexor-desktop.sh" remove
+
+# ---- an entry whose program is gone (a folder since moved) is replaced
+sed "s|^Exec=.*|Exec=\"$WORK/gone/lexor\"|" "$ART/lexor.desktop" >"$MENU_ENTRY"
+check "menu replaces an entry whose program is gone" "$APP/lexor-desktop.sh" menu
+check "which then starts this folder's program" test "$(value "$MENU_ENTRY" Exec)" = "\"$APP/lexor\""
+"$APP/lexor-desktop.sh" remove >/dev/null
 
 # ---- a folder name that needs the entry's escapes: quotes, $, %, backslash
 ODD="$WORK/moved/it's \"odd\" \$HOME 100% a\\b"
 cp -r "$APP" "$ODD"
 "$ODD/lexor-desktop.sh" menu >/dev/null
-ENTRY="$XDG_DATA_HOME/applications/lexor.desktop"
+ENTRY="$MENU_ENTRY"
 cp "$ENTRY" "$ART/odd.desktop"
 # unescape VALUE: a string value as the desktop reads it (\\ is \).
 unescape() { sed 's/\\\\/\\/g' <<<"$1"; }
@@ -107,7 +129,7 @@ if command -v desktop-file-validate >/dev/null 2>&1; then
     complaints=$(desktop-file-validate "$ENTRY" 2>&1)
     check "desktop-file-validate accepts it${complaints:+: $complaints}" test -z "$complaints"
 fi
-"$ODD/lexor-desktop.sh" remove >/dev/null
+check "remove from the odd folder knows its own entry" eval '"$ODD/lexor-desktop.sh" remove >/dev/null && test ! -e "$ENTRY"'
 
 # ---- without XDG variables (or with a relative one) the defaults in HOME
 export HOME="$WORK/home"
@@ -115,9 +137,9 @@ unset XDG_DATA_HOME
 export XDG_CONFIG_HOME=relative/config
 check "menu and autostart succeed with default folders" \
     eval '"$APP/lexor-desktop.sh" menu && "$APP/lexor-desktop.sh" autostart'
-check "the menu entry lies in ~/.local/share/applications" test -f "$HOME/.local/share/applications/lexor.desktop"
-check "the autostart entry lies in ~/.config/autostart" test -f "$HOME/.config/autostart/lexor.desktop"
+check "the menu entry lies in ~/.local/share/applications" test -f "$HOME/.local/share/applications/lexor-portable.desktop"
+check "the autostart entry lies in ~/.config/autostart" test -f "$HOME/.config/autostart/lexor-portable.desktop"
 "$APP/lexor-desktop.sh" remove >/dev/null
 check "remove takes both away" \
-    test ! -e "$HOME/.local/share/applications/lexor.desktop" -a ! -e "$HOME/.config/autostart/lexor.desktop"
+    test ! -e "$HOME/.local/share/applications/lexor-portable.desktop" -a ! -e "$HOME/.config/autostart/lexor-portable.desktop"
 echo "PASS"

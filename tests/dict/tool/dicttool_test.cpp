@@ -1,4 +1,5 @@
 #include "dict/tool/dicttool.h"
+#include "version/version.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,9 @@ TEST_F(DictTool, CommandLine)
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("lexor-dict import"), std::string::npos);
     EXPECT_EQ(run({"check", "-h"}).code, 0);
+    const Outcome version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out, "lexor-dict (" LEXOR_PROGRAM_TITLE ", build " + std::to_string(LEXOR_BUILD_NUMBER) + ")\n");
 
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"check"}, {"check", "a", "b"}, {"export"}, {"export", "a", "b", "c"},

@@ -117,3 +117,63 @@ TEST(Autostart, EntryStartsTheProgramByItsQuotedPath) {
     EXPECT_NE(odd->find("\nExec=\"/a b/\\\\$x\\\\`%%\\\\\"\\\\\\\\/lexor\"\n"), std::string::npos) << *odd;
     EXPECT_FALSE(autostartEntry("/a\nb/lexor"));
 }
+
+TEST(Autostart, EntryProgramReadsBackWhatEntriesStart) {
+    using lexor::settings::autostartEntry;
+    using lexor::settings::entryProgram;
+    // Whatever autostartEntry writes reads back as the program.
+    for (const char* program : {"/usr/bin/lexor", "/a b/$x`%\"\\/lexor", "/home/u/100%% done/lexor"}) {
+        const auto entry = autostartEntry(program);
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entryProgram(*entry), std::optional<std::string>(program)) << *entry;
+    }
+    struct Case {
+        const char* entry;
+        std::optional<std::string> program;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\r\nExec = lexor --autostart\r\n", "lexor"},
+        {"# Exec=/not/this\n[Desktop Entry]\nName=Lexor\nExec=\"/opt/my\\sLexor/lexor\" -x\n", "/opt/my Lexor/lexor"},
+        {"[Desktop Entry]\nExec=/usr/bin/lexor\n[Desktop Action New]\nExec=/other\n", "/usr/bin/lexor"},
+        {"[Desktop Action New]\nExec=/other\n[Desktop Entry]\nName=Lexor\n", std::nullopt},
+        {"[Desktop Entry]\nExecute=/x\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(entryProgram(c.entry), c.program) << c.entry;
+}
+
+TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample) {
+    using lexor::settings::installedTree;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("usr/bin"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("usr/share/lexor"))));
+    EXPECT_FALSE(installedTree(path("usr/bin")));  // no sample yet
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(sample_), QString::fromStdString(path("usr/share/lexor/main.lofw"))));
+    EXPECT_TRUE(installedTree(path("usr/bin")));
+    EXPECT_FALSE(installedTree(path("usr")));
+    EXPECT_NE(lexor::settings::desktopEntryName(true), lexor::settings::desktopEntryName(false));
+}
+
+TEST(SettingsPlace, DialogsStartAtTheCurrentDictionary) {
+    using lexor::settings::dialogStartFolder;
+    using lexor::settings::SettingsPlace;
+    const SettingsPlace user{"/h/.config/lexor", "/h/.local/share/lexor", true};
+    const SettingsPlace beside{"/opt/lexor", "", false};
+    struct Case {
+        const SettingsPlace& place;
+        const char* current;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {user, "", "/h/.local/share/lexor"},
+        {user, "/h/.local/share/lexor/main.lofw", "/h/.local/share/lexor"},
+        {user, "/home/u/Words/en.lofw", "/home/u/Words"},
+        {user, "words/en.lofw", "/h/.config/lexor/words"},
+        {user, "../../Words/./en.lofw", "/h/Words"},
+        {user, "en.lofw", "/h/.config/lexor"},
+        {beside, "", ""},
+        {beside, "/home/u/Words/en.lofw", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dialogStartFolder(c.place, c.current), c.folder) << c.current;
+}
