@@ -134,6 +134,8 @@ int main(int argc, char* argv[])
     lexor::platform::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
     if (!instance.acquire())
         return 0;
+    // A save in place that a killed copy left unfinished is settled first.
+    lexor::fileio::finishInterruptedWrites();
     if (place.userFolders) {
         // The first start there copies the sample for the user to edit;
         // a relative Dic is taken from the settings folder.
