@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,10 @@ int main(int argc, char* argv[])
     lexor::platform::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
     if (!instance.acquire())
         return 0;
+    if (!instance.guarded())
+        lexor::ui::ReportError(QStringLiteral(
+            "Не удалось заблокировать папку настроек \"%1\": Lexor не сможет заметить, что запущен "
+            "второй раз с теми же настройками.").arg(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath()));
     // A save in place that a killed copy left unfinished is settled first.
     lexor::fileio::finishInterruptedWrites();
     if (place.userFolders) {
@@ -171,6 +176,9 @@ int main(int argc, char* argv[])
     lexor::ui::ConnectGuarded(&instance, &lexor::platform::SingleInstance::anotherStarted, Lex, [] {
         lexor::ui::seams().balloon(QStringLiteral(LEXOR_PROGRAM_TITLE),
                                    QStringLiteral("Программа уже запущена."));
+        // Without a tray there is no balloon: the notice still goes somewhere.
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            std::fputs("lexor: Программа уже запущена.\n", stderr);
     });
     // A quit that came while start-up showed a message box has ended that
     // box's loop; the main loop must then not start at all.
