@@ -99,6 +99,8 @@ Result readPieces(const std::string& path, std::size_t limit, const std::functio
 // as NotRegular, a symbolic link loop as OpenFailed, and a symbolic link
 // (or chain of them) whose owner is not the owner of the file it leads to as
 // ForeignLink, as the kernel's protected-symlinks rule does in shared folders.
+// A write past the file size limit (ulimit -f) fails with EFBIG: the first
+// save sets SIGXFSZ to be ignored where it was left at its default.
 // When the folder does not let a temporary file be made but the file itself
 // is writable, the file is written in place instead, its old content kept
 // in the user's state folder until the new one is in (see inplace.cpp).
