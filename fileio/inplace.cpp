@@ -57,6 +57,13 @@ std::string journalPath(const std::string& folder, const std::string& realPath)
     return folder + "/" + hash.toHex().left(32).toStdString() + std::string(kSuffix);
 }
 
+// Without the old content kept, a write in place is not begun at all.
+Result noBackup(int error)
+{
+    return failed(Status::NoBackup, std::string("cannot keep the old content in the state folder first: ")
+                                        + std::strerror(error), error);
+}
+
 void syncFolder(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -71,7 +78,7 @@ Result makeStateFolder(std::string& folder)
 {
     const std::optional<std::string> f = stateFolder();
     if (!f)
-        return systemFailure(Status::WriteFailed, ENOENT);
+        return noBackup(ENOENT);
     folder = *f;
     std::string partial;
     std::size_t from = 1;
@@ -79,7 +86,7 @@ Result makeStateFolder(std::string& folder)
         const std::size_t slash = folder.find('/', from);
         partial = folder.substr(0, slash);
         if (::mkdir(partial.c_str(), slash == std::string::npos ? 0700 : 0755) != 0 && errno != EEXIST)
-            return systemFailure(Status::WriteFailed, errno);
+            return noBackup(errno);
         if (slash == std::string::npos)
             break;
         from = slash + 1;
@@ -247,10 +254,10 @@ Result writeInPlaceJournalled(const std::string& path, Descriptor& d, const stru
         made = journal + "." + std::to_string(random() % 1000000000);
         jd.fd = ::open(made.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (jd.fd < 0 && errno != EEXIST)
-            return systemFailure(Status::WriteFailed, errno);
+            return noBackup(errno);
     }
     if (jd.fd < 0)
-        return systemFailure(Status::WriteFailed, EEXIST);
+        return noBackup(EEXIST);
     const std::string head = header(j, old.size());
     bool whole = ::flock(jd.fd, LOCK_EX) == 0 && writeAllAt(jd.fd, head)
                  && writeAllAt(jd.fd, old, static_cast<off_t>(head.size()));
@@ -267,7 +274,7 @@ Result writeInPlaceJournalled(const std::string& path, Descriptor& d, const stru
     }
     ::unlink(made.c_str());
     if (!whole)
-        return systemFailure(Status::WriteFailed, error);
+        return error == EBUSY ? systemFailure(Status::WriteFailed, error) : noBackup(error);
     syncFolder(folder);
     step(Step::JournalMade);
 

@@ -215,6 +215,9 @@ std::string russianSystemReason(int error)
 
 std::string russianReason(const Result& result)
 {
+    if (result.status == Status::NoBackup)
+        return "не удалось сохранить копию прежнего содержимого в папке состояния программы ("
+               + russianSystemReason(result.error) + ")";
     if (result.error != 0)
         return russianSystemReason(result.error);
     if (result.status == Status::NotRegular)

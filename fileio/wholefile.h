@@ -21,6 +21,7 @@ enum class Status {
     ReadFailed,
     WriteFailed,
     ForeignLink,  // a symbolic link to write through whose owner is not its target's
+    NoBackup,     // a write in place refused: the old content could not be kept first
 };
 
 struct Result {

@@ -200,6 +200,11 @@ TEST_F(WholeFile, FolderThatRefusesATemporaryFileIsWrittenInPlace)
             problems += "shorter in place failed: " + r.reason + "; ";
         if (fileio::writeWhole(theirs, "new").ok())
             problems += "a file the user may not write was written; ";
+        // Nowhere to keep the old content: no write in place is begun.
+        setenv("XDG_STATE_HOME", "/proc/no-such-folder", 1);
+        if (const fileio::Result r = fileio::writeWhole(mine, "unkept"); r.status != Status::NoBackup)
+            problems += "written without a kept copy: status " + std::to_string(int(r.status)) + "; ";
+        setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
         if (std::string failed = lexor::test::limitFileSize(1000); !failed.empty())
             return failed;
         if (const fileio::Result r = fileio::writeWhole(limited, std::string(5000, 'n')); r.status != Status::WriteFailed)
