@@ -205,6 +205,30 @@ int lockJournal(const std::string& journal)
     return -1;
 }
 
+// Journals still being made when their writer was killed: nothing was
+// written in place yet, so they are only taken away, unless a writer holds
+// one. `prefix`: the name of one file's journal, or empty for all.
+void removeUnfinished(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> found;
+    const std::string marker = std::string(kSuffix) + ".";
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.substr(0, prefix.size()) == prefix && name.find(marker) != std::string_view::npos)
+            found.push_back(folder + "/" + std::string(name));
+    }
+    ::closedir(dir);
+    for (const std::string& made : found) {
+        Descriptor d;
+        d.fd = ::open(made.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (d.fd >= 0 && ::flock(d.fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(made.c_str());
+    }
+}
+
 }  // namespace
 
 std::optional<std::string> stateFolder()
@@ -247,6 +271,7 @@ Result writeInPlaceJournalled(const std::string& path, Descriptor& d, const stru
     j.newSize = bytes.size();
     j.newHash = contentHash(bytes);
     j.path = *real;
+    removeUnfinished(folder, journal.substr(folder.size() + 1) + ".");
     Descriptor jd;
     std::string made;
     std::mt19937_64 random(std::random_device{}());
@@ -258,8 +283,10 @@ Result writeInPlaceJournalled(const std::string& path, Descriptor& d, const stru
     }
     if (jd.fd < 0)
         return noBackup(EEXIST);
+    const bool locked = ::flock(jd.fd, LOCK_EX) == 0;
+    step(Step::JournalStarted);
     const std::string head = header(j, old.size());
-    bool whole = ::flock(jd.fd, LOCK_EX) == 0 && writeAllAt(jd.fd, head)
+    bool whole = locked && writeAllAt(jd.fd, head)
                  && writeAllAt(jd.fd, old, static_cast<off_t>(head.size()));
     int error = errno;
     if (whole && ::fsync(jd.fd) != 0) {
@@ -335,6 +362,7 @@ void finishInterruptedWrites()
             journals.push_back(*folder + "/" + std::string(name));
     }
     ::closedir(dir);
+    detail::removeUnfinished(*folder, "");
     for (const std::string& journal : journals) {
         const int jd = detail::lockJournal(journal);
         if (jd < 0)

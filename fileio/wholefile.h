@@ -117,6 +117,7 @@ enum class Step {
     TempCreated,     // the temporary file exists, still empty
     TempWritten,     // it holds the new content, not yet renamed
     Replaced,        // renamed over the file
+    JournalStarted,  // in place: the copy of the old content begun, not yet whole
     JournalMade,     // in place: the old content is kept, nothing written yet
     InPlacePiece,    // in place: one more piece of the new content written
     InPlaceWritten,  // in place: all written, the old content still kept

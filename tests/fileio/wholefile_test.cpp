@@ -277,7 +277,7 @@ TEST_F(WholeFile, KilledSaveLeavesTheOldOrTheNewContent)
             EXPECT_EQ(journals(), QStringList());
         }
         // Every step was taken, and the kill at the first of them kept the old file.
-        ASSERT_GE(seen.size(), inPlace ? 5u : 3u);
+        ASSERT_GE(seen.size(), inPlace ? 6u : 3u);
         EXPECT_EQ(seen.front(), "old");
         EXPECT_EQ(seen.back(), "new");
         EXPECT_EQ(forkRun(inPlace, [&] { return fileio::writeWhole(file, "last").ok() ? 0 : 1; }), 0);
