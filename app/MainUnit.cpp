@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <exception>
 #include <thread>
+#include <filesystem>
 
 #include "about/AboutUnit.h"
 #include "app/core/wordcycle.h"
@@ -264,7 +265,10 @@ void TLex::LoadINIOptions()
 {
     namespace keys = lexor::settings;
     const QString path = lexor::ui::seams().settingsPath();
-    if (!QFileInfo::exists(path))
+    // Only a file that is not there: a link loop or a file that cannot be
+    // reached is reported once, with its reason, by the reading below.
+    std::error_code missing;
+    if (std::filesystem::status(path.toStdString(), missing).type() == std::filesystem::file_type::not_found)
         ShowMessage(QStringLiteral("Файл настроек не найден.\r"
                                    "Зайдите в настройки программы и нажмите \"Сохранить\" для создания "
                                    "нового файла настроек.\r"
@@ -401,7 +405,8 @@ bool TLex::LoadWordFromDic(const QString& FileName)
     const dict::WordListLoad& loaded = load->result;
     const dict::FileResult& r = loaded.file;
     if (r.status == dict::FileStatus::OpenFailed) {
-        ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря."));
+        ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря \"") + FileName
+                    + QStringLiteral("\": ") + QString::fromStdString(r.russianReason) + QStringLiteral("."));
         return true;
     }
     if (r.status != dict::FileStatus::Ok) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
+#include <QSystemTrayIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -173,6 +174,12 @@ int main(int argc, char* argv[])
     lexor::platform::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
     if (!instance.acquire())
         return 0;
+    if (!instance.guarded())
+        lexor::ui::ReportError(QStringLiteral(
+            "Не удалось заблокировать папку настроек \"%1\": Lexor не сможет заметить, что запущен "
+            "второй раз с теми же настройками.").arg(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath()));
+    // A save in place that a killed copy left unfinished is settled first.
+    lexor::fileio::finishInterruptedWrites();
     if (place.userFolders) {
         // The first start there copies the sample for the user to edit;
         // a relative Dic is taken from the settings folder.
@@ -208,6 +215,9 @@ int main(int argc, char* argv[])
     lexor::ui::ConnectGuarded(&instance, &lexor::platform::SingleInstance::anotherStarted, &instance, [] {
         lexor::ui::seams().balloon(QStringLiteral(LEXOR_PROGRAM_TITLE),
                                    QStringLiteral("Программа уже запущена."));
+        // Without a tray there is no balloon: the notice still goes somewhere.
+        if (!QSystemTrayIcon::isSystemTrayAvailable())
+            std::fputs("lexor: Программа уже запущена.\n", stderr);
     });
     Lex = new TLex();
     // A quit that came while start-up showed a message box has ended that

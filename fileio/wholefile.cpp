@@ -1,15 +1,20 @@
 #include "fileio/wholefile.h"
 
-#include <QSaveFile>
-#include <QString>
+#include "fileio/inplace.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +25,27 @@ namespace {
 
 std::string systemReason(int error) { return std::strerror(error); }
 
-Result failed(Status status, std::string reason, int error = 0) { return {status, std::move(reason), error}; }
+std::atomic<void (*)(Step)> stepHook{nullptr};
+
+}  // namespace
+
+void setStepHookForTests(void (*hook)(Step)) { stepHook = hook; }
+
+namespace detail {
+
+void step(Step s)
+{
+    if (auto hook = stepHook.load())
+        hook(s);
+}
+
+Descriptor::~Descriptor()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+Result failed(Status status, std::string reason, int error) { return {status, std::move(reason), error}; }
 
 Result systemFailure(Status status, int error) { return failed(status, systemReason(error), error); }
 
@@ -37,15 +62,6 @@ Result notRegular(mode_t mode)
         return systemFailure(Status::NotRegular, EISDIR);
     return failed(Status::NotRegular, "not a regular file");
 }
-
-struct Descriptor {
-    int fd = -1;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // Opens without waiting: O_NONBLOCK keeps a FIFO without a writer from
 // blocking the open, and the checks after it never read from one.
@@ -67,11 +83,14 @@ Result openRegular(const std::string& path, int flags, Descriptor& d, struct sta
     return {};
 }
 
-bool writeAllAt(int fd, std::string_view bytes)
+bool writeAllAt(int fd, std::string_view bytes, off_t offset, bool inPlace)
 {
+    // Pieces of 1 MiB: a kill between two of them is a step the tests take.
+    constexpr std::size_t kPiece = std::size_t(1) << 20;
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        const std::size_t size = std::min(kPiece, bytes.size() - done);
+        const ssize_t put = ::pwrite(fd, bytes.data() + done, size, offset + static_cast<off_t>(done));
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0) {
@@ -80,6 +99,8 @@ bool writeAllAt(int fd, std::string_view bytes)
             return false;
         }
         done += static_cast<std::size_t>(put);
+        if (inPlace)
+            step(Step::InPlacePiece);
     }
     return true;
 }
@@ -115,42 +136,23 @@ Result readOpened(int fd, std::size_t sizeHint, std::string& bytes, std::size_t 
     return {};
 }
 
-std::string folderOf(const std::string& path)
-{
-    // The temporary file goes beside the file a symbolic link leads to.
-    std::string real = path;
-    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-        real = resolved;
-        std::free(resolved);
-    }
-    const std::size_t slash = real.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : real.substr(0, slash);
-}
+}  // namespace detail
 
-// The one case where no atomic replace is possible: the file may be written
-// but its folder may not, so no temporary file can be made beside it (a
-// lexor.ini or dictionary in a folder the user was given only the file of).
-// Refusing would lose every save there. The old content is read first and
-// the file is not truncated before the new content is in: should the write
-// fail, the old content goes back into the blocks it still owns.
+using namespace detail;
+
+namespace {
+
+// Old content of a file written in place, read before it is overwritten.
 Result writeInPlace(const std::string& path, std::string_view bytes)
 {
     Descriptor d;
     struct stat st {};
-    if (Result r = openRegular(path, O_RDWR, d, st); !r.ok())
+    if (Result r = openRegular(path, O_RDWR | O_NOFOLLOW, d, st); !r.ok())
         return r;
     std::string old;
     if (Result r = readOpened(d.fd, static_cast<std::size_t>(st.st_size), old, SIZE_MAX - 1); !r.ok())
         return failed(Status::WriteFailed, r.reason, r.error);
-    if (writeAllAt(d.fd, bytes) && ::ftruncate(d.fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(d.fd) == 0)
-        return {};
-    const int error = errno;
-    // Best effort: the error that counts is the one of the new content.
-    if (writeAllAt(d.fd, old) && ::ftruncate(d.fd, static_cast<off_t>(old.size())) == 0)
-        ::fsync(d.fd);
-    return systemFailure(Status::WriteFailed, error);
+    return writeInPlaceJournalled(path, d, st, old, bytes);
 }
 
 }  // namespace
@@ -174,22 +176,59 @@ std::string russianSystemReason(int error)
         return "файловая система доступна только для чтения";
     case EFBIG:
         return "файл слишком велик";
+    case ELOOP:
+        return "слишком много уровней символических ссылок (ссылки ведут по кругу)";
+    case EIO:
+        return "ошибка ввода-вывода";
+    case EEXIST:
+        return "файл с таким именем уже существует";
+    case ENAMETOOLONG:
+        return "слишком длинное имя файла";
+    case EBUSY:
+    case ETXTBSY:
+        return "файл занят";
+    case EMFILE:
+    case ENFILE:
+        return "открыто слишком много файлов";
+    case ENOMEM:
+        return "недостаточно памяти";
+    case ENXIO:
+    case ENODEV:
+        return "нет такого устройства";
+    case EXDEV:
+        return "файлы на разных файловых системах";
+    case EINVAL:
+        return "недопустимый аргумент";
+    case EAGAIN:
+        return "ресурс временно недоступен";
+    case ESTALE:
+        return "устаревший дескриптор сетевого файла";
+    case ENOTEMPTY:
+        return "папка не пуста";
+    case EOVERFLOW:
+        return "файл слишком велик для этой системы";
     default:
-        return systemReason(error);
+        // Any other reason keeps the system's own words, in a Russian frame.
+        return "системная ошибка (" + systemReason(error) + ")";
     }
 }
 
 std::string russianReason(const Result& result)
 {
+    if (result.status == Status::NoBackup)
+        return "не удалось сохранить копию прежнего содержимого в папке состояния программы ("
+               + russianSystemReason(result.error) + ")";
     if (result.error != 0)
         return russianSystemReason(result.error);
     if (result.status == Status::NotRegular)
         return "это не обычный файл";
+    if (result.status == Status::ForeignLink)
+        return "символическая ссылка ведёт к файлу другого владельца";
     if (result.status == Status::TooLarge) {
         const std::string english = "larger than ";
         return "файл больше " + result.reason.substr(result.reason.rfind(english, 0) == 0 ? english.size() : 0);
     }
-    return result.reason;
+    return "ошибка (" + result.reason + ")";
 }
 
 void adviseHugePages(void* data, std::size_t bytes) noexcept
@@ -221,6 +260,10 @@ namespace {
 // larger than `limit`.
 Result openForReading(const std::string& path, std::size_t limit, Descriptor& d, struct stat& st)
 {
+    // A write in place that was cut short is settled before anyone reads
+    // the file: it then holds its old content or its new one.
+    if (Result r = recoverInPlace(path); !r.ok())
+        return failed(Status::OpenFailed, r.reason, r.error);
     if (Result r = openRegular(path, O_RDONLY, d, st); !r.ok())
         return r;
     if (static_cast<unsigned long long>(st.st_size) > limit)
@@ -268,48 +311,210 @@ Result readPieces(const std::string& path, std::size_t limit, const std::functio
     }
 }
 
+namespace {
+
+// A write past the file size limit (ulimit -f) is an error to report, like
+// a full disk, not a signal that ends the process in the middle of it.
+// Looked at on every save: cheap, and it holds however the signal was set
+// since.
+void ignoreFileSizeSignal()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+        ::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::string folderPart(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string namePart(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// What a path to be written leads to: the file at the end of its symbolic
+// links, if any. A link is followed only when its owner is the owner of that
+// file (for a link to no file yet: the process's own user), so nobody is
+// led to write a file of another user through a link planted for it.
+struct Target {
+    std::string path;
+    bool exists = false;
+    struct stat st {};
+};
+
+Result resolveForWriting(const std::string& path, Target& t)
+{
+    std::vector<uid_t> linkOwners;
+    t.path = path;
+    for (;;) {
+        struct stat ls {};
+        if (::lstat(t.path.c_str(), &ls) != 0) {
+            if (errno != ENOENT)
+                return systemFailure(Status::OpenFailed, errno);  // a file as folder, no access
+            break;
+        }
+        if (!S_ISLNK(ls.st_mode)) {
+            t.exists = true;
+            t.st = ls;
+            break;
+        }
+        if (linkOwners.size() >= 40)
+            return systemFailure(Status::OpenFailed, ELOOP);
+        linkOwners.push_back(ls.st_uid);
+        std::string target(static_cast<std::size_t>(std::max<off_t>(ls.st_size, 0)) + 256, '\0');
+        const ssize_t n = ::readlink(t.path.c_str(), target.data(), target.size());
+        if (n < 0)
+            return systemFailure(Status::OpenFailed, errno);
+        if (static_cast<std::size_t>(n) >= target.size())
+            return systemFailure(Status::OpenFailed, ENAMETOOLONG);
+        target.resize(static_cast<std::size_t>(n));
+        t.path = target.front() == '/' ? target : folderPart(t.path) + "/" + target;
+    }
+    if (t.exists && !S_ISREG(t.st.st_mode))
+        return notRegular(t.st.st_mode);
+    const uid_t owner = t.exists ? t.st.st_uid : ::geteuid();
+    for (const uid_t linkOwner : linkOwners)
+        if (linkOwner != owner)
+            return failed(Status::ForeignLink, "a symbolic link to a file of another owner");
+    return {};
+}
+
+// Temporary files are named "NAME.XXXXXX": three random letters and three
+// that follow from NAME and those, so that a leftover of a killed save is
+// told from any other file of such a name.
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+std::string checkLetters(const std::string& name, std::string_view random)
+{
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (const char c : name + "." + std::string(random))
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+    std::string out;
+    for (int i = 0; i < 3; ++i, h /= 52)
+        out += kLetters[h % 52];
+    return out;
+}
+
+std::string tempName(const std::string& name, std::mt19937_64& random)
+{
+    std::string letters;
+    for (int i = 0; i < 3; ++i)
+        letters += kLetters[random() % 52];
+    return name + "." + letters + checkLetters(name, letters);
+}
+
+bool isOurTempName(const std::string& name, std::string_view entry)
+{
+    if (entry.size() != name.size() + 7 || entry.substr(0, name.size()) != name || entry[name.size()] != '.')
+        return false;
+    const std::string_view letters = entry.substr(name.size() + 1);
+    if (letters.find_first_not_of(std::string_view(kLetters, 52)) != std::string_view::npos)
+        return false;
+    return letters.substr(3) == checkLetters(name, letters.substr(0, 3));
+}
+
+// Removes what a killed save of `name` left in `folder`: our own names only,
+// only regular files of this user, and none that a save running now holds.
+void removeLeftovers(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;  // a folder that cannot be listed keeps them
+    std::vector<std::string> found;
+    while (const dirent* e = ::readdir(dir))
+        if (isOurTempName(name, e->d_name))
+            found.emplace_back(e->d_name);
+    ::closedir(dir);
+    for (const std::string& entry : found) {
+        const std::string path = folder + "/" + entry;
+        Descriptor d;
+        d.fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        struct stat st {};
+        if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+            || st.st_nlink != 1 || ::flock(d.fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        ::unlink(path.c_str());
+    }
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// The new file takes the old one's owner and group where the process may
+// give them (root, or a group the user is in), then its mode: chown clears
+// set-user-ID bits, and the mode is never wider than the old file's.
+void keepOwnerAndMode(int fd, const struct stat& old)
+{
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
+            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    }
+    ::fchmod(fd, old.st_mode & 0777);
+}
+
+}  // namespace
+
 Result writeWhole(const std::string& path, std::string_view bytes)
 {
-    // Renaming over a device, FIFO or folder would replace the node itself.
-    struct stat st {};
-    bool exists = false;
-    if (::stat(path.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode))
-            return notRegular(st.st_mode);
-        exists = true;
-    } else if (errno != ENOENT) {
-        return systemFailure(Status::OpenFailed, errno);  // a link loop, a file as folder
+    ignoreFileSizeSignal();
+    Target target;
+    if (Result r = resolveForWriting(path, target); !r.ok())
+        return r;
+    if (target.exists) {
+        if (Result r = recoverInPlace(target.path); !r.ok())
+            return failed(Status::OpenFailed, r.reason, r.error);
     }
+    const std::string folder = folderPart(target.path);
+    const std::string name = namePart(target.path);
+    removeLeftovers(folder, name);
 
-    QSaveFile file(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
-    // Unbuffered: a buffered small file is only written by commit(), which
-    // misses a failed flush (disk full) and renames a truncated file into place.
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        const int error = errno;
-        const std::string reason = file.errorString().toStdString();
-        if (exists && ::access(folderOf(path).c_str(), W_OK) != 0 && errno == EACCES)
-            return writeInPlace(path, bytes);
-        return failed(Status::OpenFailed, reason, error);
-    }
-    const auto size = static_cast<qint64>(bytes.size());
-    qint64 done = 0;
-    errno = 0;
-    while (done < size) {
-        const qint64 put = file.write(bytes.data() + done, size - done);
-        if (put <= 0)
+    // Made private and locked: a save of the same file running in another
+    // copy leaves it alone, and nobody reads it half written.
+    std::mt19937_64 random(std::random_device{}());
+    Descriptor d;
+    std::string temp;
+    for (int attempt = 0; attempt < 100 && d.fd < 0; ++attempt) {
+        temp = folder + "/" + tempName(name, random);
+        // A new file is made as any would be (0666 less the umask); a file
+        // replaced gets the old one's mode once its owner is set.
+        d.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                      target.exists ? 0600 : 0666);
+        if (d.fd < 0 && errno != EEXIST)
             break;
-        done += put;
     }
-    if (done != size) {
+    if (d.fd < 0) {
         const int error = errno;
-        const std::string reason = file.errorString().toStdString();
-        file.cancelWriting();
-        return failed(Status::WriteFailed, reason, error);
+        // The folder refuses a new file but the file itself may be writable.
+        if (target.exists && (error == EACCES || error == EPERM))
+            return writeInPlace(target.path, bytes);
+        return systemFailure(Status::OpenFailed, error);
     }
-    errno = 0;
-    if (!file.commit())
-        return failed(Status::WriteFailed, file.errorString().toStdString(), errno);
+    ::flock(d.fd, LOCK_EX | LOCK_NB);
+    step(Step::TempCreated);
+    if (target.exists)
+        keepOwnerAndMode(d.fd, target.st);
+    const bool written = writeAllAt(d.fd, bytes) && ::fsync(d.fd) == 0;
+    if (!written) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return systemFailure(Status::WriteFailed, error);
+    }
+    step(Step::TempWritten);
+    if (::rename(temp.c_str(), target.path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temp.c_str());
+        return systemFailure(Status::WriteFailed, error);
+    }
+    step(Step::Replaced);
+    syncFolder(folder);
     return {};
 }
 

@@ -20,6 +20,8 @@ enum class Status {
     TooLarge,     // a regular file over the caller's limit
     ReadFailed,
     WriteFailed,
+    ForeignLink,  // a symbolic link to write through whose owner is not its target's
+    NoBackup,     // a write in place refused: the old content could not be kept first
 };
 
 struct Result {
@@ -89,13 +91,38 @@ Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
 Result readPieces(const std::string& path, std::size_t limit, const std::function<void(std::size_t sizeHint)>& begin,
                   const std::function<bool(std::string_view piece)>& piece);
 
-// Replaces `path` by `bytes`, or creates it: a temporary file beside it is
-// written and renamed over it, so a failure leaves the old file as it was.
+// Replaces `path` by `bytes`, or creates it: a temporary file beside it,
+// named "NAME.XXXXXX", is written and renamed over it, so a failure leaves
+// the old file as it was. The file keeps its mode, and its owner and group
+// where the process may set them. Such temporary files that a killed save
+// left behind are removed on the next save of the same file.
 // Refuses a target that exists and is no regular file (device, FIFO, folder)
-// as NotRegular, and a symbolic link loop as OpenFailed. When the folder does
-// not let a temporary file be made but the file itself is writable, the file
-// is written in place instead (see writeInPlace in the source).
+// as NotRegular, a symbolic link loop as OpenFailed, and a symbolic link
+// (or chain of them) whose owner is not the owner of the file it leads to as
+// ForeignLink, as the kernel's protected-symlinks rule does in shared folders.
+// A write past the file size limit (ulimit -f) fails with EFBIG: the first
+// save sets SIGXFSZ to be ignored where it was left at its default.
+// When the folder does not let a temporary file be made but the file itself
+// is writable, the file is written in place instead, its old content kept
+// in the user's state folder until the new one is in (see inplace.cpp).
 Result writeWhole(const std::string& path, std::string_view bytes);
+
+// Settles every write in place that a killed process left unfinished: the
+// file gets back its old content, unless the new one was already in whole.
+// Called once at start; reading or writing such a file settles it as well.
+void finishInterruptedWrites();
+
+// The steps of a replace, for tests that end the process at each of them.
+enum class Step {
+    TempCreated,     // the temporary file exists, still empty
+    TempWritten,     // it holds the new content, not yet renamed
+    Replaced,        // renamed over the file
+    JournalStarted,  // in place: the copy of the old content begun, not yet whole
+    JournalMade,     // in place: the old content is kept, nothing written yet
+    InPlacePiece,    // in place: one more piece of the new content written
+    InPlaceWritten,  // in place: all written, the old content still kept
+};
+void setStepHookForTests(void (*hook)(Step));
 
 // "1 MiB", "1 GiB": a limit as the messages name it.
 std::string sizeText(std::size_t bytes);

@@ -16,20 +16,31 @@ public:
     ~SingleInstance() override;
 
     // True when this is the only copy for the folder (a copy that died holds
-    // no lock). False when another copy runs; it has then
-    // been told that this one was started.
+    // no lock). False when another copy runs; it has then been told that
+    // this one was started, or standard error says that it did not answer.
     bool acquire();
 
-    // Name of the local socket of one folder.
+    // False when no lock could be taken for the folder (a file system
+    // without locks, a folder that cannot be listed and holds no lexor.ini):
+    // this copy then runs unguarded, and the program says so.
+    bool guarded() const { return lockFd_ >= 0; }
+
+    // Where a running copy listens: a socket in the folder itself, or, where
+    // the folder takes none (read-only, or too long a path for a socket), a
+    // name of the folder's own in the system's abstract socket namespace.
+    // Neither depends on the environment (TMPDIR, XDG_RUNTIME_DIR).
+    static QString socketPathFor(const QString& folder);
     static QString keyFor(const QString& folder);
 
 signals:
     void anotherStarted();
 
 private:
+    bool tell(const QString& name, bool abstract) const;
+    bool listen(const QString& name, bool abstract);
+
     QString folder_;
-    QString key_;
-    int folderFd_ = -1;  // open and locked while this copy runs
+    int lockFd_ = -1;  // open and locked while this copy runs
     QLocalServer* server_ = nullptr;
 };
 

@@ -419,7 +419,8 @@ namespace {
 // system's, for the command-line tool.
 FileResult failure(FileStatus status, const char* what, const std::string& path, const fileio::Result& r)
 {
-    return {status, std::string(what) + " " + path + ": " + fileio::russianReason(r), r.reason};
+    const std::string russian = fileio::russianReason(r);
+    return {status, std::string(what) + " " + path + ": " + russian, r.reason, russian};
 }
 
 }  // namespace

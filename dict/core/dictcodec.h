@@ -130,6 +130,7 @@ struct FileResult {
     FileStatus status = FileStatus::Ok;
     std::string error;   // readable error text: what failed, the file, the reason
     std::string reason;  // the system's reason alone
+    std::string russianReason;  // the reason alone, in the program's words
 };
 // The largest dictionary file read. The word list keeps the file's text
 // plus 4 bytes a line, and the editor about twice that: 1 GiB still loads

@@ -1,5 +1,6 @@
 // lexor-dict: the command-line companion of the dictionary editor.
 #include "dict/tool/dicttool.h"
+#include "fileio/wholefile.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -19,6 +20,8 @@ int main(int argc, char** argv)
 #endif
     // Qt gives the arguments in Unicode on every platform; the core takes UTF-8.
     QCoreApplication app(argc, argv);
+    // A save in place that a killed run left unfinished is settled first.
+    lexor::fileio::finishInterruptedWrites();
     std::vector<std::string> args;
     const QStringList all = QCoreApplication::arguments();
     for (qsizetype i = 1; i < all.size(); ++i)

@@ -75,11 +75,11 @@ std::string prepareUserSettings(const std::string& iniPath, const std::string& s
         std::string bytes;
         fileio::Result r = fileio::readWhole(sample, bytes, kSampleLimit);
         if (!r.ok())
-            return "Не удалось прочитать словарь-образец " + sample + ": " + r.reason;
+            return "Не удалось прочитать словарь-образец " + sample + ": " + fileio::russianReason(r) + ".";
         fs::create_directories(fs::path(dictionary).parent_path(), ec);
         r = fileio::writeWhole(dictionary, bytes);
         if (!r.ok())
-            return "Не удалось создать словарь " + dictionary + ": " + r.reason;
+            return "Не удалось создать словарь " + dictionary + ": " + fileio::russianReason(r) + ".";
     }
     fs::create_directories(fs::path(iniPath).parent_path(), ec);
     IniFile ini;

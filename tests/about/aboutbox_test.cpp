@@ -241,6 +241,8 @@ private slots:
         CannedHttpServer server(ok("171\r\n1.7.1\r\n"));
         auto box = openAgainst(server);
         QCOMPARE(errors_.size(), 1);
+        // The system's reason in Russian too.
+        QVERIFY2(errors_[0].contains(QStringLiteral("файл с таким именем уже существует")), qPrintable(errors_[0]));
         QCOMPARE(server.requests(), 0);  // nothing is sent without the file
         QVERIFY(balloons_.isEmpty());
         QCOMPARE(box->UrlLabel->text(), lexor::ui::siteHost());

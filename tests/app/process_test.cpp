@@ -6,10 +6,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dict/core/dictcodec.h"
 #include "version/version.h"
+#include "platform/SingleInstance.h"
 
 namespace {
 
@@ -25,10 +28,13 @@ class ProcessTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir runtime;
+    QStringList folders;  // made by makeFolder
+    bool asNobody = false;
 
     // A folder holding the program, its settings and a dictionary.
     QString makeFolder(QTemporaryDir& dir)
     {
+        folders << dir.path();
         const QString exe = dir.filePath("lexor");
         if (!QFile::copy(QStringLiteral(LEXOR_BINARY), exe))
             return {};
@@ -55,6 +61,15 @@ class ProcessTest : public QObject {
         // The local socket lies in the temporary folder.
         env.insert("XDG_RUNTIME_DIR", runtimeDir.isEmpty() ? runtime.path() : runtimeDir);
         env.insert("TMPDIR", runtimeDir.isEmpty() ? runtime.path() : runtimeDir);
+        if (asNobody) {
+            env.insert("HOME", runtimeDir.isEmpty() ? runtime.path() : runtimeDir);
+            env.remove("XDG_CONFIG_HOME");
+            env.remove("XDG_STATE_HOME");
+            p->setChildProcessModifier([] {
+                if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                    _exit(99);
+            });
+        }
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(QFileInfo(exe).absolutePath());
         p->setProcessChannelMode(QProcess::ForwardedOutputChannel);
@@ -65,10 +80,27 @@ class ProcessTest : public QObject {
         return p;
     }
 
-    // Copies that listen for a second start.
+    // Copies of our folders that listen for a second start: a socket in the
+    // folder, or the folder's own abstract name where the folder takes none.
     int running() const
     {
-        return QDir(runtime.path()).entryList({"lexor-*"}, QDir::System | QDir::Hidden).size();
+        QFile table("/proc/net/unix");
+        const QByteArray sockets = table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+        int n = 0;
+        for (const QString& f : folders) {
+            struct stat st {};
+            const QByteArray path = QFile::encodeName(lexor::platform::SingleInstance::socketPathFor(f));
+            const QString name = "@" + lexor::platform::SingleInstance::keyFor(f);
+            n += int(lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode))
+                 + int(sockets.contains(" " + name.toUtf8() + "\n"));
+        }
+        return n;
+    }
+
+    static int notices(QProcess* p, QByteArray& seen)
+    {
+        seen += p->readAllStandardError();
+        return int(seen.count("Программа уже запущена."));
     }
 
     static void endInOrder(QProcess* p)
@@ -98,14 +130,20 @@ private slots:
         QCOMPARE(second->exitCode(), 0);
         QCOMPARE(readAll(a.filePath("lexor.ini")), before);
         QCOMPARE(first->state(), QProcess::Running);
+        // Without a tray the running copy's notice goes to standard error.
+        QByteArray seen;
+        QTRY_COMPARE_WITH_TIMEOUT(notices(first.get(), seen), 1, 10000);
 
-        // The guard is the folder's own: a start that sees another runtime
-        // and temporary folder still finds the running copy.
+        // The guard and the notice are the folder's own: a start that sees
+        // another runtime and temporary folder still finds the running copy
+        // and tells it.
         QTemporaryDir elsewhere;
         auto third = launch(exeA, elsewhere.path());
         QVERIFY(third->waitForFinished(10000));
         QCOMPARE(third->exitCode(), 0);
         QCOMPARE(first->state(), QProcess::Running);
+        QTRY_COMPARE_WITH_TIMEOUT(notices(first.get(), seen), 2, 10000);
+        QCOMPARE(third->readAllStandardError(), QByteArray());
 
         // Another folder is another program.
         auto other = launch(exeB);
@@ -180,6 +218,40 @@ private slots:
         auto next = launch(exe);
         QVERIFY(!next->waitForFinished(1500));
         endInOrder(next.get());
+    }
+
+    // A settings folder that can be entered but not listed (mode 711, root's),
+    // with a lexor.ini its user may write: the second copy still finds the
+    // first, by a lock on lexor.ini and a socket name of the folder's own.
+    void oneCopyInAFolderThatCannotBeListed()
+    {
+        if (geteuid() != 0) {
+            if (qEnvironmentVariable("CI") == "true")
+                QFAIL("cannot set up: a folder of root's and a user nobody need root");
+            QSKIP("a folder of root's and a user nobody need root");
+        }
+        QTemporaryDir a, nobodyRuntime;
+        const QString exe = makeFolder(a);
+        QVERIFY(!exe.isEmpty());
+        QCOMPARE(chown(QFile::encodeName(a.filePath("lexor.ini")).constData(), 65534, 65534), 0);
+        QCOMPARE(chown(QFile::encodeName(nobodyRuntime.path()).constData(), 65534, 65534), 0);
+        QCOMPARE(chmod(QFile::encodeName(a.filePath("main.lofw")).constData(), 0644), 0);
+        QCOMPARE(chmod(QFile::encodeName(a.path()).constData(), 0711), 0);
+        asNobody = true;
+        auto first = launch(exe, nobodyRuntime.path());
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 10000);
+        auto second = launch(exe, nobodyRuntime.path());
+        const bool ended = second->waitForFinished(10000);
+        asNobody = false;
+        if (!ended)
+            second->kill();
+        QVERIFY2(ended, "a second copy runs against the same settings");
+        QCOMPARE(second->exitCode(), 0);
+        QByteArray seen;
+        QTRY_COMPARE_WITH_TIMEOUT(notices(first.get(), seen), 1, 10000);
+        endInOrder(first.get());
+        QCOMPARE(readAll(a.filePath("lexor.ini")), QByteArray("[Status]\r\nWordCount=5\r\n"));
+        chmod(QFile::encodeName(a.path()).constData(), 0700);
     }
 
     // A FIFO or a device named as the dictionary or as lexor.ini: the program

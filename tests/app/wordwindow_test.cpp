@@ -117,7 +117,8 @@ private slots:
         QCOMPARE(messages[0], QStringLiteral(
             "Файл настроек не найден.\rЗайдите в настройки программы и нажмите \"Сохранить\" для "
             "создания нового файла настроек.\rЛибо переустановите программу."));
-        QCOMPARE(messages[1], QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря."));
+        QCOMPARE(messages[1], QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря \"main.lofw\": "
+                                             "нет такого файла или папки."));
         QCOMPARE(Lex->TrayIcon->toolTip(), QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов"));
         QCOMPARE(Lex->MainTimer->interval(), 5 * 60000);
         QCOMPARE(Lex->HideTimer->interval(), 1000);

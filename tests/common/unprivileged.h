@@ -82,12 +82,12 @@ inline std::string runInChild(const std::function<std::string()>& body, bool unp
 
 inline bool setUpFailed(const std::string& result) { return result.rfind(kSetUpFailed, 0) == 0; }
 
-// In a child: writing past `bytes` fails with a plain write error (the signal
-// that would end the process is ignored). Holds for root too. Returns the
-// set-up failure for runInChild, or empty.
+// In a child: writing past `bytes` raises SIGXFSZ, left at its default
+// (ending the process), so the code under test must handle it itself. Holds
+// for root too. Returns the set-up failure for runInChild, or empty.
 inline std::string limitFileSize(rlim_t bytes)
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     limit.rlim_cur = bytes;

@@ -13,6 +13,7 @@
 #include <random>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 
 #include "app/MainUnit.h"
 #include "ui/Seams.h"
@@ -52,6 +53,12 @@ class RobustnessWindowTest : public QObject {
     QStringList errors;
 
     QString path(const QString& name) const { return dir->filePath(name); }
+
+    // The default dictionary, main.lofw, in the test's folder.
+    bool writeDictionaryFile() const
+    {
+        return writeAll(path("main.lofw"), QByteArray::fromStdString(lexor::dict::encodeRows({{"cat", "кошка"}})));
+    }
 
     // Starts the word window, then runs one whole cycle: it must neither
     // crash nor show anything it could not read.
@@ -98,7 +105,8 @@ private slots:
         QVERIFY(writeAll(path("lexor.ini"),
                          "[General]\r\nDic=" + path("folder.lofw").toUtf8() + "\r\n"));
         startAndTick();
-        QCOMPARE(messages, QStringList{QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря.")});
+        QCOMPARE(messages, QStringList{QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря \"")
+                                       + path("folder.lofw") + QStringLiteral("\": это папка.")});
         QVERIFY(errors.isEmpty());
         QCOMPARE(WordTotal, 0);
         QVERIFY(!Lex->isVisible());
@@ -112,6 +120,63 @@ private slots:
         QCOMPARE(messages, QStringList{QStringLiteral("Lexor 1.7 beta - Ошибка открытия файла.")});
         QCOMPARE(d.RowCount(), 2);
         QCOMPARE(d.Cells(1, 1), QStringLiteral("kept"));
+    }
+
+    // Whatever keeps the dictionary from being opened, the one report names
+    // the file and the reason in Russian.
+    void dictionaryThatCannotBeOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing" << "нет такого файла или папки";
+        QTest::newRow("below a file") << "below" << "часть пути не является папкой";
+        QTest::newRow("fifo") << "fifo" << "это не обычный файл";
+        QTest::newRow("link loop") << "loop" << "ссылки ведут по кругу";
+        QTest::newRow("too large") << "large" << "файл больше 1 GiB";
+    }
+
+    void dictionaryThatCannotBeOpened()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QString dic = path("d.lofw");
+        if (kind == "below") {
+            QVERIFY(writeAll(path("plain"), "x"));
+            dic = path("plain/d.lofw");
+        } else if (kind == "fifo") {
+            QCOMPARE(mkfifo(dic.toUtf8().constData(), 0600), 0);
+        } else if (kind == "loop") {
+            QVERIFY(QFile::link(path("other.lofw"), dic));
+            QVERIFY(QFile::link(dic, path("other.lofw")));
+        } else if (kind == "large") {
+            QFile f(dic);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize((qint64(1) << 30) + 1));
+        }
+        QVERIFY(writeAll(path("lexor.ini"), "[General]\r\nDic=" + dic.toUtf8() + "\r\n"));
+        startAndTick();
+        const QStringList reports = messages + errors;
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports[0].contains(dic) && reports[0].contains(reason), qPrintable(reports[0]));
+        QCOMPARE(WordTotal, 0);
+    }
+
+    // A lexor.ini that is a link loop is not called missing: one report,
+    // with the reason.
+    void settingsFileThatIsALinkLoop()
+    {
+        QVERIFY(QFile::link(path("other.ini"), path("lexor.ini")));
+        QVERIFY(QFile::link(path("lexor.ini"), path("other.ini")));
+        QVERIFY(writeDictionaryFile());
+        const QString oldCwd = QDir::currentPath();
+        QDir::setCurrent(dir->path());
+        startAndTick();
+        QDir::setCurrent(oldCwd);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        // The reading at start, then the position stored after the word:
+        // both name the file and the same reason.
+        QCOMPARE(errors.size(), 2);
+        for (const QString& e : errors)
+            QVERIFY2(e.contains(path("lexor.ini")) && e.contains(QStringLiteral("ссылки ведут по кругу")), qPrintable(e));
     }
 
     void randomBytesAsDictionary_data()

@@ -100,7 +100,7 @@ TEST_F(FirstStart, KeepsWhatTheUserHas) {
 TEST_F(FirstStart, AMissingSampleIsReportedAndNoIniWritten) {
     const std::string ini = path("c/lexor.ini");
     const std::string error = prepareUserSettings(ini, path("nowhere.lofw"), path("d/main.lofw"));
-    EXPECT_NE(error.find("nowhere.lofw"), std::string::npos) << error;
+    EXPECT_NE(error.find("nowhere.lofw: нет такого файла или папки."), std::string::npos) << error;
     EXPECT_FALSE(QFile::exists(QString::fromStdString(ini)));
 }
 
