@@ -53,6 +53,8 @@ public:
     // The rows differ from what was last opened or saved.
     bool isModified() const { return history_.modified(); }
     void markSaved() { history_.markSaved(); }
+    // The rows were never saved (brought in from elsewhere).
+    void markUnsaved() { history_.markUnsaved(); }
 
 signals:
     // After every edit, undo or redo.
@@ -84,6 +86,8 @@ public:
     QLineEdit* cellEditor() const;
 
 protected:
+    // The first key typed into a grid without rows starts a row.
+    void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
@@ -119,6 +123,12 @@ signals:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // A dropped file goes to the window, which opens it; dropped text stays.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+
+private:
+    // More than one cell of the grid is selected: copying takes them all.
+    bool severalCellsSelected() const;
 };
 
 // Creates DictCellEdit editors; Enter commits and moves on like Tab.
