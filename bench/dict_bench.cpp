@@ -6,13 +6,16 @@
 //  - opening into the editor's grid and saving back against decodeRows
 //    alone, with the longest the editor's event loop stands still;
 //  - typing, pasting, undoing, inserting and deleting in an open dictionary,
-//    against decodeRows alone.
-// Usage: lexor-bench [--quick] [--sizes N,N,...]
+//    against decodeRows alone;
+//  - a key, a commit and a scroll with one huge cell open, against a key in a
+//    short cell (--huge-cell: this figure alone).
+// Usage: lexor-bench [--quick] [--sizes N,N,...] [--huge-cell]
 //        lexor-bench --once floor|load FILE   (one measurement, run by the above)
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -251,23 +254,111 @@ std::vector<int> parseSizes(const char* s)
     return out;
 }
 
+struct HugeCellFigures {
+    double smallKeyMs, keyMs, commitMs, scrollMs;
+};
+
+// A key typed into a cell, until the window is idle again.
+double typeKey(TDict& d, int row, int column)
+{
+    d.StringGrid->setCurrentIndex(d.GridModel->index(row, column));
+    QCoreApplication::processEvents();
+    // A cell too long to edit has no editor: the key goes to the grid.
+    QWidget* target = d.StringGrid;
+    if (QLineEdit* editor = d.StringGrid->cellEditor()) {
+        editor->end(false);
+        target = editor;
+    }
+    target->setFocus();
+    return frozenFor([&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(target, &release);
+    });
+}
+
+// One translation of `cellBytes` among short rows: a key typed at its end,
+// its commit (Enter) and a scroll past it, against a key typed into a short
+// cell of the same window.
+HugeCellFigures benchHugeCell(std::size_t cellBytes, int repeats)
+{
+    std::vector<dict::Row> rows = makeRows(200);
+    std::string& huge = rows[1].translation;
+    huge.clear();
+    while (huge.size() < cellBytes)
+        huge += "lorem ipsum dolor sit amet, лорем ипсум ";
+    // In characters the editable one stays just within the limit.
+    if (cellBytes <= std::size_t(kLongestEditedCell)) {
+        huge.resize(cellBytes * 3 / 4);
+        while (!huge.empty() && (static_cast<unsigned char>(huge.back()) & 0x80))
+            huge.pop_back();
+    }
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("huge.lofw"));
+    if (dict::writeFileAtomic(path.toStdString(), dict::encodeRows(rows)).status != dict::FileStatus::Ok)
+        std::exit(1);
+    std::vector<double> small, key, commit, scroll;
+    TDict d;
+    d.show();
+    if (!d.OpenDict(path))
+        std::exit(1);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < repeats; ++i) {
+        small.push_back(typeKey(d, 5, 1));
+        key.push_back(typeKey(d, 1, 1));
+        commit.push_back(frozenFor([&] {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QLineEdit* editor = d.StringGrid->cellEditor();
+            QCoreApplication::sendEvent(editor ? static_cast<QWidget*>(editor) : d.StringGrid, &enter);
+        }));
+        scroll.push_back(frozenFor([&] {
+            QScrollBar* bar = d.StringGrid->verticalScrollBar();
+            bar->setValue(bar->value() == 0 ? bar->maximum() : 0);
+        }));
+        d.StringGrid->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+    }
+    return {median(small), median(key), median(commit), median(scroll)};
+}
+
+void runHugeCell(bool quick)
+{
+    std::printf("\nEditor with one huge cell among 200 rows: a key typed at its end, its commit and a\n"
+                "scroll past it, each until the window is idle, against a key typed into a short cell\n"
+                "(aim: none holds the window more than 100 ms)\n\n");
+    std::printf("%10s %12s %10s %10s %10s %7s\n", "cell KiB", "short key ms", "key ms", "commit ms", "scroll ms",
+                "ratio");
+    // The longest cell still edited, then cells kept whole but not typed into.
+    for (std::size_t kib : {std::size_t(kLongestEditedCell) / 1024, std::size_t(1024), std::size_t(5120)}) {
+        const HugeCellFigures f = benchHugeCell(kib << 10, quick ? 3 : 5);
+        std::printf("%10zu %12.2f %10.2f %10.2f %10.2f %7.1f\n", kib, f.smallKeyMs, f.keyMs, f.commitMs, f.scrollMs,
+                    std::max({f.keyMs, f.commitMs, f.scrollMs}) / f.smallKeyMs);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc == 4 && !std::strcmp(argv[1], "--once"))
         return measureOnce(argv[2], argv[3]);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     bool quick = false;
+    bool hugeOnly = false;
     std::vector<int> sizes = {10000, 100000, 1000000};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick"))
             quick = true;
+        else if (!std::strcmp(argv[i], "--huge-cell"))
+            hugeOnly = true;
         else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc)
             sizes = parseSizes(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--quick] [--sizes N,N,...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--sizes N,N,...] [--huge-cell]\n", argv[0]);
             return 2;
         }
     }
@@ -278,6 +369,10 @@ int main(int argc, char* argv[])
     seams.errorReport = [](const QString& t) { std::fprintf(stderr, "error: %s\n", qPrintable(t)); };
     seams.askSave = [](QWidget*, const QString&) { return lexor::ui::SaveChoice::Discard; };
 
+    if (hugeOnly) {
+        runHugeCell(quick);
+        return 0;
+    }
     QTemporaryDir tmp;
     std::printf("Dictionary load: loadWordList, against reading the file and counting its lines,\n"
                 "each in a fresh process (aim: ratio <= 2.0, memory beyond the file <= 6 bytes per entry)\n\n");
@@ -331,5 +426,6 @@ int main(int argc, char* argv[])
                     e.undoMs, e.insertMs, e.deleteMs, worst / decodeMs);
         std::fflush(stdout);
     }
+    runHugeCell(quick);
     return 0;
 }

@@ -372,7 +372,10 @@ void DictCellEdit::keyPressEvent(QKeyEvent* e)
     }
     if (e->matches(QKeySequence::Paste) && !isReadOnly()) {
         QString text = QGuiApplication::clipboard()->text();
-        if (lexor::dict::isCellBlock(text.toStdString())) {
+        // Text that would make the cell too long to edit replaces the cell
+        // through the grid, rather than being cut at the editor's limit.
+        const qsizetype kept = this->text().size() - selectedText().size();
+        if (lexor::dict::isCellBlock(text.toStdString()) || kept + text.size() > maxLength()) {
             emit blockPasted(text);
             e->accept();
             return;
@@ -391,8 +394,16 @@ void DictCellEdit::keyPressEvent(QKeyEvent* e)
 
 QWidget* DictCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
+    if (index.data(Qt::EditRole).toString().size() > kLongestEditedCell) {
+        emit refused(QStringLiteral("Ячейка длиннее %1 знаков, в таблице она не правится: ее можно скопировать, "
+                                    "заменить вставкой или удалить вместе со строкой.")
+                         .arg(kLongestEditedCell));
+        return nullptr;
+    }
     auto* editor = new DictCellEdit(parent);
     editor->setFrame(false);
+    // Not Qt's default of 32,767, which would cut a cell on its way in.
+    editor->setMaxLength(kLongestEditedCell);
     auto* validator = new DictCellValidator(index.column() == 0, editor);
     editor->setValidator(validator);
     connect(validator, &DictCellValidator::refused, this, &DictCellDelegate::refused);

@@ -1003,6 +1003,36 @@ private slots:
         d.hide();
     }
 
+    // A cell too long for the line edit is never cut by it: it gets no
+    // editor, keys on it change nothing, and it is saved whole.
+    void longCellsStayWhole()
+    {
+        const std::string longText(40000, 'w');
+        writeText(path("long-cell.lofw"), kHeader + "a#" + longText + "\n\rb#" + std::string(16000, 'v') + "\n\r");
+        TDict d;
+        openAnswers << path("long-cell.lofw");
+        d.OpenItemClick();
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.StringGrid->setCurrentIndex(d.GridModel->index(0, 1));
+        QTRY_VERIFY(d.StatusText().contains(QStringLiteral("длиннее 16384 знаков")));
+        QVERIFY(!openCellEditor(d));
+        QTest::keyClick(QApplication::focusWidget(), 'x');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Up to the limit a cell is edited whole.
+        d.StringGrid->setCurrentIndex(d.GridModel->index(1, 1));
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QCOMPARE(editor->text().size(), 16000);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, 'x');
+        d.SaveItemClick();
+        QCOMPARE(readText(path("long-cell.lofw")),
+                 kHeader + "a#" + longText + "\n\rb#" + std::string(16000, 'v') + "x\n\r");
+        d.hide();
+    }
+
     void firstKeyIntoAnEmptyGridStartsARow()
     {
         TDict d;
