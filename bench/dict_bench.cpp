@@ -8,9 +8,11 @@
 //  - typing, pasting, undoing, inserting and deleting in an open dictionary,
 //    against decodeRows alone;
 //  - a key, a commit and a scroll with one huge cell open, against a key in a
-//    short cell (--huge-cell: this figure alone).
+//    short cell (--huge-cell: this figure alone);
+//  - the memory an editor keeps once closed, against what opening took.
 // Usage: lexor-bench [--quick] [--sizes N,N,...] [--huge-cell]
 //        lexor-bench --once floor|load FILE   (one measurement, run by the above)
+//        lexor-bench --editor-memory FILE     (likewise)
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -24,8 +26,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -322,6 +326,41 @@ HugeCellFigures benchHugeCell(std::size_t cellBytes, int repeats)
     return {median(small), median(key), median(commit), median(scroll)};
 }
 
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// Resident memory before an editor opens the dictionary, with it open, and
+// once the editor is closed again: what the editor keeps against what it
+// took.
+void runMemoryAfterClose(const std::string& path)
+{
+    const double before = residentMiB();
+    double open = 0;
+    {
+        auto d = std::make_unique<TDict>();
+        d->show();
+        if (!d->OpenDict(QString::fromStdString(path)))
+            std::exit(1);
+        QCoreApplication::processEvents();
+        open = residentMiB();
+    }
+    QCoreApplication::processEvents();
+    const double after = residentMiB();
+    std::printf("\nEditor closed after opening %s: resident memory before, open, after\n"
+                "(aim: what stays after closing is under a tenth of what opening took)\n\n", path.c_str());
+    std::printf("%10s %10s %10s %10s\n", "before MiB", "open MiB", "after MiB", "kept");
+    std::printf("%10.1f %10.1f %10.1f %10.2f\n", before, open, after, (after - before) / (open - before));
+    std::fflush(stdout);
+}
+
 void runHugeCell(bool quick)
 {
     std::printf("\nEditor with one huge cell among 200 rows: a key typed at its end, its commit and a\n"
@@ -344,6 +383,13 @@ int main(int argc, char* argv[])
 {
     if (argc == 4 && !std::strcmp(argv[1], "--once"))
         return measureOnce(argv[2], argv[3]);
+    if (argc == 3 && !std::strcmp(argv[1], "--editor-memory")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        lexor::ui::seams().askSave = [](QWidget*, const QString&) { return lexor::ui::SaveChoice::Discard; };
+        runMemoryAfterClose(argv[2]);
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
@@ -427,5 +473,16 @@ int main(int argc, char* argv[])
         std::fflush(stdout);
     }
     runHugeCell(quick);
+    // In a process of its own: editors closed above would count as kept.
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = 0;
+        std::fflush(stdout);
+        const std::string command =
+            std::string("'") + self + "' --editor-memory '" + files.back().path + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return 1;
+    }
     return 0;
 }

@@ -29,6 +29,10 @@
 #include <algorithm>
 #include <climits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "about/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "dict/DictGrid.h"
@@ -304,6 +308,14 @@ TDict::~TDict()
 {
     if (Dict == this)
         Dict = nullptr;
+    // A large dictionary leaves many small blocks behind; the program runs
+    // on in the tray, so they go back to the system now, not at exit.
+    delete StringGrid;  // with its model and the rows
+    StringGrid = nullptr;
+    GridModel = nullptr;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 lexor::fade::State TDict::FadeState()
