@@ -402,7 +402,8 @@ QWidget* DictCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     }
     auto* editor = new DictCellEdit(parent);
     editor->setFrame(false);
-    // Not Qt's default of 32,767, which would cut a cell on its way in.
+    // Typing stops at the limit; a longer cell never reaches an editor, so
+    // none is cut on its way in (Qt's default limit of 32,767 would).
     editor->setMaxLength(kLongestEditedCell);
     auto* validator = new DictCellValidator(index.column() == 0, editor);
     editor->setValidator(validator);
