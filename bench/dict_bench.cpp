@@ -151,7 +151,7 @@ LoadFigures benchLoad(const std::string& path, std::size_t fileSize, int entries
 }
 
 struct EditorFigures {
-    double decodeMs, openMs, freezeMs, saveMs;
+    double decodeMs, openMs, freezeMs, saveMs, saveTotalMs;
 };
 
 // Time from the call until the event loop has handled everything the call
@@ -167,7 +167,7 @@ double frozenFor(const std::function<void()>& call)
 
 EditorFigures benchEditor(const std::string& path, const std::string& savePath, int repeats)
 {
-    std::vector<double> decode, open, freeze, save;
+    std::vector<double> decode, open, freeze, save, saveTotal;
     std::string bytes;
     dict::readFile(path, bytes);
     TDict d;
@@ -194,13 +194,28 @@ EditorFigures benchEditor(const std::string& path, const std::string& savePath, 
             std::exit(1);
         }
 
-        save.push_back(frozenFor([&] {
-            if (!d.SaveDict(QString::fromStdString(savePath), {}, {}, {}))
-                std::exit(1);
-        }));
+        // The save runs off the window's thread: what counts is the longest
+        // the window's event loop stood still meanwhile.
+        auto last = Clock::now();
+        double longest = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, msSince(last));
+            last = Clock::now();
+        });
+        beat.start();
+        t0 = Clock::now();
+        last = t0;
+        if (!d.SaveDict(QString::fromStdString(savePath), {}, {}, {}))
+            std::exit(1);
+        saveTotal.push_back(msSince(t0));
+        longest = std::max(longest, msSince(last));
+        beat.stop();
+        save.push_back(longest);
     }
     d.SetRowCount(1);
-    return {median(decode), median(open), median(freeze), median(save)};
+    return {median(decode), median(open), median(freeze), median(save), median(saveTotal)};
 }
 
 struct EditingFigures {
@@ -444,14 +459,16 @@ int main(int argc, char* argv[])
     }
 
     std::printf("\nEditor: open into the grid and save back, against decodeRows alone\n");
-    std::printf("(aim: the window stands still for at most 1000 ms)\n\n");
-    std::printf("%10s %10s %10s %7s %10s %10s %7s\n", "entries", "decode ms", "open ms", "ratio", "still ms",
-                "save ms", "ratio");
+    std::printf("(aim: an open holds the window at most 1000 ms, a save at most 100 ms)\n");
+    std::printf("(a save runs off the window's thread: \"save still\" is the longest the window stood still)\n\n");
+    std::printf("%10s %10s %10s %7s %10s %10s %14s %7s\n", "entries", "decode ms", "open ms", "ratio", "still ms",
+                "save ms", "save still ms", "ratio");
     for (const File& f : files) {
         const std::string savePath = f.path + ".saved";
         const EditorFigures e = benchEditor(f.path, savePath, std::max(3, repeatsFor(f.entries, quick) / 3) | 1);
-        std::printf("%10d %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f\n", f.entries, e.decodeMs, e.openMs,
-                    e.openMs / e.decodeMs, std::max(e.freezeMs, e.saveMs), e.saveMs, e.saveMs / e.decodeMs);
+        std::printf("%10d %10.2f %10.2f %7.2f %10.2f %10.2f %14.2f %7.2f\n", f.entries, e.decodeMs, e.openMs,
+                    e.openMs / e.decodeMs, std::max(e.freezeMs, e.saveMs), e.saveTotalMs, e.saveMs,
+                    e.saveTotalMs / e.decodeMs);
         std::fflush(stdout);
     }
 

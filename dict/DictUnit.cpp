@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
@@ -27,7 +28,10 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <new>
+#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -139,6 +143,43 @@ QToolButton* addButton(QToolBar* bar, const char* name, const char* icon)
     bar->addWidget(b);
     return b;
 }
+
+// Swallows the user's input to one window while it lasts: keys, shortcuts,
+// clicks and the wheel. Other windows (a progress dialog, the tray menu) go
+// on as usual.
+class InputBlock : public QObject {
+public:
+    explicit InputBlock(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~InputBlock() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        const auto* w = qobject_cast<QWidget*>(object);
+        if (!w || w->window() != window_)
+            return false;
+        // An accepted override keeps a shortcut from firing.
+        event->accept();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
 
 }  // namespace
 
@@ -333,6 +374,11 @@ void TDict::FormCreate()
 
 void TDict::FormClose(QCloseEvent* event)
 {
+    // Not while a save reads the rows: the window must outlive it.
+    if (saving_) {
+        event->ignore();
+        return;
+    }
     // Asked once, before the fade-out starts; Cancel keeps the window.
     if (!closeAnswered_ && !DictUnit::MayClose) {
         if (!CheckUnsaved()) {
@@ -735,7 +781,7 @@ void TDict::watchCurrentFile()
 
 void TDict::currentFileChanged(const QString& name)
 {
-    if (name != OpenDialogFileName)
+    if (name != OpenDialogFileName || saving_)
         return;
     // A file replaced by renaming (as editors and this program save) is
     // watched no longer; its successor is.
@@ -780,11 +826,74 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
                      const QString& ThirdLineRight)
 {
     namespace dict = lexor::dict;
+    if (saving_)
+        return false;
     // What the open cell shows is part of the dictionary.
     StringGrid->commitEditor();
-    const std::string bytes = dict::encodeRows(GridModel->rows(), SecondLine.toStdString(),
-                                               ThirdLineLeft.toStdString(), ThirdLineRight.toStdString());
-    const dict::FileResult r = dict::writeFileAtomic(FileName.toStdString(), bytes);
+    saving_ = true;
+    const auto done = qScopeGuard([this] { saving_ = false; });
+    // The rows are encoded and written off this thread, so that a large
+    // dictionary does not hold the window; meanwhile nothing may change them.
+    const InputBlock block(this);
+    const std::vector<dict::Row>& rows = GridModel->rows();
+    const std::string path = FileName.toStdString(), second = SecondLine.toStdString(),
+                      left = ThirdLineLeft.toStdString(), right = ThirdLineRight.toStdString();
+    std::atomic<bool> cancelled{false}, writing{false}, finished{false}, outOfMemory{false};
+    std::atomic<std::size_t> encoded{0};
+    dict::FileResult r;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            const std::string bytes = dict::encodeRows(rows, second, left, right, [&](std::size_t n) {
+                encoded = n;
+                return !cancelled;
+            });
+            // Once writing starts it is not cancelled: the file is replaced
+            // whole or not at all.
+            if (!cancelled) {
+                writing = true;
+                r = dict::writeFileAtomic(path, bytes);
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    {
+        // Shown only when the save takes longer than half a second.
+        QProgressDialog progress(QStringLiteral("Сохранение словаря..."), QStringLiteral("Отмена"), 0,
+                                 static_cast<int>(std::min<std::size_t>(rows.size(), INT_MAX)), this);
+        progress.setObjectName(QStringLiteral("SaveProgress"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        connect(&progress, &QProgressDialog::canceled, this, [&cancelled] { cancelled = true; });
+        QTimer tick;
+        tick.setInterval(50);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (progress.wasCanceled())
+                cancelled = true;
+            if (writing) {
+                progress.setLabelText(QStringLiteral("Запись файла..."));
+                progress.setCancelButton(nullptr);
+            }
+            progress.setValue(static_cast<int>(std::min<std::size_t>(encoded, INT_MAX)));
+        });
+        tick.start();
+        if (!finished)
+            loop.exec();
+    }
+    worker.join();
+    if (outOfMemory) {
+        lexor::ui::ReportError(QStringLiteral("Недостаточно памяти."));
+        return false;
+    }
+    if (cancelled && !writing) {
+        SetStatusText(QStringLiteral("Сохранение отменено, файл \"") + FileName + QStringLiteral("\" не изменен."));
+        return false;
+    }
     if (r.status == dict::FileStatus::OpenFailed) {
         lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка сохранения файла."));
         return false;

@@ -194,6 +194,8 @@ private:
     // The version on disk last offered for reloading, not to offer it twice.
     DiskState offered_;
     bool askingReload_ = false;
+    // A save is running: its rows are being read off the window's thread.
+    bool saving_ = false;
 
     void setCurrentCell(int modelRow, int column);
     // After a command changed the rows: the current cell back inside them.

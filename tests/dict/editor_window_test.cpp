@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QMimeData>
+#include <QProgressDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -445,6 +446,44 @@ private slots:
         QVERIFY(drop("fruits.tsv"));
         QTRY_COMPARE(rowsOf(d), QStringLiteral("apple/яблоко"));
         QCOMPARE(asks.size(), 2);
+        d.hide();
+    }
+
+    // A save is written off the window's thread: the window's event loop
+    // runs meanwhile, and a cancel leaves the old file as it was.
+    void largeSaveKeepsTheWindowAliveAndCanBeCancelled()
+    {
+        writeText(path("big.lofw"), kHeader + "old#старый\n\r");
+        TDict d;
+        openAnswers << path("big.lofw");
+        d.OpenItemClick();
+        d.show();
+        d.GridModel->setRows(std::vector<lexor::dict::Row>(1000000, {"word", "слово"}));
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, &d, [&] {
+            if (++ticks == 1)
+                if (auto* progress = d.findChild<QProgressDialog*>(QStringLiteral("SaveProgress")))
+                    emit progress->canceled();  // as its button does
+        });
+        // The save may, rarely, end before the loop's first turn on a busy
+        // machine: then it is tried again.
+        bool saved = true;
+        for (int attempt = 0; attempt < 3 && saved; ++attempt) {
+            writeText(path("big.lofw"), kHeader + "old#старый\n\r");
+            ticks = 0;
+            tick.start();
+            saved = d.SaveDict(path("big.lofw"), {}, {}, {});
+            tick.stop();
+        }
+        QVERIFY(ticks >= 1);
+        QVERIFY(!saved);
+        QCOMPARE(readText(path("big.lofw")), kHeader + "old#старый\n\r");
+        QVERIFY2(d.StatusText().contains(QStringLiteral("отменено")), qPrintable(d.StatusText()));
+        QVERIFY(d.SaveDict(path("big.lofw"), {}, {}, {}));
+        QCOMPARE(readText(path("big.lofw")).size(), kHeader.size() + 1000000 * std::string("word#слово\n\r").size());
+        QVERIFY(!d.Modified());
         d.hide();
     }
 
