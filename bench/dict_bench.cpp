@@ -6,13 +6,18 @@
 //  - opening into the editor's grid and saving back against decodeRows
 //    alone, with the longest the editor's event loop stands still;
 //  - typing, pasting, undoing, inserting and deleting in an open dictionary,
-//    against decodeRows alone.
-// Usage: lexor-bench [--quick] [--sizes N,N,...]
+//    against decodeRows alone;
+//  - a key, a commit and a scroll with one huge cell open, against a key in a
+//    short cell (--huge-cell: this figure alone);
+//  - the memory an editor keeps once closed, against what opening took.
+// Usage: lexor-bench [--quick] [--sizes N,N,...] [--huge-cell]
 //        lexor-bench --once floor|load FILE   (one measurement, run by the above)
+//        lexor-bench --editor-memory FILE     (likewise)
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -21,8 +26,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,7 +151,7 @@ LoadFigures benchLoad(const std::string& path, std::size_t fileSize, int entries
 }
 
 struct EditorFigures {
-    double decodeMs, openMs, freezeMs, saveMs;
+    double decodeMs, openMs, freezeMs, saveMs, saveTotalMs;
 };
 
 // Time from the call until the event loop has handled everything the call
@@ -160,7 +167,7 @@ double frozenFor(const std::function<void()>& call)
 
 EditorFigures benchEditor(const std::string& path, const std::string& savePath, int repeats)
 {
-    std::vector<double> decode, open, freeze, save;
+    std::vector<double> decode, open, freeze, save, saveTotal;
     std::string bytes;
     dict::readFile(path, bytes);
     TDict d;
@@ -187,13 +194,28 @@ EditorFigures benchEditor(const std::string& path, const std::string& savePath, 
             std::exit(1);
         }
 
-        save.push_back(frozenFor([&] {
-            if (!d.SaveDict(QString::fromStdString(savePath), {}, {}, {}))
-                std::exit(1);
-        }));
+        // The save runs off the window's thread: what counts is the longest
+        // the window's event loop stood still meanwhile.
+        auto last = Clock::now();
+        double longest = 0;
+        QTimer beat;
+        beat.setInterval(1);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, msSince(last));
+            last = Clock::now();
+        });
+        beat.start();
+        t0 = Clock::now();
+        last = t0;
+        if (!d.SaveDict(QString::fromStdString(savePath), {}, {}, {}))
+            std::exit(1);
+        saveTotal.push_back(msSince(t0));
+        longest = std::max(longest, msSince(last));
+        beat.stop();
+        save.push_back(longest);
     }
     d.SetRowCount(1);
-    return {median(decode), median(open), median(freeze), median(save)};
+    return {median(decode), median(open), median(freeze), median(save), median(saveTotal)};
 }
 
 struct EditingFigures {
@@ -251,23 +273,153 @@ std::vector<int> parseSizes(const char* s)
     return out;
 }
 
+struct HugeCellFigures {
+    double smallKeyMs, keyMs, commitMs, scrollMs;
+};
+
+// A key typed into a cell, until the window is idle again.
+double typeKey(TDict& d, int row, int column)
+{
+    d.StringGrid->setCurrentIndex(d.GridModel->index(row, column));
+    QCoreApplication::processEvents();
+    // A cell too long to edit has no editor: the key goes to the grid.
+    QWidget* target = d.StringGrid;
+    if (QLineEdit* editor = d.StringGrid->cellEditor()) {
+        editor->end(false);
+        target = editor;
+    }
+    target->setFocus();
+    return frozenFor([&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        QCoreApplication::sendEvent(target, &release);
+    });
+}
+
+// One translation of `cellBytes` among short rows: a key typed at its end,
+// its commit (Enter) and a scroll past it, against a key typed into a short
+// cell of the same window.
+HugeCellFigures benchHugeCell(std::size_t cellBytes, int repeats)
+{
+    std::vector<dict::Row> rows = makeRows(200);
+    std::string& huge = rows[1].translation;
+    huge.clear();
+    while (huge.size() < cellBytes)
+        huge += "lorem ipsum dolor sit amet, лорем ипсум ";
+    // In characters the editable one stays just within the limit.
+    if (cellBytes <= std::size_t(kLongestEditedCell)) {
+        huge.resize(cellBytes * 3 / 4);
+        while (!huge.empty() && (static_cast<unsigned char>(huge.back()) & 0x80))
+            huge.pop_back();
+    }
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath(QStringLiteral("huge.lofw"));
+    if (dict::writeFileAtomic(path.toStdString(), dict::encodeRows(rows)).status != dict::FileStatus::Ok)
+        std::exit(1);
+    std::vector<double> small, key, commit, scroll;
+    TDict d;
+    d.show();
+    if (!d.OpenDict(path))
+        std::exit(1);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < repeats; ++i) {
+        small.push_back(typeKey(d, 5, 1));
+        key.push_back(typeKey(d, 1, 1));
+        commit.push_back(frozenFor([&] {
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QLineEdit* editor = d.StringGrid->cellEditor();
+            QCoreApplication::sendEvent(editor ? static_cast<QWidget*>(editor) : d.StringGrid, &enter);
+        }));
+        scroll.push_back(frozenFor([&] {
+            QScrollBar* bar = d.StringGrid->verticalScrollBar();
+            bar->setValue(bar->value() == 0 ? bar->maximum() : 0);
+        }));
+        d.StringGrid->verticalScrollBar()->setValue(0);
+        QCoreApplication::processEvents();
+    }
+    return {median(small), median(key), median(commit), median(scroll)};
+}
+
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// Resident memory before an editor opens the dictionary, with it open, and
+// once the editor is closed again: what the editor keeps against what it
+// took.
+void runMemoryAfterClose(const std::string& path)
+{
+    const double before = residentMiB();
+    double open = 0;
+    {
+        auto d = std::make_unique<TDict>();
+        d->show();
+        if (!d->OpenDict(QString::fromStdString(path)))
+            std::exit(1);
+        QCoreApplication::processEvents();
+        open = residentMiB();
+    }
+    QCoreApplication::processEvents();
+    const double after = residentMiB();
+    std::printf("\nEditor closed after opening %s: resident memory before, open, after\n"
+                "(aim: what stays after closing is under a tenth of what opening took)\n\n", path.c_str());
+    std::printf("%10s %10s %10s %10s\n", "before MiB", "open MiB", "after MiB", "kept");
+    std::printf("%10.1f %10.1f %10.1f %10.2f\n", before, open, after, (after - before) / (open - before));
+    std::fflush(stdout);
+}
+
+void runHugeCell(bool quick)
+{
+    std::printf("\nEditor with one huge cell among 200 rows: a key typed at its end, its commit and a\n"
+                "scroll past it, each until the window is idle, against a key typed into a short cell\n"
+                "(aim: none holds the window more than 100 ms)\n\n");
+    std::printf("%10s %12s %10s %10s %10s %7s\n", "cell KiB", "short key ms", "key ms", "commit ms", "scroll ms",
+                "ratio");
+    // The longest cell still edited, then cells kept whole but not typed into.
+    for (std::size_t kib : {std::size_t(kLongestEditedCell) / 1024, std::size_t(1024), std::size_t(5120)}) {
+        const HugeCellFigures f = benchHugeCell(kib << 10, quick ? 3 : 5);
+        std::printf("%10zu %12.2f %10.2f %10.2f %10.2f %7.1f\n", kib, f.smallKeyMs, f.keyMs, f.commitMs, f.scrollMs,
+                    std::max({f.keyMs, f.commitMs, f.scrollMs}) / f.smallKeyMs);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
 {
     if (argc == 4 && !std::strcmp(argv[1], "--once"))
         return measureOnce(argv[2], argv[3]);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && !std::strcmp(argv[1], "--editor-memory")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        lexor::ui::seams().askSave = [](QWidget*, const QString&) { return lexor::ui::SaveChoice::Discard; };
+        runMemoryAfterClose(argv[2]);
+        return 0;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
     bool quick = false;
+    bool hugeOnly = false;
     std::vector<int> sizes = {10000, 100000, 1000000};
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--quick"))
             quick = true;
+        else if (!std::strcmp(argv[i], "--huge-cell"))
+            hugeOnly = true;
         else if (!std::strcmp(argv[i], "--sizes") && i + 1 < argc)
             sizes = parseSizes(argv[++i]);
         else {
-            std::fprintf(stderr, "usage: %s [--quick] [--sizes N,N,...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--quick] [--sizes N,N,...] [--huge-cell]\n", argv[0]);
             return 2;
         }
     }
@@ -278,6 +430,10 @@ int main(int argc, char* argv[])
     seams.errorReport = [](const QString& t) { std::fprintf(stderr, "error: %s\n", qPrintable(t)); };
     seams.askSave = [](QWidget*, const QString&) { return lexor::ui::SaveChoice::Discard; };
 
+    if (hugeOnly) {
+        runHugeCell(quick);
+        return 0;
+    }
     QTemporaryDir tmp;
     std::printf("Dictionary load: loadWordList, against reading the file and counting its lines,\n"
                 "each in a fresh process (aim: ratio <= 2.0, memory beyond the file <= 6 bytes per entry)\n\n");
@@ -303,14 +459,16 @@ int main(int argc, char* argv[])
     }
 
     std::printf("\nEditor: open into the grid and save back, against decodeRows alone\n");
-    std::printf("(aim: the window stands still for at most 1000 ms)\n\n");
-    std::printf("%10s %10s %10s %7s %10s %10s %7s\n", "entries", "decode ms", "open ms", "ratio", "still ms",
-                "save ms", "ratio");
+    std::printf("(aim: an open holds the window at most 1000 ms, a save at most 100 ms)\n");
+    std::printf("(a save runs off the window's thread: \"save still\" is the longest the window stood still)\n\n");
+    std::printf("%10s %10s %10s %7s %10s %10s %14s %7s\n", "entries", "decode ms", "open ms", "ratio", "still ms",
+                "save ms", "save still ms", "ratio");
     for (const File& f : files) {
         const std::string savePath = f.path + ".saved";
         const EditorFigures e = benchEditor(f.path, savePath, std::max(3, repeatsFor(f.entries, quick) / 3) | 1);
-        std::printf("%10d %10.2f %10.2f %7.2f %10.2f %10.2f %7.2f\n", f.entries, e.decodeMs, e.openMs,
-                    e.openMs / e.decodeMs, std::max(e.freezeMs, e.saveMs), e.saveMs, e.saveMs / e.decodeMs);
+        std::printf("%10d %10.2f %10.2f %7.2f %10.2f %10.2f %14.2f %7.2f\n", f.entries, e.decodeMs, e.openMs,
+                    e.openMs / e.decodeMs, std::max(e.freezeMs, e.saveMs), e.saveTotalMs, e.saveMs,
+                    e.saveTotalMs / e.decodeMs);
         std::fflush(stdout);
     }
 
@@ -330,6 +488,18 @@ int main(int argc, char* argv[])
         std::printf("%10d %10.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7.2f\n", f.entries, decodeMs, e.typeMs, e.pasteMs,
                     e.undoMs, e.insertMs, e.deleteMs, worst / decodeMs);
         std::fflush(stdout);
+    }
+    runHugeCell(quick);
+    // In a process of its own: editors closed above would count as kept.
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n > 0) {
+        self[n] = 0;
+        std::fflush(stdout);
+        const std::string command =
+            std::string("'") + self + "' --editor-memory '" + files.back().path + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0)
+            return 1;
     }
     return 0;
 }

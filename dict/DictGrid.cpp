@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTimer>
 
 #include <algorithm>
@@ -249,6 +251,25 @@ void DictGridView::finishEditing()
     }
 }
 
+void DictGridView::keyPressEvent(QKeyEvent* event)
+{
+    auto* grid = qobject_cast<DictGridModel*>(model());
+    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const QString text = event->text();
+    if (grid && grid->rowCount() == 0 && !text.isEmpty() && text.front().isPrint()
+        && !(event->modifiers() & commandKeys)) {
+        grid->resizeRows(1);
+        selectionModel()->setCurrentIndex(grid->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        showEditor();
+        if (QLineEdit* editor = cellEditor()) {
+            editor->setFocus();
+            QCoreApplication::sendEvent(editor, event);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
 QModelIndex DictGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     auto* grid = qobject_cast<DictGridModel*>(model());
@@ -294,26 +315,67 @@ QValidator::State DictCellValidator::validate(QString& input, int& pos) const
 
 // --- DictCellEdit ---------------------------------------------------------------
 
+namespace {
+
+// Ctrl+Y, which the grid's Redo item also answers to.
+bool isCtrlY(const QKeyEvent* key)
+{
+    return key->key() == Qt::Key_Y && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+}
+
+}  // namespace
+
+bool DictCellEdit::severalCellsSelected() const
+{
+    const QWidget* viewport = parentWidget();
+    const auto* view = qobject_cast<const QAbstractItemView*>(viewport ? viewport->parentWidget() : nullptr);
+    return view && view->selectionModel() && view->selectionModel()->selectedIndexes().size() > 1;
+}
+
 bool DictCellEdit::event(QEvent* e)
 {
     if (e->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(e);
+        // Inside a cell Ctrl+Y is the cell's redo, as Ctrl+Shift+Z is.
+        const bool redo = key->matches(QKeySequence::Redo) || isCtrlY(key);
         // Left to the grid's own commands when the cell has nothing to give.
-        if ((key->matches(QKeySequence::Undo) && !isUndoAvailable())
-            || (key->matches(QKeySequence::Redo) && !isRedoAvailable())
-            || (key->matches(QKeySequence::Copy) && !hasSelectedText())) {
+        if ((key->matches(QKeySequence::Undo) && !isUndoAvailable()) || (redo && !isRedoAvailable())
+            || (key->matches(QKeySequence::Copy) && (!hasSelectedText() || severalCellsSelected()))) {
             e->ignore();
+            return true;
+        }
+        if (redo) {
+            e->accept();
             return true;
         }
     }
     return QLineEdit::event(e);
 }
 
+void DictCellEdit::dragEnterEvent(QDragEnterEvent* e)
+{
+    const QMimeData* data = e->mimeData();
+    if (data && data->hasUrls() && !data->urls().isEmpty() && data->urls().front().isLocalFile()) {
+        e->ignore();
+        return;
+    }
+    QLineEdit::dragEnterEvent(e);
+}
+
 void DictCellEdit::keyPressEvent(QKeyEvent* e)
 {
+    if (isCtrlY(e)) {
+        if (isRedoAvailable())
+            redo();
+        e->accept();
+        return;
+    }
     if (e->matches(QKeySequence::Paste) && !isReadOnly()) {
         QString text = QGuiApplication::clipboard()->text();
-        if (lexor::dict::isCellBlock(text.toStdString())) {
+        // Text that would make the cell too long to edit replaces the cell
+        // through the grid, rather than being cut at the editor's limit.
+        const qsizetype kept = this->text().size() - selectedText().size();
+        if (lexor::dict::isCellBlock(text.toStdString()) || kept + text.size() > maxLength()) {
             emit blockPasted(text);
             e->accept();
             return;
@@ -332,8 +394,17 @@ void DictCellEdit::keyPressEvent(QKeyEvent* e)
 
 QWidget* DictCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const
 {
+    if (index.data(Qt::EditRole).toString().size() > kLongestEditedCell) {
+        emit refused(QStringLiteral("Ячейка длиннее %1 знаков, в таблице она не правится: ее можно скопировать, "
+                                    "заменить вставкой или удалить вместе со строкой.")
+                         .arg(kLongestEditedCell));
+        return nullptr;
+    }
     auto* editor = new DictCellEdit(parent);
     editor->setFrame(false);
+    // Typing stops at the limit; a longer cell never reaches an editor, so
+    // none is cut on its way in (Qt's default limit of 32,767 would).
+    editor->setMaxLength(kLongestEditedCell);
     auto* validator = new DictCellValidator(index.column() == 0, editor);
     editor->setValidator(validator);
     connect(validator, &DictCellValidator::refused, this, &DictCellDelegate::refused);
@@ -364,6 +435,11 @@ void DictCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
 bool DictCellDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(object);
+    // The editor stays open when a dialog, a menu or another window takes
+    // the focus: closed, it would come back with its text selected and the
+    // next key would replace the whole cell. Commands commit it themselves.
+    if (editor && event->type() == QEvent::FocusOut)
+        return false;
     if (editor && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;

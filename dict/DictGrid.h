@@ -16,6 +16,12 @@
 #include "dict/core/dictcodec.h"
 #include "dict/core/rowedits.h"
 
+// The longest cell the cell editor opens on, in characters. A line edit lays
+// its whole text out again at every key (4 ms per thousand characters on a
+// common machine); longer cells stay whole in the rows and are copied,
+// pasted over or deleted with their row, but not typed into.
+inline constexpr int kLongestEditedCell = 16384;
+
 // Two columns (word, translation); model row i is the grid's row i + 1.
 // Every change goes through edit(), so that it can be undone.
 class DictGridModel : public QAbstractTableModel {
@@ -53,6 +59,8 @@ public:
     // The rows differ from what was last opened or saved.
     bool isModified() const { return history_.modified(); }
     void markSaved() { history_.markSaved(); }
+    // The rows were never saved (brought in from elsewhere).
+    void markUnsaved() { history_.markUnsaved(); }
 
 signals:
     // After every edit, undo or redo.
@@ -84,6 +92,11 @@ public:
     QLineEdit* cellEditor() const;
 
 protected:
+    // The first key typed into a grid without rows starts a row.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Keys on a cell without an editor (a long one) find nothing: a search
+    // through every row would hold a large dictionary.
+    void keyboardSearch(const QString&) override {}
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
@@ -119,6 +132,12 @@ signals:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // A dropped file goes to the window, which opens it; dropped text stays.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+
+private:
+    // More than one cell of the grid is selected: copying takes them all.
+    bool severalCellsSelected() const;
 };
 
 // Creates DictCellEdit editors; Enter commits and moves on like Tab.

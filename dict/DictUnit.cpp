@@ -3,7 +3,14 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QHeaderView>
@@ -12,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
@@ -20,11 +28,19 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
+#include <new>
+#include <thread>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "about/AboutUnit.h"
 #include "app/MainUnit.h"
 #include "dict/DictGrid.h"
+#include "dict/core/texttable.h"
 #include "platform/Platform.h"
 #include "ui/ErrorReport.h"
 #include "ui/Images.h"
@@ -66,6 +82,44 @@ const QString& dictFilter()
     return f;
 }
 
+// Open also takes the text that lexor-dict imports.
+const QString& openFilter()
+{
+    static const QString f = dictFilter()
+                             + QStringLiteral(";;Список слов: слово и перевод через табуляцию или запятую "
+                                              "(*.tsv *.csv *.txt);;Все файлы (*)");
+    return f;
+}
+
+// Why text was not imported, as the status bar and messages say it.
+QString tableProblemText(lexor::dict::TableProblem::Kind kind)
+{
+    using Kind = lexor::dict::TableProblem::Kind;
+    switch (kind) {
+    case Kind::Nul:
+        return QStringLiteral("нулевой байт, который словарь не может хранить.");
+    case Kind::Utf16:
+        return QStringLiteral("текст в кодировке UTF-16 не читается: сохраните файл в кодировке UTF-8.");
+    case Kind::NotUtf8:
+        return QStringLiteral("текст не в кодировке UTF-8: сохраните файл в кодировке UTF-8.");
+    case Kind::CarriageReturn:
+        return QStringLiteral("возврат каретки внутри строки.");
+    case Kind::UnclosedQuote:
+        return QStringLiteral("кавычка в начале поля не закрыта.");
+    case Kind::LineBreakInQuote:
+        return QStringLiteral("поле в кавычках занимает несколько строк, а в словаре запись занимает одну.");
+    case Kind::TextAfterQuote:
+        return QStringLiteral("текст после закрывающей кавычки.");
+    case Kind::ExtraFields:
+        return QStringLiteral("больше двух полей (поле с запятой заключите в кавычки).");
+    case Kind::HashInWord:
+        return QStringLiteral("слово содержит «#»: в словаре этот знак отделяет перевод.");
+    case Kind::None:
+        break;
+    }
+    return {};
+}
+
 QAction* addItem(QMenu* menu, const char* name, const QString& caption, const char* icon,
                  const QKeySequence& shortcut = {})
 {
@@ -89,6 +143,43 @@ QToolButton* addButton(QToolBar* bar, const char* name, const char* icon)
     bar->addWidget(b);
     return b;
 }
+
+// Swallows the user's input to one window while it lasts: keys, shortcuts,
+// clicks and the wheel. Other windows (a progress dialog, the tray menu) go
+// on as usual.
+class InputBlock : public QObject {
+public:
+    explicit InputBlock(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~InputBlock() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Drop:
+            break;
+        default:
+            return false;
+        }
+        const auto* w = qobject_cast<QWidget*>(object);
+        if (!w || w->window() != window_)
+            return false;
+        // An accepted override keeps a shortcut from firing.
+        event->accept();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
 
 }  // namespace
 
@@ -238,6 +329,11 @@ TDict::TDict()
 
     FadeTimer = fader_.timer();
 
+    setAcceptDrops(true);
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this,
+            [this](const QString& name) { Guarded([this, &name] { currentFileChanged(name); }); });
+
     GridModel->setRows(std::vector<lexor::dict::Row>(1));
     setCurrentCell(0, 0);
 
@@ -253,6 +349,14 @@ TDict::~TDict()
 {
     if (Dict == this)
         Dict = nullptr;
+    // A large dictionary leaves many small blocks behind; the program runs
+    // on in the tray, so they go back to the system now, not at exit.
+    delete StringGrid;  // with its model and the rows
+    StringGrid = nullptr;
+    GridModel = nullptr;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 lexor::fade::State TDict::FadeState()
@@ -270,6 +374,11 @@ void TDict::FormCreate()
 
 void TDict::FormClose(QCloseEvent* event)
 {
+    // Not while a save reads the rows: the window must outlive it.
+    if (saving_) {
+        event->ignore();
+        return;
+    }
     // Asked once, before the fade-out starts; Cancel keeps the window.
     if (!closeAnswered_ && !DictUnit::MayClose) {
         if (!CheckUnsaved()) {
@@ -319,6 +428,7 @@ void TDict::NewtemClick()
     GridModel->setRows(std::vector<lexor::dict::Row>(1));
     setCurrentCell(0, 0);
     OpenDialogFileName.clear();
+    watchCurrentFile();
     SetStatusText(QStringLiteral("Новый словарь создан"));
 }
 
@@ -327,16 +437,68 @@ void TDict::OpenItemClick()
     if (!CheckUnsaved())
         return;
     const QString name =
-        lexor::ui::seams().openFile({this, dictFilter(), QStringLiteral("lofw"), OpenDialogFileName,
+        lexor::ui::seams().openFile({this, openFilter(), QStringLiteral("lofw"), OpenDialogFileName,
                                      lexor::ui::DialogStartFolder(OpenDialogFileName)});
     if (name.isEmpty())
         return;
+    openChosenFile(name);
+}
+
+void TDict::openChosenFile(const QString& name)
+{
+    namespace dict = lexor::dict;
+    std::string bytes;
     // A file that could not be read must not become the current file: the
     // next Save would overwrite it with whatever the grid holds.
-    if (!OpenDict(name))
+    if (!readForOpen(name, bytes))
         return;
-    OpenDialogFileName = name;
-    SetStatusText(QStringLiteral("Файл \"") + name + QStringLiteral("\" открыт."));
+    switch (dict::classifyFile(name.toStdString(), bytes)) {
+    case dict::FileKind::Dictionary: {
+        std::vector<dict::Row> rows;
+        dict::decodeRows(bytes, rows);
+        std::string().swap(bytes);
+        showRows(std::move(rows));
+        OpenDialogFileName = name;
+        watchCurrentFile();
+        SetStatusText(QStringLiteral("Файл \"") + name + QStringLiteral("\" открыт."));
+        return;
+    }
+    case dict::FileKind::Table:
+        importTable(name, bytes);
+        return;
+    case dict::FileKind::Other:
+        notADictionary(name);
+        return;
+    }
+}
+
+bool TDict::importTable(const QString& name, std::string_view bytes)
+{
+    namespace dict = lexor::dict;
+    std::vector<dict::Row> rows;
+    std::string error;
+    dict::TableProblem problem;
+    if (!dict::parseTable(bytes, dict::guessFormat(name.toStdString(), bytes), rows, error, &problem)) {
+        lexor::ui::ShowMessage(QStringLiteral("Слова из файла ") + name
+                               + QStringLiteral(" не взяты, строка %1: ").arg(problem.line)
+                               + tableProblemText(problem.kind));
+        return false;
+    }
+    if (rows.empty()) {
+        lexor::ui::ShowMessage(QStringLiteral("В файле ") + name + QStringLiteral(" нет ни одного слова."));
+        return false;
+    }
+    const auto count = static_cast<qulonglong>(rows.size());
+    showRows(std::move(rows));
+    // A new dictionary: Save asks for its name and never writes over the
+    // text it came from.
+    GridModel->markUnsaved();
+    OpenDialogFileName.clear();
+    watchCurrentFile();
+    SetStatusText(QStringLiteral("Из файла \"%1\" взято строк: %2. Это новый словарь, он еще не сохранен.")
+                      .arg(name)
+                      .arg(count));
+    return true;
 }
 
 void TDict::SaveItemClick()
@@ -345,8 +507,12 @@ void TDict::SaveItemClick()
         SaveAsItemClick();
         return;
     }
-    if (SaveDict(OpenDialogFileName, {}, {}, {}))
+    if (!mayOverwriteCurrentFile())
+        return;
+    if (SaveDict(OpenDialogFileName, {}, {}, {})) {
+        watchCurrentFile();
         SetStatusText(QStringLiteral("Файл \"") + OpenDialogFileName + QStringLiteral("\" сохранен."));
+    }
 }
 
 void TDict::SaveAsItemClick()
@@ -362,6 +528,7 @@ void TDict::SaveAsItemClick()
     // The file just written is the one the user goes on with: a later Save
     // must not overwrite the file the copy was made from.
     OpenDialogFileName = name;
+    watchCurrentFile();
     SetStatusText(QStringLiteral("Файл \"") + name + QStringLiteral("\" сохранен."));
 }
 
@@ -509,11 +676,10 @@ void TDict::ExitButtonClick() { ExitItemClick(); }
 
 // --- Files ------------------------------------------------------------------
 
-bool TDict::OpenDict(const QString& FileName)
+bool TDict::readForOpen(const QString& name, std::string& bytes)
 {
     namespace dict = lexor::dict;
-    std::string bytes;
-    const dict::FileResult r = dict::readFile(FileName.toStdString(), bytes);
+    const dict::FileResult r = dict::readFile(name.toStdString(), bytes);
     if (r.status == dict::FileStatus::OpenFailed) {
         lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия файла."));
         return false;
@@ -522,28 +688,214 @@ bool TDict::OpenDict(const QString& FileName)
         lexor::ui::ReportError(QString::fromStdString(r.error));
         return false;
     }
+    return true;
+}
+
+void TDict::notADictionary(const QString& name)
+{
+    lexor::ui::ShowMessage(QStringLiteral("Файл ") + name
+                           + QStringLiteral(" не является файлом словаря\r"
+                                            "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));
+}
+
+void TDict::showRows(std::vector<lexor::dict::Row> rows)
+{
+    StringGrid->finishEditing();
+    GridModel->setRows(std::move(rows));
+    setCurrentCell(0, 0);
+}
+
+bool TDict::OpenDict(const QString& FileName)
+{
+    namespace dict = lexor::dict;
+    std::string bytes;
+    if (!readForOpen(FileName, bytes))
+        return false;
+    // Text passes the lenient header test, but must not become an empty
+    // dictionary that a Save then writes over it.
     std::vector<dict::Row> rows;
-    if (dict::decodeRows(bytes, rows) == dict::LoadResult::BadHeader) {
-        lexor::ui::ShowMessage(QStringLiteral("Файл ") + FileName
-                               + QStringLiteral(" не является файлом словаря\r"
-                                                "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));
+    if (dict::classifyFile(FileName.toStdString(), bytes) != dict::FileKind::Dictionary
+        || dict::decodeRows(bytes, rows) == dict::LoadResult::BadHeader) {
+        notADictionary(FileName);
         return false;
     }
     std::string().swap(bytes);
-    GridModel->setRows(std::move(rows));
-    setCurrentCell(0, 0);
+    showRows(std::move(rows));
     return true;
+}
+
+// --- Dropped files ------------------------------------------------------------
+
+QString TDict::droppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile())
+        return {};
+    const QString name = data->urls().front().toLocalFile();
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    const bool known = suffix == QLatin1String("lofw") || suffix == QLatin1String("tsv")
+                       || suffix == QLatin1String("csv") || suffix == QLatin1String("txt");
+    return known ? name : QString();
+}
+
+void TDict::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TDict::dropEvent(QDropEvent* event)
+{
+    const QString name = droppedFile(event->mimeData());
+    if (name.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The question about unsaved rows and any message come after the drop
+    // has ended: a modal box inside it would hold the source application.
+    QTimer::singleShot(0, this, [this, name] {
+        Guarded([this, &name] {
+            if (CheckUnsaved())
+                openChosenFile(name);
+        });
+    });
+}
+
+// --- Changes by other programs ---------------------------------------------------
+
+TDict::DiskState TDict::diskStateOf(const QString& name)
+{
+    const QFileInfo info(name);
+    if (name.isEmpty() || !info.exists())
+        return {};
+    // Not the status change time: a chmod is no other version. A file put
+    // in its place is born anew, even when it keeps the old time.
+    return {true, info.size(), info.lastModified(), info.birthTime()};
+}
+
+void TDict::watchCurrentFile()
+{
+    if (!watcher_->files().isEmpty())
+        watcher_->removePaths(watcher_->files());
+    disk_ = diskStateOf(OpenDialogFileName);
+    offered_ = disk_;
+    if (!OpenDialogFileName.isEmpty() && disk_.exists)
+        watcher_->addPath(OpenDialogFileName);
+}
+
+void TDict::currentFileChanged(const QString& name)
+{
+    if (name != OpenDialogFileName || saving_)
+        return;
+    // A file replaced by renaming (as editors and this program save) is
+    // watched no longer; its successor is.
+    const DiskState now = diskStateOf(name);
+    if (now.exists && !watcher_->files().contains(name))
+        watcher_->addPath(name);
+    if (now == disk_ || now == offered_ || !now.exists || askingReload_)
+        return;
+    offered_ = now;
+    if (Modified()) {
+        // Save asks before writing over that version.
+        SetStatusText(QStringLiteral("Файл \"") + name + QStringLiteral("\" изменен другой программой."));
+        return;
+    }
+    askingReload_ = true;
+    const auto done = qScopeGuard([this] { askingReload_ = false; });
+    const bool reload = lexor::ui::seams().ask(
+        this, QStringLiteral("Файл ") + name + QStringLiteral(" изменен другой программой. Открыть его заново?"),
+        QStringLiteral("Открыть заново"), QStringLiteral("Оставить как есть"));
+    // The rows may have changed while the question was open.
+    if (reload && !Modified() && name == OpenDialogFileName)
+        openChosenFile(name);
+}
+
+bool TDict::mayOverwriteCurrentFile()
+{
+    const DiskState now = diskStateOf(OpenDialogFileName);
+    if (!disk_.exists || now == disk_)
+        return true;
+    const bool overwrite = lexor::ui::seams().ask(
+        this,
+        QStringLiteral("Файл ") + OpenDialogFileName
+            + QStringLiteral(" изменен другой программой после того, как был открыт здесь.\r"
+                             "Записать словарь из редактора поверх той версии?"),
+        QStringLiteral("Записать поверх"), QStringLiteral("Не записывать"));
+    if (!overwrite)
+        SetStatusText(QStringLiteral("Файл \"") + OpenDialogFileName + QStringLiteral("\" не сохранен."));
+    return overwrite;
 }
 
 bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const QString& ThirdLineLeft,
                      const QString& ThirdLineRight)
 {
     namespace dict = lexor::dict;
+    if (saving_)
+        return false;
     // What the open cell shows is part of the dictionary.
     StringGrid->commitEditor();
-    const std::string bytes = dict::encodeRows(GridModel->rows(), SecondLine.toStdString(),
-                                               ThirdLineLeft.toStdString(), ThirdLineRight.toStdString());
-    const dict::FileResult r = dict::writeFileAtomic(FileName.toStdString(), bytes);
+    saving_ = true;
+    const auto done = qScopeGuard([this] { saving_ = false; });
+    // The rows are encoded and written off this thread, so that a large
+    // dictionary does not hold the window; meanwhile nothing may change them.
+    const InputBlock block(this);
+    const std::vector<dict::Row>& rows = GridModel->rows();
+    const std::string path = FileName.toStdString(), second = SecondLine.toStdString(),
+                      left = ThirdLineLeft.toStdString(), right = ThirdLineRight.toStdString();
+    std::atomic<bool> cancelled{false}, writing{false}, finished{false}, outOfMemory{false};
+    std::atomic<std::size_t> encoded{0};
+    dict::FileResult r;
+    QEventLoop loop;
+    std::thread worker([&] {
+        try {
+            const std::string bytes = dict::encodeRows(rows, second, left, right, [&](std::size_t n) {
+                encoded = n;
+                return !cancelled;
+            });
+            // Once writing starts it is not cancelled: the file is replaced
+            // whole or not at all.
+            if (!cancelled) {
+                writing = true;
+                r = dict::writeFileAtomic(path, bytes);
+            }
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
+        finished = true;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    {
+        // Shown only when the save takes longer than half a second.
+        QProgressDialog progress(QStringLiteral("Сохранение словаря..."), QStringLiteral("Отмена"), 0,
+                                 static_cast<int>(std::min<std::size_t>(rows.size(), INT_MAX)), this);
+        progress.setObjectName(QStringLiteral("SaveProgress"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(500);
+        progress.setAutoClose(false);
+        progress.setAutoReset(false);
+        connect(&progress, &QProgressDialog::canceled, this, [&cancelled] { cancelled = true; });
+        QTimer tick;
+        tick.setInterval(50);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            if (progress.wasCanceled())
+                cancelled = true;
+            if (writing) {
+                progress.setLabelText(QStringLiteral("Запись файла..."));
+                progress.setCancelButton(nullptr);
+            }
+            progress.setValue(static_cast<int>(std::min<std::size_t>(encoded, INT_MAX)));
+        });
+        tick.start();
+        if (!finished)
+            loop.exec();
+    }
+    worker.join();
+    if (outOfMemory) {
+        lexor::ui::ReportError(QStringLiteral("Недостаточно памяти."));
+        return false;
+    }
+    if (cancelled && !writing) {
+        SetStatusText(QStringLiteral("Сохранение отменено, файл \"") + FileName + QStringLiteral("\" не изменен."));
+        return false;
+    }
     if (r.status == dict::FileStatus::OpenFailed) {
         lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка сохранения файла."));
         return false;
@@ -636,6 +988,8 @@ QString TDict::StatusText() const
 void TDict::SetStatusText(const QString& text)
 {
     StatusLabel->setText(text);
+    // The bar cuts long texts (file names) at the window's edge.
+    StatusBar->setToolTip(text);
 }
 
 void TDict::setCurrentCell(int modelRow, int column)

@@ -2,6 +2,7 @@
 // opened and saved as a ".lofw" file.
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QString>
 #include <string>
@@ -14,6 +15,10 @@
 
 class QAction;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
+class QFileSystemWatcher;
+class QMimeData;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -115,8 +120,9 @@ public:
     void DeleteButtonClick();
     void ExitButtonClick();
 
-    // Fills the grid from a dictionary file; on failure reports it and
-    // leaves the grid as it was. True when the grid was filled.
+    // Fills the grid from a dictionary file; on failure, or when the file is
+    // no dictionary, reports it and leaves the grid as it was. True when the
+    // grid was filled.
     bool OpenDict(const QString& FileName);
     // Writes the grid's rows to a dictionary file, replacing it atomically;
     // on failure reports it. True when the file was written.
@@ -150,8 +156,47 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A dictionary or a text file dropped on the editor opens as Open does.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // What Open and a drop run once the user chose a file: a dictionary
+    // becomes the current file; tab- or comma-separated text is imported
+    // into a new, unsaved dictionary with no current file, so that Save
+    // never writes over the text; anything else is refused with a message.
+    void openChosenFile(const QString& name);
+    // Reads a file to open; on failure reports it.
+    bool readForOpen(const QString& name, std::string& bytes);
+    void showRows(std::vector<lexor::dict::Row> rows);
+    void notADictionary(const QString& name);
+    bool importTable(const QString& name, std::string_view bytes);
+    static QString droppedFile(const QMimeData* data);
+
+    // The current file as this editor last read or wrote it, to notice
+    // another program's writes.
+    struct DiskState {
+        bool exists = false;
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime born;
+        bool operator==(const DiskState&) const = default;
+    };
+    static DiskState diskStateOf(const QString& name);
+    // Watches the current file from now on, as it is now on disk.
+    void watchCurrentFile();
+    void currentFileChanged(const QString& name);
+    // Before Save writes the current file: true unless another program
+    // changed it since and the user keeps that version.
+    bool mayOverwriteCurrentFile();
+    QFileSystemWatcher* watcher_ = nullptr;
+    DiskState disk_;
+    // The version on disk last offered for reloading, not to offer it twice.
+    DiskState offered_;
+    bool askingReload_ = false;
+    // A save is running: its rows are being read off the window's thread.
+    bool saving_ = false;
+
     void setCurrentCell(int modelRow, int column);
     // After a command changed the rows: the current cell back inside them.
     void keepCurrentCell(int modelRow, int column);

@@ -63,6 +63,16 @@ Seams realSeams()
             return SaveChoice::Save;
         return b.clickedButton() == discard ? SaveChoice::Discard : SaveChoice::Cancel;
     };
+    s.ask = [](QWidget* parent, const QString& text, const QString& yes, const QString& no) {
+        QMessageBox b(QMessageBox::Question, QStringLiteral(LEXOR_PROGRAM_TITLE), text, QMessageBox::NoButton, parent);
+        b.setTextFormat(Qt::PlainText);
+        QPushButton* yesButton = b.addButton(yes, QMessageBox::AcceptRole);
+        QPushButton* noButton = b.addButton(no, QMessageBox::RejectRole);
+        b.setDefaultButton(noButton);
+        b.setEscapeButton(noButton);
+        b.exec();
+        return b.clickedButton() == yesButton;
+    };
     s.errorReport = [](const QString& text) { box(QMessageBox::Critical, text); };
     // Without a tray icon there is nowhere to show one; the word window
     // installs its own.

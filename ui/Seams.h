@@ -34,6 +34,8 @@ struct Seams {
     std::function<void(const QString& text)> message;
     // Asks whether to save unsaved changes before they are thrown away.
     std::function<SaveChoice(QWidget* parent, const QString& text)> askSave;
+    // A question with two answers; true for `yes`.
+    std::function<bool(QWidget* parent, const QString& text, const QString& yes, const QString& no)> ask;
     // The general error report: a modal box with the error text.
     std::function<void(const QString& text)> errorReport;
     // The tray icon's information balloon; the word window installs it with

@@ -382,6 +382,12 @@ LoadResult decodeRows(std::string_view storedBytes, std::vector<Row>& rows)
 std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine, std::string_view thirdLeft,
                        std::string_view thirdRight)
 {
+    return encodeRows(rows, secondLine, thirdLeft, thirdRight, {});
+}
+
+std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine, std::string_view thirdLeft,
+                       std::string_view thirdRight, const std::function<bool(std::size_t rowsDone)>& progress)
+{
     std::size_t size = kSignature.size() + secondLine.size() + thirdLeft.size() + 1 + thirdRight.size() + 6;
     for (const Row& r : rows)
         size += r.word.size() + 1 + r.translation.size() + 2;
@@ -400,11 +406,14 @@ std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine
     out += '$';
     out += thirdRight;
     endLine();
-    for (const Row& r : rows) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Row& r = rows[i];
         out += r.word;
         out += '#';
         out += r.translation;
         endLine();
+        if (progress && (i + 1) % 65536 == 0 && !progress(i + 1))
+            return {};
     }
     for (char& c : out)
         c = static_cast<char>(stored(static_cast<unsigned char>(c)));

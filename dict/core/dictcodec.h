@@ -123,6 +123,10 @@ LoadResult decodeRows(std::string_view stored, std::vector<Row>& rows);
 // then "word#translation" per row; every line ends LF CR.
 std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine = {},
                        std::string_view thirdLeft = {}, std::string_view thirdRight = {});
+// The same, telling `progress` how many rows are done every 65,536 rows;
+// when it answers false the encoding stops and gives an empty string.
+std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine, std::string_view thirdLeft,
+                       std::string_view thirdRight, const std::function<bool(std::size_t rowsDone)>& progress);
 
 // File access shared by the program and the command-line tool.
 enum class FileStatus { Ok, OpenFailed, ReadFailed, WriteFailed };

@@ -58,6 +58,9 @@ public:
     void clear();
     // The table as it is now was written to its file.
     void markSaved();
+    // The table as it is now was never written anywhere (rows brought in
+    // from elsewhere): it counts as modified until saved.
+    void markUnsaved() { saved_ = -1; }
     bool modified() const;
 
 private:

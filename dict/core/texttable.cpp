@@ -16,19 +16,39 @@ std::size_t lineAt(std::string_view text, std::size_t offset)
     return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
 }
 
-std::string lineError(std::size_t line, const std::string& what)
+using Kind = TableProblem::Kind;
+
+// The message for the caller, and what went wrong for one that words it
+// itself.
+struct Failure {
+    std::string& error;
+    TableProblem& problem;
+    bool operator()(Kind kind, std::size_t line, const std::string& what) const
+    {
+        error = "line " + std::to_string(line) + ": " + what;
+        problem = {kind, line};
+        return false;
+    }
+};
+
+// UTF-16 text: its byte order mark, or the NULs every other byte that
+// ASCII characters give.
+bool looksLikeUtf16(std::string_view text)
 {
-    return "line " + std::to_string(line) + ": " + what;
+    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
+        return true;
+    const std::string_view head = text.substr(0, 4096);
+    const auto nuls = static_cast<std::size_t>(std::count(head.begin(), head.end(), '\0'));
+    return head.size() >= 2 && nuls * 3 >= head.size();
 }
 
 bool acceptRow(std::size_t line, std::string_view word, std::string_view translation, std::vector<Row>& rows,
-               std::string& error)
+               const Failure& fail)
 {
-    if (word.find('#') != std::string_view::npos) {
-        error = lineError(line, "the word \"" + std::string(word)
-                                    + "\" holds '#', which a dictionary uses between word and translation");
-        return false;
-    }
+    if (word.find('#') != std::string_view::npos)
+        return fail(Kind::HashInWord, line,
+                    "the word \"" + std::string(word)
+                        + "\" holds '#', which a dictionary uses between word and translation");
     rows.push_back({std::string(word), std::string(translation)});
     return true;
 }
@@ -49,7 +69,7 @@ std::string_view trimmed(std::string_view s)
 
 const char* const kCarriageReturn = "a carriage return inside the line (lines end in LF or CRLF)";
 
-bool parseTsv(std::string_view text, std::vector<Row>& rows, std::string& error)
+bool parseTsv(std::string_view text, std::vector<Row>& rows, const Failure& fail)
 {
     std::size_t pos = 0, line = 0;
     while (pos < text.size()) {
@@ -63,20 +83,18 @@ bool parseTsv(std::string_view text, std::vector<Row>& rows, std::string& error)
             l.remove_suffix(1);
         if (l.empty())
             continue;
-        if (l.find('\r') != std::string_view::npos) {
-            error = lineError(line, kCarriageReturn);
-            return false;
-        }
+        if (l.find('\r') != std::string_view::npos)
+            return fail(Kind::CarriageReturn, line, kCarriageReturn);
         const std::size_t tab = l.find('\t');
         const std::string_view word = l.substr(0, tab);
         const std::string_view translation = tab == std::string_view::npos ? std::string_view() : l.substr(tab + 1);
-        if (!acceptRow(line, word, translation, rows, error))
+        if (!acceptRow(line, word, translation, rows, fail))
             return false;
     }
     return true;
 }
 
-bool parseCsv(std::string_view text, std::vector<Row>& rows, std::string& error)
+bool parseCsv(std::string_view text, std::vector<Row>& rows, const Failure& fail)
 {
     const std::size_t n = text.size();
     std::size_t i = 0, line = 1;
@@ -95,10 +113,8 @@ bool parseCsv(std::string_view text, std::vector<Row>& rows, std::string& error)
             if (j < n && text[j] == '"') {
                 i = j + 1;
                 for (;;) {
-                    if (i >= n) {
-                        error = lineError(recordLine, "a quoted field is not closed");
-                        return false;
-                    }
+                    if (i >= n)
+                        return fail(Kind::UnclosedQuote, recordLine, "a quoted field is not closed");
                     const char c = text[i];
                     if (c == '"') {
                         if (i + 1 < n && text[i + 1] == '"') {
@@ -110,18 +126,20 @@ bool parseCsv(std::string_view text, std::vector<Row>& rows, std::string& error)
                         break;
                     }
                     if (c == '\n' || c == '\r') {
-                        error = lineError(recordLine, "a quoted field holds a line break, which a dictionary line cannot");
-                        return false;
+                        // With no quote left to close it, the quote was
+                        // never meant to span lines: it is just not closed.
+                        if (text.find('"', i) == std::string_view::npos)
+                            return fail(Kind::UnclosedQuote, recordLine, "a quoted field is not closed");
+                        return fail(Kind::LineBreakInQuote, recordLine,
+                                    "a quoted field holds a line break, which a dictionary line cannot");
                     }
                     field += c;
                     ++i;
                 }
                 while (i < n && isBlank(text[i]))
                     ++i;
-                if (i < n && text[i] != ',' && !recordEnd(i)) {
-                    error = lineError(recordLine, "text after a closing quote");
-                    return false;
-                }
+                if (i < n && text[i] != ',' && !recordEnd(i))
+                    return fail(Kind::TextAfterQuote, recordLine, "text after a closing quote");
             } else {
                 std::size_t k = i;
                 while (k < n && text[k] != ',' && text[k] != '\n')
@@ -129,10 +147,8 @@ bool parseCsv(std::string_view text, std::vector<Row>& rows, std::string& error)
                 std::string_view raw = text.substr(i, k - i);
                 if (!raw.empty() && raw.back() == '\r' && (k == n || text[k] == '\n'))
                     raw.remove_suffix(1);
-                if (raw.find('\r') != std::string_view::npos) {
-                    error = lineError(recordLine, kCarriageReturn);
-                    return false;
-                }
+                if (raw.find('\r') != std::string_view::npos)
+                    return fail(Kind::CarriageReturn, recordLine, kCarriageReturn);
                 field = trimmed(raw);
                 i = k;
             }
@@ -155,13 +171,11 @@ bool parseCsv(std::string_view text, std::vector<Row>& rows, std::string& error)
             continue;
         const bool extraText = std::any_of(fields.begin() + std::min<std::size_t>(fields.size(), 2), fields.end(),
                                            [](const std::string& f) { return !f.empty(); });
-        if (extraText) {
-            error = lineError(recordLine, std::to_string(fields.size())
-                                              + " fields; expected a word and a translation "
-                                                "(quote a field that holds a comma)");
-            return false;
-        }
-        if (!acceptRow(recordLine, fields[0], fields.size() > 1 ? fields[1] : std::string(), rows, error))
+        if (extraText)
+            return fail(Kind::ExtraFields, recordLine,
+                        std::to_string(fields.size())
+                            + " fields; expected a word and a translation (quote a field that holds a comma)");
+        if (!acceptRow(recordLine, fields[0], fields.size() > 1 ? fields[1] : std::string(), rows, fail))
             return false;
     }
     return true;
@@ -221,21 +235,43 @@ TableFormat guessFormat(std::string_view fileName, std::string_view text)
     return TableFormat::Tsv;
 }
 
-bool parseTable(std::string_view text, TableFormat format, std::vector<Row>& rows, std::string& error)
+FileKind classifyFile(std::string_view fileName, std::string_view bytes)
+{
+    if (bytes.empty())
+        return FileKind::Dictionary;
+    LineReader reader(bytes);
+    std::string line1;
+    reader.readLine(line1);
+    if (line1 == kSignature)
+        return FileKind::Dictionary;
+    if (headerAccepted(line1) && invalidUtf8(bytes) != std::string_view::npos) {
+        std::vector<Row> rows;
+        if (decodeRows(bytes, rows) == LoadResult::Ok && !rows.empty())
+            return FileKind::Dictionary;
+    }
+    const bool separated = bytes.find('\t') != std::string_view::npos || bytes.find(',') != std::string_view::npos;
+    if (separated || endsWithNoCase(fileName, ".tsv") || endsWithNoCase(fileName, ".csv"))
+        return FileKind::Table;
+    return FileKind::Other;
+}
+
+bool parseTable(std::string_view text, TableFormat format, std::vector<Row>& rows, std::string& error,
+                TableProblem* problem)
 {
     rows.clear();
+    TableProblem ignored;
+    const Failure fail{error, problem ? *problem : ignored};
+    fail.problem = {};
+    if (looksLikeUtf16(text))
+        return fail(Kind::Utf16, 1, "UTF-16 text, which is not read (save the file as UTF-8)");
     if (text.substr(0, kBom.size()) == kBom)
         text.remove_prefix(kBom.size());
     // A NUL byte would end the stored file early.
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
-        error = lineError(lineAt(text, nul), "a NUL byte, which a dictionary cannot hold");
-        return false;
-    }
-    if (const std::size_t bad = invalidUtf8(text); bad != std::string_view::npos) {
-        error = lineError(lineAt(text, bad), "not UTF-8 text (save the file as UTF-8)");
-        return false;
-    }
-    const bool ok = format == TableFormat::Csv ? parseCsv(text, rows, error) : parseTsv(text, rows, error);
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return fail(Kind::Nul, lineAt(text, nul), "a NUL byte, which a dictionary cannot hold");
+    if (const std::size_t bad = invalidUtf8(text); bad != std::string_view::npos)
+        return fail(Kind::NotUtf8, lineAt(text, bad), "not UTF-8 text (save the file as UTF-8)");
+    const bool ok = format == TableFormat::Csv ? parseCsv(text, rows, fail) : parseTsv(text, rows, fail);
     if (!ok)
         rows.clear();
     return ok;

@@ -18,7 +18,7 @@ constexpr std::string_view kHelp =
 
 Usage:
   lexor-dict export [--force] FILE.lofw [OUT.tsv]
-  lexor-dict import [--tsv | --csv] IN.tsv|IN.csv|IN.txt OUT.lofw
+  lexor-dict import [--force] [--tsv | --csv] IN.tsv|IN.csv|IN.txt OUT.lofw
   lexor-dict check FILE.lofw
   lexor-dict --help | --version
 
@@ -30,7 +30,8 @@ export  Writes the dictionary as UTF-8 text, one "word<TAB>translation" line
         Export never writes over a dictionary: OUT may not end in ".lofw"
         nor be a file that reads as one. An existing OUT is replaced only
         with --force.
-import  Reads UTF-8 text and writes the dictionary OUT, replacing that file.
+import  Reads UTF-8 text and writes the dictionary OUT. An existing OUT is
+        replaced only with --force; text that gives no entry writes nothing.
         Tab-separated text: the word, a tab, the translation; the text after
         the first tab is all translation; a line without a tab is a word
         without translation. A line holding just a tab is an empty entry.
@@ -42,9 +43,11 @@ import  Reads UTF-8 text and writes the dictionary OUT, replacing that file.
         skipped. --tsv and --csv override the guess.
         Both forms: a UTF-8 byte order mark is skipped, lines end in LF or
         CRLF, empty lines are skipped. Refused with nothing written: text that
-        is not UTF-8, a NUL byte, a line break inside a quoted field, a
-        carriage return inside a line, and a '#' in a word (a dictionary line
-        splits at its first '#'; a '#' in a translation is kept).
+        is not UTF-8 (UTF-16 is not read: save the file as UTF-8), a NUL
+        byte, a quote that is not closed, a line break inside a quoted
+        field, a carriage return inside a line, and a '#' in a word (a
+        dictionary line splits at its first '#'; a '#' in a translation is
+        kept).
 check   Reads a dictionary and prints "ok: N entries".
 
 export then import gives the same words and translations back.
@@ -111,6 +114,16 @@ bool holdsDictionary(const std::string& path)
     return headerAccepted(line1) && invalidUtf8(bytes) != std::string::npos;
 }
 
+// An existing output is replaced only when asked to.
+bool existingRefused(const std::string& outPath, bool force, std::ostream& err)
+{
+    if (!force && QFileInfo::exists(QString::fromUtf8(outPath))) {
+        err << "lexor-dict: " << outPath << " exists; add --force to replace it\n";
+        return true;
+    }
+    return false;
+}
+
 // Export writes text: an output that is or may become a dictionary is
 // refused, and an existing file is replaced only when asked to.
 bool exportTargetRefused(const std::string& in, const std::string& outPath, bool force, std::ostream& err)
@@ -119,17 +132,20 @@ bool exportTargetRefused(const std::string& in, const std::string& outPath, bool
         err << "lexor-dict: " << outPath << " is the dictionary itself; choose another output file\n";
         return true;
     }
-    if (endsWithNoCase(outPath, ".lofw") || holdsDictionary(outPath)) {
+    const bool exists = QFileInfo::exists(QString::fromUtf8(outPath));
+    if (holdsDictionary(outPath) || (endsWithNoCase(outPath, ".lofw") && exists)) {
         err << "lexor-dict: " << outPath
             << " is a dictionary file; export writes text and never replaces a dictionary"
                " (did you mean: lexor-dict import " << in << " " << outPath << "?)\n";
         return true;
     }
-    if (!force && QFileInfo::exists(QString::fromUtf8(outPath))) {
-        err << "lexor-dict: " << outPath << " exists; add --force to replace it\n";
+    if (endsWithNoCase(outPath, ".lofw")) {
+        err << "lexor-dict: " << outPath
+            << " is named as a dictionary, but export writes text; choose a name such as words.tsv"
+               " (did you mean: lexor-dict import " << in << " " << outPath << "?)\n";
         return true;
     }
-    return false;
+    return existingRefused(outPath, force, err);
 }
 
 int exportCommand(const std::string& in, const std::string& outPath, bool force, std::ostream& out,
@@ -153,13 +169,15 @@ int exportCommand(const std::string& in, const std::string& outPath, bool force,
     return writeOut(outPath, text, err) ? 0 : 1;
 }
 
-int importCommand(const std::string& in, const std::string& outPath, const TableFormat* forced, std::ostream& out,
-                  std::ostream& err)
+int importCommand(const std::string& in, const std::string& outPath, const TableFormat* forced, bool force,
+                  std::ostream& out, std::ostream& err)
 {
     if (sameFile(in, outPath)) {
         err << "lexor-dict: " << outPath << " is the input file; choose another output file\n";
         return 1;
     }
+    if (existingRefused(outPath, force, err))
+        return 1;
     std::string bytes;
     const FileResult r = readFile(in, bytes);
     if (r.status != FileStatus::Ok) {
@@ -172,6 +190,12 @@ int importCommand(const std::string& in, const std::string& outPath, const Table
     std::string error;
     if (!parseTable(bytes, format, rows, error)) {
         err << "lexor-dict: " << in << ": " << error << '\n';
+        return 1;
+    }
+    // An empty dictionary is never what an import was run for, and would
+    // replace the output with nothing.
+    if (rows.empty()) {
+        err << "lexor-dict: " << in << " holds no entries; nothing written\n";
         return 1;
     }
     if (!writeOut(outPath, encodeRows(rows), err))
@@ -212,7 +236,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     bool force = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (command == "export" && a == "--force") {
+        if ((command == "export" || command == "import") && a == "--force") {
             force = true;
         } else if (command == "import" && (a == "--tsv" || a == "--csv")) {
             forced = true;
@@ -232,7 +256,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     if (command == "import") {
         if (files.size() != 2)
             return usage(err, "import takes a text file and a dictionary file");
-        return importCommand(files[0], files[1], forced ? &forcedFormat : nullptr, out, err);
+        return importCommand(files[0], files[1], forced ? &forcedFormat : nullptr, force, out, err);
     }
     if (command == "check") {
         if (files.size() != 1)

@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QItemSelectionModel>
+#include <QMimeData>
+#include <QProgressDialog>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -121,6 +123,9 @@ class EditorWindowTest : public QObject {
     // Answers to "save the changes?", in order; Discard when none is left.
     QList<lexor::ui::SaveChoice> saveChoices;
     QStringList asks;
+    // Two-answer questions asked, and their answers in order (no when none is left).
+    QStringList questions;
+    QList<bool> questionAnswers;
     QList<lexor::ui::FileDialogRequest> openRequests;
     QList<lexor::ui::FileDialogRequest> saveRequests;
 
@@ -291,7 +296,7 @@ private slots:
         openAnswers << path("a.lofw");
         d.OpenItemClick();
         QCOMPARE(openRequests.size(), 1);
-        QCOMPARE(openRequests[0].filter, QStringLiteral("Файл словаря (*.lofw)"));
+        QVERIFY(openRequests[0].filter.startsWith(QStringLiteral("Файл словаря (*.lofw);;")));
         QCOMPARE(openRequests[0].defaultSuffix, QStringLiteral("lofw"));
         QCOMPARE(rowsOf(d), QStringLiteral("cat/кошка dog/собака"));
         QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("a.lofw") + QStringLiteral("\" открыт."));
@@ -345,6 +350,193 @@ private slots:
         d.SaveItemClick();
         QCOMPARE(readText(path("a.lofw")), kHeader + "kitten#кошка\n\r");
         QCOMPARE(readBytes(chosen), before);
+    }
+
+    // --- Text files and drops --------------------------------------------------
+
+    void openingTextFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("rows");     // imported rows; empty when refused
+        QTest::addColumn<QString>("message");  // part of the refusal
+        QTest::newRow("tab-separated") << "fruits.tsv" << QByteArray("apple\tяблоко\nbanana\tбанан\n")
+                                       << "apple/яблоко banana/банан" << "";
+        QTest::newRow("comma-separated, known by content") << "words.txt" << QByteArray("cat,кошка\n\"a, b\",x\n")
+                                                           << "cat/кошка a, b/x" << "";
+        QTest::newRow("tab-separated text named as a dictionary")
+            << "fruits.lofw" << QByteArray("pear\tгруша\n") << "pear/груша" << "";
+        QTest::newRow("prose") << "prose.txt" << QByteArray("just prose\n") << ""
+                               << "не является файлом словаря";
+        QTest::newRow("no entries") << "empty.csv" << QByteArray(",\n\n") << "" << "нет ни одного слова";
+        QTest::newRow("UTF-16") << "utf16.tsv" << QByteArray("\xFF\xFE" "a\0\t\0b\0\n\0", 10) << ""
+                                << "UTF-16 не читается";
+        QTest::newRow("'#' in a word") << "hash.tsv" << QByteArray("ok\tfine\nC#\tязык\n") << ""
+                                       << "строка 2: слово содержит «#»";
+    }
+
+    // Text is never shown as an empty dictionary: tab- or comma-separated
+    // text becomes a new, unsaved dictionary that Save never writes over the
+    // text; anything else is refused and the grid keeps its rows.
+    void openingTextFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, rows);
+        QFETCH(QString, message);
+        writeText(path("before.lofw"), kHeader + "old#старый\n\r");
+        writeBytes(path(name), bytes.toStdString());
+        TDict d;
+        openAnswers << path("before.lofw") << path(name);
+        d.OpenItemClick();
+        d.OpenItemClick();
+        QVERIFY(errors.isEmpty());
+        if (!message.isEmpty()) {
+            QCOMPARE(messages.size(), 1);
+            QVERIFY2(messages[0].contains(message) && messages[0].contains(path(name)), qPrintable(messages[0]));
+            QCOMPARE(rowsOf(d), QStringLiteral("old/старый"));
+            QCOMPARE(d.OpenDialogFileName, path("before.lofw"));
+            return;
+        }
+        QCOMPARE(messages, QStringList());
+        QCOMPARE(rowsOf(d), rows);
+        QVERIFY(d.OpenDialogFileName.isEmpty());
+        QVERIFY2(d.StatusText().contains(path(name)) && d.StatusText().contains(QStringLiteral("взято строк")),
+                 qPrintable(d.StatusText()));
+        // The whole text, however wide, is the status bar's tooltip.
+        QCOMPARE(d.StatusBar->toolTip(), d.StatusText());
+        // Unsaved: closing asks, and Save asks for a new name.
+        QVERIFY(d.Modified());
+        d.InsertItemClick();
+        d.SetCells(1, 1, QStringLiteral("new"));
+        saveAnswers << QString();
+        d.SaveItemClick();
+        QCOMPARE(saveRequests.size(), 1);
+        QCOMPARE(readBytes(path(name)), bytes.toStdString());
+    }
+
+    void droppedFilesOpenAsOpenDoes()
+    {
+        writeBytes(path("fruits.tsv"), "apple\tяблоко\n");
+        writeBytes(path("picture.png"), "\x89PNG");
+        TDict d;
+        setRows(d, "mine/мое");
+        d.show();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        const auto drop = [&](const QString& name) {
+            QMimeData mime;
+            mime.setUrls({QUrl::fromLocalFile(path(name))});
+            mime.setText(QUrl::fromLocalFile(path(name)).toString());
+            // Onto the open cell: the file, not its name as text, is taken.
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(editor, &enter);
+            if (!enter.isAccepted())
+                return false;
+            QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(&d, &dropped);
+            return true;
+        };
+        QVERIFY(!drop("picture.png"));
+        saveChoices << lexor::ui::SaveChoice::Cancel << lexor::ui::SaveChoice::Discard;
+        QVERIFY(drop("fruits.tsv"));
+        QTRY_COMPARE(asks.size(), 1);
+        QCOMPARE(rowsOf(d), QStringLiteral("mine/мое"));
+        QCOMPARE(editor->text(), QStringLiteral("mine"));
+        QVERIFY(drop("fruits.tsv"));
+        QTRY_COMPARE(rowsOf(d), QStringLiteral("apple/яблоко"));
+        QCOMPARE(asks.size(), 2);
+        d.hide();
+    }
+
+    // A save is written off the window's thread: the window's event loop
+    // runs meanwhile, and a cancel leaves the old file as it was.
+    void largeSaveKeepsTheWindowAliveAndCanBeCancelled()
+    {
+        writeText(path("big.lofw"), kHeader + "old#старый\n\r");
+        TDict d;
+        openAnswers << path("big.lofw");
+        d.OpenItemClick();
+        d.show();
+        d.GridModel->setRows(std::vector<lexor::dict::Row>(1000000, {"word", "слово"}));
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, &d, [&] {
+            if (++ticks == 1)
+                if (auto* progress = d.findChild<QProgressDialog*>(QStringLiteral("SaveProgress")))
+                    emit progress->canceled();  // as its button does
+        });
+        // The save may, rarely, end before the loop's first turn on a busy
+        // machine: then it is tried again.
+        bool saved = true;
+        for (int attempt = 0; attempt < 3 && saved; ++attempt) {
+            writeText(path("big.lofw"), kHeader + "old#старый\n\r");
+            ticks = 0;
+            tick.start();
+            saved = d.SaveDict(path("big.lofw"), {}, {}, {});
+            tick.stop();
+        }
+        QVERIFY(ticks >= 1);
+        QVERIFY(!saved);
+        QCOMPARE(readText(path("big.lofw")), kHeader + "old#старый\n\r");
+        QVERIFY2(d.StatusText().contains(QStringLiteral("отменено")), qPrintable(d.StatusText()));
+        QVERIFY(d.SaveDict(path("big.lofw"), {}, {}, {}));
+        QCOMPARE(readText(path("big.lofw")).size(), kHeader.size() + 1000000 * std::string("word#слово\n\r").size());
+        QVERIFY(!d.Modified());
+        d.hide();
+    }
+
+    // --- Changes by another program ---------------------------------------------
+
+    void changedFileIsOfferedForReload()
+    {
+        writeText(path("watched.lofw"), kHeader + "a#b\n\r");
+        TDict d;
+        openAnswers << path("watched.lofw");
+        d.OpenItemClick();
+        // Its own save is no change by another program.
+        d.SetCells(2, 1, "bb");
+        d.SaveItemClick();
+        writeText(path("watched.lofw"), kHeader + "other#version\n\r");
+        questionAnswers << true;
+        QTRY_COMPARE(rowsOf(d), QStringLiteral("other/version"));
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(questions[0].contains(path("watched.lofw")));
+        QVERIFY(!d.Modified());
+        // Declined: the grid stays, and the next Save asks first.
+        writeText(path("watched.lofw"), kHeader + "third#version!\n\r");
+        QTRY_COMPARE(questions.size(), 2);
+        QCOMPARE(rowsOf(d), QStringLiteral("other/version"));
+        d.SaveItemClick();
+        QCOMPARE(questions.size(), 3);
+        QCOMPARE(readText(path("watched.lofw")), kHeader + "third#version!\n\r");
+    }
+
+    void unsavedRowsAreNotWrittenOverAnotherVersionUnasked()
+    {
+        writeText(path("shared.lofw"), kHeader + "a#b\n\r");
+        TDict d;
+        openAnswers << path("shared.lofw");
+        d.OpenItemClick();
+        d.SetCells(2, 1, "mine");
+        writeText(path("shared.lofw"), kHeader + "a#theirs\n\r");
+        QTRY_VERIFY2(d.StatusText().contains(QStringLiteral("изменен другой программой")), qPrintable(d.StatusText()));
+        // Nothing is offered for reloading over unsaved rows.
+        QVERIFY(questions.isEmpty());
+        questionAnswers << false << true;
+        d.SaveItemClick();
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(readText(path("shared.lofw")), kHeader + "a#theirs\n\r");
+        QVERIFY(d.Modified());
+        d.SaveItemClick();
+        QCOMPARE(questions.size(), 2);
+        QCOMPARE(readText(path("shared.lofw")), kHeader + "a#mine\n\r");
+        // Written: the next Save asks nothing.
+        d.SetCells(2, 1, "again");
+        d.SaveItemClick();
+        QCOMPARE(questions.size(), 2);
+        QCOMPARE(readText(path("shared.lofw")), kHeader + "a#again\n\r");
     }
 
     void insertAndDeleteRows_data()
@@ -776,6 +968,127 @@ private slots:
         d.hide();
     }
 
+    // Real keys on the window, as a user types them.
+    void ctrlCWithSeveralCellsSelectedCopiesThemAll()
+    {
+        TDict d;
+        setRows(d, "cat/кошка dog/пёс");
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+        QTRY_VERIFY((editor = openCellEditor(d)) && editor->text() == QStringLiteral("dog"));
+        editor->selectAll();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("cat\ndog\n"));
+        // One cell with text selected: that text.
+        QTest::keyClick(editor, Qt::Key_Up);
+        QTRY_VERIFY((editor = openCellEditor(d)) && editor->text() == QStringLiteral("cat"));
+        editor->setSelection(0, 2);
+        QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ca"));
+        d.hide();
+    }
+
+    void anotherWindowLeavesTheCaretWhereItWas()
+    {
+        TDict d;
+        setRows(d, "ab/");
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Left);
+        {
+            // A dialog, a menu or the tray takes the focus for a while.
+            QLineEdit other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        }
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), 'X');
+        QCOMPARE(d.Cells(1, 1), QStringLiteral("aXb"));
+        d.hide();
+    }
+
+    void ctrlYInsideACellRedoesTheCell()
+    {
+        TDict d;
+        loadRows(d, path("redo.lofw"), "a/A");
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        // A grid edit undone: the grid has a redo of its own.
+        d.SetCells(2, 1, "T");
+        d.UndoItemClick();
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, "xy");
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor->text(), QStringLiteral("a"));
+        QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(openCellEditor(d), editor);
+        QCOMPARE(editor->text(), QStringLiteral("axy"));
+        QCOMPARE(d.Cells(2, 1), QStringLiteral("A"));
+        d.hide();
+    }
+
+    // A cell too long for the line edit is never cut by it: it gets no
+    // editor, keys on it change nothing, and it is saved whole.
+    void longCellsStayWhole()
+    {
+        const std::string longText(40000, 'w');
+        writeText(path("long-cell.lofw"), kHeader + "a#" + longText + "\n\rb#" + std::string(16000, 'v') + "\n\r");
+        TDict d;
+        openAnswers << path("long-cell.lofw");
+        d.OpenItemClick();
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.StringGrid->setCurrentIndex(d.GridModel->index(0, 1));
+        QTRY_VERIFY(d.StatusText().contains(QStringLiteral("длиннее 16384 знаков")));
+        QVERIFY(!openCellEditor(d));
+        QTest::keyClick(QApplication::focusWidget(), 'x');
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        // Up to the limit a cell is edited whole.
+        d.StringGrid->setCurrentIndex(d.GridModel->index(1, 1));
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QCOMPARE(editor->text().size(), 16000);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, 'x');
+        d.SaveItemClick();
+        QCOMPARE(readText(path("long-cell.lofw")),
+                 kHeader + "a#" + longText + "\n\rb#" + std::string(16000, 'v') + "x\n\r");
+        d.hide();
+    }
+
+    void firstKeyIntoAnEmptyGridStartsARow()
+    {
+        TDict d;
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        d.DeleteItemClick();
+        QCOMPARE(d.RowCount(), 1);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), 'k');
+        QTRY_VERIFY(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), 'o');
+        QCOMPARE(d.RowCount(), 2);
+        QCOMPARE(d.Cells(1, 1), QStringLiteral("ko"));
+        d.hide();
+    }
+
     // --- Undo and redo, and rows -------------------------------------------------
 
     void undoAndRedo_data()
@@ -1153,7 +1466,13 @@ private:
         saveRequests.clear();
         saveChoices.clear();
         asks.clear();
+        questions.clear();
+        questionAnswers.clear();
         auto& s = lexor::ui::seams();
+        s.ask = [this](QWidget*, const QString& t, const QString&, const QString&) {
+            questions << t;
+            return !questionAnswers.isEmpty() && questionAnswers.takeFirst();
+        };
         s.askSave = [this](QWidget*, const QString& t) {
             asks << t;
             return saveChoices.isEmpty() ? lexor::ui::SaveChoice::Discard : saveChoices.takeFirst();

@@ -5,7 +5,9 @@
 #   - Enter moves from the word to its translation and on to the next row;
 #   - Ctrl+S on a new dictionary asks for a file name and writes it;
 #   - Alt+F4 with unsaved rows asks "Сохранить изменения в словаре?",
-#     Escape keeps the editor open, Return saves and the editor closes.
+#     Escape keeps the editor open, Return saves and the editor closes;
+#   - after the question typing goes on at the cell's caret, and Ctrl+Y
+#     inside the cell redoes what its Ctrl+Z undid.
 #   editor_typing.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -70,11 +72,17 @@ e2e_wait_for 30 eval '! e2e_viewable '"$QUESTION" || fail "Escape did not close 
 check "Cancel keeps the editor open" e2e_viewable "$EDITOR"
 check "nothing was written on Cancel" test "$("$LEXOR_DICT" export "$SAVED")" = "$EXPORTED"
 
+# Back from the question the cell's text is not selected: typing goes on
+# after "fox". Ctrl+Z, Ctrl+Y stay inside the cell.
+e2e_wait_active "$EDITOR"
+text es
+keys ctrl+z ctrl+y
+
 e2e_wait_active "$EDITOR"
 keys alt+F4
 e2e_wait_window typing '^Lexor 1\.7 beta$' 30
 keys Return
 e2e_wait_for 30 eval '! e2e_viewable '"$EDITOR" || fail "the editor did not close after saving"
 check "Save in the question wrote the last word to the current file" \
-    test "$("$LEXOR_DICT" export "$SAVED")" = $'XYZabcdef\tcat\ndog\tpyos\nfox\t'
+    test "$("$LEXOR_DICT" export "$SAVED")" = $'XYZabcdef\tcat\ndog\tpyos\nfoxes\t'
 echo "PASS"

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <set>
@@ -147,32 +148,69 @@ TEST(DictToolParse, GuessesTheFormat)
 
 TEST(DictToolParse, RejectsWhatADictionaryCannotHold)
 {
+    using Kind = TableProblem::Kind;
     const struct {
         std::string text;
         TableFormat format;
         const char* message;
+        Kind kind;
     } cases[] = {
-        {"a,b\n\"line\nbreak\",x\n", TableFormat::Csv, "line 2: a quoted field holds a line break"},
-        {"a,b\n\"line\rbreak\",x\n", TableFormat::Csv, "line 2: a quoted field holds a line break"},
-        {"a,b\n\"open,x", TableFormat::Csv, "line 2: a quoted field is not closed"},
-        {"\"a\"b,c\n", TableFormat::Csv, "line 1: text after a closing quote"},
-        {"a,b\nx,y,z\n", TableFormat::Csv, "line 2: 3 fields"},
-        {"a\rb,c\n", TableFormat::Csv, "line 1: a carriage return"},
-        {"ok\tfine\na\rb\tc\n", TableFormat::Tsv, "line 2: a carriage return"},
-        {"C#\tязык\n", TableFormat::Tsv, "line 1: the word \"C#\" holds '#'"},
-        {"x,y\n\"C#\",язык\n", TableFormat::Csv, "line 2: the word \"C#\" holds '#'"},
-        {"a\tb\nc\td\0e\n"s, TableFormat::Tsv, "line 2: a NUL byte"},
-        {"a\tb\n\xCF\xF0\xE8\xE2\xE5\xF2\n", TableFormat::Tsv, "line 2: not UTF-8"},
-        {"\xC0\xAF\tb\n", TableFormat::Tsv, "line 1: not UTF-8"},  // overlong '/'
+        {"a,b\n\"line\nbreak\",x\n", TableFormat::Csv, "line 2: a quoted field holds a line break",
+         Kind::LineBreakInQuote},
+        {"a,b\n\"line\rbreak\",x\n", TableFormat::Csv, "line 2: a quoted field holds a line break",
+         Kind::LineBreakInQuote},
+        {"a,b\n\"open,x", TableFormat::Csv, "line 2: a quoted field is not closed", Kind::UnclosedQuote},
+        // No quote further on: the quote was never closed, whatever follows.
+        {"a,b\n\"open,x\nc,d\n", TableFormat::Csv, "line 2: a quoted field is not closed", Kind::UnclosedQuote},
+        {"\"a\"b,c\n", TableFormat::Csv, "line 1: text after a closing quote", Kind::TextAfterQuote},
+        {"a,b\nx,y,z\n", TableFormat::Csv, "line 2: 3 fields", Kind::ExtraFields},
+        {"a\rb,c\n", TableFormat::Csv, "line 1: a carriage return", Kind::CarriageReturn},
+        {"ok\tfine\na\rb\tc\n", TableFormat::Tsv, "line 2: a carriage return", Kind::CarriageReturn},
+        {"C#\tязык\n", TableFormat::Tsv, "line 1: the word \"C#\" holds '#'", Kind::HashInWord},
+        {"x,y\n\"C#\",язык\n", TableFormat::Csv, "line 2: the word \"C#\" holds '#'", Kind::HashInWord},
+        {"a\tb\nc\td\0e\n"s, TableFormat::Tsv, "line 2: a NUL byte", Kind::Nul},
+        {"\xFF\xFE" "a\0\t\0b\0\n\0"s, TableFormat::Tsv, "line 1: UTF-16 text, which is not read", Kind::Utf16},
+        {"\0a\0,\0b\0\n"s, TableFormat::Csv, "line 1: UTF-16 text, which is not read", Kind::Utf16},
+        {"a\tb\n\xCF\xF0\xE8\xE2\xE5\xF2\n", TableFormat::Tsv, "line 2: not UTF-8", Kind::NotUtf8},
+        {"\xC0\xAF\tb\n", TableFormat::Tsv, "line 1: not UTF-8", Kind::NotUtf8},  // overlong '/'
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
         std::vector<Row> rows{{"stale", ""}};
         std::string error;
-        EXPECT_FALSE(parseTable(c.text, c.format, rows, error));
+        TableProblem problem;
+        EXPECT_FALSE(parseTable(c.text, c.format, rows, error, &problem));
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+        EXPECT_EQ(problem.kind, c.kind);
         EXPECT_TRUE(rows.empty());
     }
+}
+
+// The editor opens dictionaries, imports text and refuses the rest, by
+// content: a text file passes the lenient header test but is no dictionary.
+TEST(DictToolParse, ClassifiesAFileByItsContent)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        FileKind kind;
+    } cases[] = {
+        {"empty.lofw", "", FileKind::Dictionary},
+        {"signature-only.lofw", encodeRows({}), FileKind::Dictionary},
+        {"x.txt", encodeRows({{"cat", "кошка"}}), FileKind::Dictionary},
+        // An older header, lower than the signature, with entries.
+        {"old.lofw", shift("Lexor 1.0\n\r\n\r$\n\rword#слово\n\r"), FileKind::Dictionary},
+        {"fruits.tsv", "apple\tяблоко\nbanana\tбанан\n", FileKind::Table},
+        {"fruits.lofw", "apple\tяблоко\nbanana\tбанан\n", FileKind::Table},
+        // Its apostrophe reads as a line end, its first line as a low header.
+        {"a.txt", "a's\tэто\n", FileKind::Table},
+        {"words.txt", "cat,кошка\n", FileKind::Table},
+        {"words.csv", "cat\n", FileKind::Table},
+        {"prose.txt", "just a line of prose\n", FileKind::Other},
+        {"image.bin", "\x89PNG\r\n\x1a\n", FileKind::Other},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(classifyFile(c.name, c.bytes), c.kind) << c.name;
 }
 
 TEST_F(DictTool, FailuresWriteNothing)
@@ -186,7 +224,7 @@ TEST_F(DictTool, FailuresWriteNothing)
 
     expectFailure(run({"import", path("missing.tsv"), path("out.lofw")}), "cannot open");
     expectFailure(run({"import", path("newline.csv"), path("out.lofw")}), "line 2: a quoted field holds a line break");
-    expectFailure(run({"import", path("newline.csv"), path("old.lofw")}), "line 2");
+    expectFailure(run({"import", "--force", path("newline.csv"), path("old.lofw")}), "line 2");
     expectFailure(run({"import", path("folder"), path("out.lofw")}), "cannot open");
     expectFailure(run({"export", path("missing.lofw"), path("out.tsv")}), "cannot open");
     expectFailure(run({"export", path("bad.lofw"), path("out.tsv")}), "is not a Lexor dictionary");
@@ -215,7 +253,7 @@ TEST_F(DictTool, ExportNeverWritesOverADictionary)
     // Arguments swapped: the text file passes the lenient header test.
     expectFailure(run({"export", path("list.txt"), path("main.lofw")}), "never replaces a dictionary");
     expectFailure(run({"export", "--force", path("list.txt"), path("main.lofw")}), "never replaces a dictionary");
-    expectFailure(run({"export", "--force", path("main.lofw"), path("new.lofw")}), "never replaces a dictionary");
+    expectFailure(run({"export", "--force", path("main.lofw"), path("new.lofw")}), "is named as a dictionary");
     expectFailure(run({"export", "--force", path("main.lofw"), path("main.LOFW.bak")}), "never replaces a dictionary");
     EXPECT_EQ(read("main.lofw"), dictionary);
     EXPECT_EQ(read("new.lofw"), "<missing>");
@@ -257,23 +295,65 @@ TEST_F(DictTool, SpecialFilesAreRefused)
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     expectFailure(run({"check", fifo}), "cannot open");
     expectFailure(run({"import", fifo, path("out.lofw")}), "cannot open");
-    expectFailure(run({"import", path("words.tsv"), fifo}), "not a regular file");
+    expectFailure(run({"import", "--force", path("words.tsv"), fifo}), "not a regular file");
     expectFailure(run({"export", "--force", path("words.tsv"), fifo}), "not a regular file");
     struct stat st {};
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
-TEST_F(DictTool, ImportReplacesAnExistingDictionary)
+// Import replaces an existing output only with --force, and text that gives
+// no entry never replaces anything.
+TEST_F(DictTool, ImportReplacesOnlyWithForce)
 {
     write("old.lofw", encodeRows({{"old", "старый"}}));
+    const std::string old = read("old.lofw");
+    write("notes.txt", "my notes\n");
     write("in.csv", "new,новый\n");
-    ASSERT_EQ(run({"import", path("in.csv"), path("old.lofw")}).code, 0);
+    write("empty.csv", "\n , \n\"\",\n");
+    expectFailure(run({"import", path("in.csv"), path("old.lofw")}), "exists; add --force");
+    expectFailure(run({"import", path("in.csv"), path("notes.txt")}), "exists; add --force");
+    expectFailure(run({"import", "--force", path("empty.csv"), path("old.lofw")}), "holds no entries");
+    expectFailure(run({"import", path("empty.csv"), path("new.lofw")}), "holds no entries");
+    EXPECT_EQ(read("old.lofw"), old);
+    EXPECT_EQ(read("notes.txt"), "my notes\n");
+    EXPECT_EQ(read("new.lofw"), "<missing>");
+
+    ASSERT_EQ(run({"import", "--force", path("in.csv"), path("old.lofw")}).code, 0);
     EXPECT_EQ(rowsOf("old.lofw"), (std::vector<Row>{{"new", "новый"}}));
     write("in.txt", "new,новый\n");
-    ASSERT_EQ(run({"import", "--tsv", path("in.txt"), path("old.lofw")}).code, 0);
+    ASSERT_EQ(run({"import", "--tsv", "--force", path("in.txt"), path("old.lofw")}).code, 0);
     EXPECT_EQ(rowsOf("old.lofw"), (std::vector<Row>{{"new,новый", ""}}));
 }
+
+#ifdef LEXOR_DICT_EXE
+// The program itself: what a shell sees of a refused import.
+TEST_F(DictTool, ImportProcessExitsNonZeroAndWritesNothing)
+{
+    write("main.lofw", encodeRows({{"cat", "кошка"}}));
+    const std::string dictionary = read("main.lofw");
+    write("empty.csv", "");
+    write("t.tsv", "dog\tсобака\n");
+    write("notes.txt", "notes\n");
+    const auto runProcess = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral(LEXOR_DICT_EXE), args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return std::make_pair(p.exitCode(), p.readAllStandardError().toStdString());
+    };
+    const auto q = [this](const char* name) { return QString::fromStdString(path(name)); };
+    const auto empty = runProcess({"import", "--force", q("empty.csv"), q("main.lofw")});
+    EXPECT_EQ(empty.first, 1);
+    EXPECT_NE(empty.second.find("holds no entries"), std::string::npos) << empty.second;
+    const auto notes = runProcess({"import", q("t.tsv"), q("notes.txt")});
+    EXPECT_EQ(notes.first, 1);
+    EXPECT_NE(notes.second.find("add --force"), std::string::npos) << notes.second;
+    EXPECT_EQ(read("main.lofw"), dictionary);
+    EXPECT_EQ(read("notes.txt"), "notes\n");
+    EXPECT_EQ(runProcess({"import", "--force", q("t.tsv"), q("notes.txt")}).first, 0);
+    EXPECT_EQ(rowsOf("notes.txt"), (std::vector<Row>{{"dog", "собака"}}));
+}
+#endif
 
 TEST_F(DictTool, CommandLine)
 {
@@ -288,7 +368,7 @@ TEST_F(DictTool, CommandLine)
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"check"}, {"check", "a", "b"}, {"export"}, {"export", "a", "b", "c"},
              {"import", "a"}, {"import", "--xml", "a", "b"}, {"check", "--csv", "a"},
-             {"import", "--force", "a", "b"}}) {
+             {"check", "--force", "a"}}) {
         const Outcome o = run(args);
         EXPECT_EQ(o.code, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(o.err.rfind("lexor-dict: ", 0), 0u) << o.err;
