@@ -454,8 +454,10 @@ void syncFolder(const std::string& folder)
 void keepOwnerAndMode(int fd, const struct stat& old)
 {
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0)
-            (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        // Failing both keeps the user's own ownership, which is all an
+        // unprivileged process can give.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0 && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+        }
     }
     ::fchmod(fd, old.st_mode & 0777);
 }
