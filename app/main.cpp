@@ -171,6 +171,9 @@ int main(int argc, char* argv[])
     const lexor::ui::InstalledPlace place = lexor::ui::installedPlace();
     if (place.userFolders)
         QDir().mkpath(place.folder);
+    // Before the lock that tells others this copy runs: a signal from then
+    // on ends it in order, storing its place.
+    lexor::platform::InstallQuitSignals([] { lexor::ui::QuitLexor(true); });
     lexor::platform::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
     if (!instance.acquire())
         return 0;
@@ -191,7 +194,6 @@ int main(int argc, char* argv[])
         QDir::setCurrent(place.folder);
     }
 
-    lexor::platform::InstallQuitSignals([] { lexor::ui::QuitLexor(true); });
     // At the session's end an editor with unsaved words asks first, where
     // the session manager lets it; Cancel asks the session not to end.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
