@@ -873,6 +873,9 @@ bool TDict::runFileJob(const FileJobText& text, std::size_t total, FileJob& job,
         progress.setMinimumDuration(500);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
+        // Starts the half-second wait; without it a job with no total never
+        // shows its dialog.
+        progress.setValue(0);
         connect(&progress, &QProgressDialog::canceled, this, [&job] { job.cancelled = true; });
         QTimer tick;
         tick.setInterval(50);
