@@ -183,19 +183,9 @@ EditorFigures benchEditor(const std::string& path, const std::string& savePath, 
         // Back to an empty grid first, so that each open starts alike.
         d.SetRowCount(1);
         QCoreApplication::processEvents();
-        t0 = Clock::now();
-        const bool opened = d.OpenDict(QString::fromStdString(path));
-        open.push_back(msSince(t0));
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        freeze.push_back(msSince(t0));
-        if (!opened) {
-            std::fprintf(stderr, "the editor could not open %s\n", path.c_str());
-            std::exit(1);
-        }
-
-        // The save runs off the window's thread: what counts is the longest
-        // the window's event loop stood still meanwhile.
+        // Open and save run off the window's thread: what counts is the
+        // longest the window's event loop stood still meanwhile, the grid's
+        // first layout and paint after the open included.
         auto last = Clock::now();
         double longest = 0;
         QTimer beat;
@@ -205,6 +195,19 @@ EditorFigures benchEditor(const std::string& path, const std::string& savePath, 
             last = Clock::now();
         });
         beat.start();
+        t0 = Clock::now();
+        last = t0;
+        const bool opened = d.OpenDict(QString::fromStdString(path));
+        open.push_back(msSince(t0));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        freeze.push_back(std::max(longest, msSince(last)));
+        if (!opened) {
+            std::fprintf(stderr, "the editor could not open %s\n", path.c_str());
+            std::exit(1);
+        }
+
+        longest = 0;
         t0 = Clock::now();
         last = t0;
         if (!d.SaveDict(QString::fromStdString(savePath), {}, {}, {}))
@@ -459,15 +462,15 @@ int main(int argc, char* argv[])
     }
 
     std::printf("\nEditor: open into the grid and save back, against decodeRows alone\n");
-    std::printf("(aim: an open holds the window at most 1000 ms, a save at most 100 ms)\n");
-    std::printf("(a save runs off the window's thread: \"save still\" is the longest the window stood still)\n\n");
-    std::printf("%10s %10s %10s %7s %10s %10s %14s %7s\n", "entries", "decode ms", "open ms", "ratio", "still ms",
-                "save ms", "save still ms", "ratio");
+    std::printf("(aim: neither an open nor a save holds the window more than 100 ms)\n");
+    std::printf("(open and save run off the window's thread: \"still\" is the longest the window stood still)\n\n");
+    std::printf("%10s %10s %10s %7s %14s %10s %14s %7s\n", "entries", "decode ms", "open ms", "ratio",
+                "open still ms", "save ms", "save still ms", "ratio");
     for (const File& f : files) {
         const std::string savePath = f.path + ".saved";
         const EditorFigures e = benchEditor(f.path, savePath, std::max(3, repeatsFor(f.entries, quick) / 3) | 1);
-        std::printf("%10d %10.2f %10.2f %7.2f %10.2f %10.2f %14.2f %7.2f\n", f.entries, e.decodeMs, e.openMs,
-                    e.openMs / e.decodeMs, std::max(e.freezeMs, e.saveMs), e.saveTotalMs, e.saveMs,
+        std::printf("%10d %10.2f %10.2f %7.2f %14.2f %10.2f %14.2f %7.2f\n", f.entries, e.decodeMs, e.openMs,
+                    e.openMs / e.decodeMs, e.freezeMs, e.saveTotalMs, e.saveMs,
                     e.saveTotalMs / e.decodeMs);
         std::fflush(stdout);
     }

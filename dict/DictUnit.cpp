@@ -374,8 +374,8 @@ void TDict::FormCreate()
 
 void TDict::FormClose(QCloseEvent* event)
 {
-    // Not while a save reads the rows: the window must outlive it.
-    if (saving_) {
+    // Not while a file job runs: the window must outlive it.
+    if (fileJob_) {
         event->ignore();
         return;
     }
@@ -418,6 +418,14 @@ void TDict::showEvent(QShowEvent* event)
     }
 }
 
+// What a file job and the window share while the job runs off its thread.
+struct TDict::FileJob {
+    std::atomic<bool> cancelled{false};
+    // Past the point where a cancel could still leave everything as it was.
+    std::atomic<bool> lastStep{false};
+    std::atomic<std::size_t> done{0};
+};
+
 // --- Commands ---------------------------------------------------------------
 
 void TDict::NewtemClick()
@@ -447,24 +455,20 @@ void TDict::OpenItemClick()
 void TDict::openChosenFile(const QString& name)
 {
     namespace dict = lexor::dict;
-    std::string bytes;
+    OpenedFile opened;
     // A file that could not be read must not become the current file: the
     // next Save would overwrite it with whatever the grid holds.
-    if (!readForOpen(name, bytes))
+    if (!readForOpen(name, true, opened))
         return;
-    switch (dict::classifyFile(name.toStdString(), bytes)) {
-    case dict::FileKind::Dictionary: {
-        std::vector<dict::Row> rows;
-        dict::decodeRows(bytes, rows);
-        std::string().swap(bytes);
-        showRows(std::move(rows));
+    switch (opened.kind) {
+    case dict::FileKind::Dictionary:
+        showRows(std::move(opened.rows));
         OpenDialogFileName = name;
         watchCurrentFile();
         SetStatusText(QStringLiteral("Файл \"") + name + QStringLiteral("\" открыт."));
         return;
-    }
     case dict::FileKind::Table:
-        importTable(name, bytes);
+        importTable(name, opened);
         return;
     case dict::FileKind::Other:
         notADictionary(name);
@@ -472,24 +476,20 @@ void TDict::openChosenFile(const QString& name)
     }
 }
 
-bool TDict::importTable(const QString& name, std::string_view bytes)
+bool TDict::importTable(const QString& name, OpenedFile& opened)
 {
-    namespace dict = lexor::dict;
-    std::vector<dict::Row> rows;
-    std::string error;
-    dict::TableProblem problem;
-    if (!dict::parseTable(bytes, dict::guessFormat(name.toStdString(), bytes), rows, error, &problem)) {
+    if (!opened.tableRead) {
         lexor::ui::ShowMessage(QStringLiteral("Слова из файла ") + name
-                               + QStringLiteral(" не взяты, строка %1: ").arg(problem.line)
-                               + tableProblemText(problem.kind));
+                               + QStringLiteral(" не взяты, строка %1: ").arg(opened.problem.line)
+                               + tableProblemText(opened.problem.kind));
         return false;
     }
-    if (rows.empty()) {
+    if (opened.rows.empty()) {
         lexor::ui::ShowMessage(QStringLiteral("В файле ") + name + QStringLiteral(" нет ни одного слова."));
         return false;
     }
-    const auto count = static_cast<qulonglong>(rows.size());
-    showRows(std::move(rows));
+    const auto count = static_cast<qulonglong>(opened.rows.size());
+    showRows(std::move(opened.rows));
     // A new dictionary: Save asks for its name and never writes over the
     // text it came from.
     GridModel->markUnsaved();
@@ -676,16 +676,40 @@ void TDict::ExitButtonClick() { ExitItemClick(); }
 
 // --- Files ------------------------------------------------------------------
 
-bool TDict::readForOpen(const QString& name, std::string& bytes)
+bool TDict::readForOpen(const QString& name, bool importText, OpenedFile& opened)
 {
     namespace dict = lexor::dict;
-    const dict::FileResult r = dict::readFile(name.toStdString(), bytes);
-    if (r.status == dict::FileStatus::OpenFailed) {
+    if (fileJob_)
+        return false;
+    const std::string path = name.toStdString();
+    FileJob job;
+    const bool ran = runFileJob({QStringLiteral("Открытие словаря..."), QStringLiteral("OpenProgress"), {}}, 0, job,
+                                [&] {
+                                    std::string bytes;
+                                    opened.file = dict::readFile(path, bytes);
+                                    if (opened.file.status != dict::FileStatus::Ok || job.cancelled)
+                                        return;
+                                    opened.kind = dict::classifyFile(path, bytes);
+                                    if (opened.kind == dict::FileKind::Dictionary) {
+                                        opened.load = dict::decodeRows(bytes, opened.rows, [&](std::size_t n) {
+                                            job.done = n;
+                                            return !job.cancelled;
+                                        });
+                                    } else if (opened.kind == dict::FileKind::Table && importText) {
+                                        std::string error;
+                                        opened.tableRead = dict::parseTable(bytes, dict::guessFormat(path, bytes),
+                                                                            opened.rows, error, &opened.problem);
+                                    }
+                                });
+    // A cancelled open changes nothing, not even the status line.
+    if (!ran || job.cancelled)
+        return false;
+    if (opened.file.status == dict::FileStatus::OpenFailed) {
         lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия файла."));
         return false;
     }
-    if (r.status != dict::FileStatus::Ok) {
-        lexor::ui::ReportError(QString::fromStdString(r.error));
+    if (opened.file.status != dict::FileStatus::Ok) {
+        lexor::ui::ReportError(QString::fromStdString(opened.file.error));
         return false;
     }
     return true;
@@ -708,19 +732,16 @@ void TDict::showRows(std::vector<lexor::dict::Row> rows)
 bool TDict::OpenDict(const QString& FileName)
 {
     namespace dict = lexor::dict;
-    std::string bytes;
-    if (!readForOpen(FileName, bytes))
+    OpenedFile opened;
+    if (!readForOpen(FileName, false, opened))
         return false;
     // Text passes the lenient header test, but must not become an empty
     // dictionary that a Save then writes over it.
-    std::vector<dict::Row> rows;
-    if (dict::classifyFile(FileName.toStdString(), bytes) != dict::FileKind::Dictionary
-        || dict::decodeRows(bytes, rows) == dict::LoadResult::BadHeader) {
+    if (opened.kind != dict::FileKind::Dictionary || opened.load == dict::LoadResult::BadHeader) {
         notADictionary(FileName);
         return false;
     }
-    std::string().swap(bytes);
-    showRows(std::move(rows));
+    showRows(std::move(opened.rows));
     return true;
 }
 
@@ -783,7 +804,7 @@ void TDict::watchCurrentFile()
 
 void TDict::currentFileChanged(const QString& name)
 {
-    if (name != OpenDialogFileName || saving_)
+    if (name != OpenDialogFileName || fileJob_)
         return;
     // A file replaced by renaming (as editors and this program save) is
     // watched no longer; its successor is.
@@ -824,38 +845,18 @@ bool TDict::mayOverwriteCurrentFile()
     return overwrite;
 }
 
-bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const QString& ThirdLineLeft,
-                     const QString& ThirdLineRight)
+bool TDict::runFileJob(const FileJobText& text, std::size_t total, FileJob& job, const std::function<void()>& work)
 {
-    namespace dict = lexor::dict;
-    if (saving_)
-        return false;
-    // What the open cell shows is part of the dictionary.
-    StringGrid->commitEditor();
-    saving_ = true;
-    const auto done = qScopeGuard([this] { saving_ = false; });
-    // The rows are encoded and written off this thread, so that a large
-    // dictionary does not hold the window; meanwhile nothing may change them.
+    // The job reads or fills what the window shows: meanwhile nothing may
+    // change it, nor start another job.
+    fileJob_ = true;
+    const auto busy = qScopeGuard([this] { fileJob_ = false; });
     const InputBlock block(this);
-    const std::vector<dict::Row>& rows = GridModel->rows();
-    const std::string path = FileName.toStdString(), second = SecondLine.toStdString(),
-                      left = ThirdLineLeft.toStdString(), right = ThirdLineRight.toStdString();
-    std::atomic<bool> cancelled{false}, writing{false}, finished{false}, outOfMemory{false};
-    std::atomic<std::size_t> encoded{0};
-    dict::FileResult r;
+    std::atomic<bool> finished{false}, outOfMemory{false};
     QEventLoop loop;
     std::thread worker([&] {
         try {
-            const std::string bytes = dict::encodeRows(rows, second, left, right, [&](std::size_t n) {
-                encoded = n;
-                return !cancelled;
-            });
-            // Once writing starts it is not cancelled: the file is replaced
-            // whole or not at all.
-            if (!cancelled) {
-                writing = true;
-                r = dict::writeFileAtomic(path, bytes);
-            }
+            work();
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
@@ -863,25 +864,31 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     {
-        // Shown only when the save takes longer than half a second.
-        QProgressDialog progress(QStringLiteral("Сохранение словаря..."), QStringLiteral("Отмена"), 0,
-                                 static_cast<int>(std::min<std::size_t>(rows.size(), INT_MAX)), this);
-        progress.setObjectName(QStringLiteral("SaveProgress"));
+        // Shown only when the job takes longer than half a second. With no
+        // total it shows that work goes on, not how far.
+        QProgressDialog progress(text.label, QStringLiteral("Отмена"), 0,
+                                 static_cast<int>(std::min<std::size_t>(total, INT_MAX)), this);
+        progress.setObjectName(text.objectName);
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(500);
         progress.setAutoClose(false);
         progress.setAutoReset(false);
-        connect(&progress, &QProgressDialog::canceled, this, [&cancelled] { cancelled = true; });
+        // Starts the half-second wait; without it a job with no total never
+        // shows its dialog.
+        progress.setValue(0);
+        connect(&progress, &QProgressDialog::canceled, this, [&job] { job.cancelled = true; });
         QTimer tick;
         tick.setInterval(50);
         connect(&tick, &QTimer::timeout, this, [&] {
             if (progress.wasCanceled())
-                cancelled = true;
-            if (writing) {
-                progress.setLabelText(QStringLiteral("Запись файла..."));
+                job.cancelled = true;
+            if (job.lastStep && !text.lastStepLabel.isEmpty()) {
+                progress.setLabelText(text.lastStepLabel);
                 progress.setCancelButton(nullptr);
             }
-            progress.setValue(static_cast<int>(std::min<std::size_t>(encoded, INT_MAX)));
+            // A value at the minimum would restart the half-second wait.
+            if (total > 0 && job.done > 0)
+                progress.setValue(static_cast<int>(std::min<std::size_t>(job.done, INT_MAX)));
         });
         tick.start();
         if (!finished)
@@ -892,7 +899,41 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
         lexor::ui::ReportError(QStringLiteral("Недостаточно памяти."));
         return false;
     }
-    if (cancelled && !writing) {
+    return true;
+}
+
+bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const QString& ThirdLineLeft,
+                     const QString& ThirdLineRight)
+{
+    namespace dict = lexor::dict;
+    if (fileJob_)
+        return false;
+    // What the open cell shows is part of the dictionary.
+    StringGrid->commitEditor();
+    // The rows are encoded and written off this thread, so that a large
+    // dictionary does not hold the window.
+    const std::vector<dict::Row>& rows = GridModel->rows();
+    const std::string path = FileName.toStdString(), second = SecondLine.toStdString(),
+                      left = ThirdLineLeft.toStdString(), right = ThirdLineRight.toStdString();
+    FileJob job;
+    dict::FileResult r;
+    const bool ran = runFileJob(
+        {QStringLiteral("Сохранение словаря..."), QStringLiteral("SaveProgress"), QStringLiteral("Запись файла...")},
+        rows.size(), job, [&] {
+            const std::string bytes = dict::encodeRows(rows, second, left, right, [&](std::size_t n) {
+                job.done = n;
+                return !job.cancelled;
+            });
+            // Once writing starts it is not cancelled: the file is replaced
+            // whole or not at all.
+            if (!job.cancelled) {
+                job.lastStep = true;
+                r = dict::writeFileAtomic(path, bytes);
+            }
+        });
+    if (!ran)
+        return false;
+    if (job.cancelled && !job.lastStep) {
         SetStatusText(QStringLiteral("Сохранение отменено, файл \"") + FileName + QStringLiteral("\" не изменен."));
         return false;
     }

@@ -5,12 +5,14 @@
 #include <QDateTime>
 #include <QMainWindow>
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/core/fade.h"
 #include "dict/core/dictcodec.h"
+#include "dict/core/texttable.h"
 #include "ui/Fader.h"
 
 class QAction;
@@ -166,11 +168,22 @@ private:
     // into a new, unsaved dictionary with no current file, so that Save
     // never writes over the text; anything else is refused with a message.
     void openChosenFile(const QString& name);
-    // Reads a file to open; on failure reports it.
-    bool readForOpen(const QString& name, std::string& bytes);
+    // A file read, classified and decoded for opening.
+    struct OpenedFile {
+        lexor::dict::FileResult file;
+        lexor::dict::FileKind kind = lexor::dict::FileKind::Other;
+        lexor::dict::LoadResult load = lexor::dict::LoadResult::Ok;
+        std::vector<lexor::dict::Row> rows;
+        bool tableRead = false;
+        lexor::dict::TableProblem problem;
+    };
+    // Reads and decodes a file to open off the window's thread (text is
+    // parsed as a table when `importText`). False when cancelled or out of
+    // memory: nothing is changed then. A failed read is reported here.
+    bool readForOpen(const QString& name, bool importText, OpenedFile& opened);
     void showRows(std::vector<lexor::dict::Row> rows);
     void notADictionary(const QString& name);
-    bool importTable(const QString& name, std::string_view bytes);
+    bool importTable(const QString& name, OpenedFile& opened);
     static QString droppedFile(const QMimeData* data);
 
     // The current file as this editor last read or wrote it, to notice
@@ -194,8 +207,20 @@ private:
     // The version on disk last offered for reloading, not to offer it twice.
     DiskState offered_;
     bool askingReload_ = false;
-    // A save is running: its rows are being read off the window's thread.
-    bool saving_ = false;
+    // Runs `work` on a worker thread while this window's event loop goes on
+    // with its input blocked; a progress dialog with a cancel shows when it
+    // takes longer than half a second. `total` is what job.done counts up
+    // to (0: unknown). False when the job ran out of memory (reported).
+    struct FileJob;
+    struct FileJobText {
+        QString label;
+        QString objectName;
+        QString lastStepLabel;  // shown, with no cancel, once job.lastStep is set
+    };
+    bool runFileJob(const FileJobText& text, std::size_t total, FileJob& job, const std::function<void()>& work);
+    // A file job is running: the rows are being read or replaced off the
+    // window's thread.
+    bool fileJob_ = false;
 
     void setCurrentCell(int modelRow, int column);
     // After a command changed the rows: the current cell back inside them.

@@ -351,6 +351,12 @@ void appendText(std::string& out, const char* from, const char* to)
 
 LoadResult decodeRows(std::string_view storedBytes, std::vector<Row>& rows)
 {
+    return decodeRows(storedBytes, rows, {});
+}
+
+LoadResult decodeRows(std::string_view storedBytes, std::vector<Row>& rows,
+                      const std::function<bool(std::size_t rowsDone)>& progress)
+{
     LineReader reader(storedBytes);
     if (!readHeader(reader))
         return LoadResult::BadHeader;
@@ -374,6 +380,8 @@ LoadResult decodeRows(std::string_view storedBytes, std::vector<Row>& rows)
         if (hash)
             appendText(row.translation, hash + 1, lineEnd);
         p = cr ? cr + 1 : end;
+        if (progress && result.size() % 65536 == 0 && !progress(result.size()))
+            return LoadResult::Ok;
     }
     rows = std::move(result);
     return LoadResult::Ok;

@@ -118,6 +118,10 @@ struct Row {
 // translation; further '#' stay in it. Cells are kept whole. On Ok `rows` is
 // replaced; on BadHeader it is untouched.
 LoadResult decodeRows(std::string_view stored, std::vector<Row>& rows);
+// The same, telling `progress` how many rows are done every 65,536 rows;
+// when it answers false the decoding stops and `rows` is left untouched.
+LoadResult decodeRows(std::string_view stored, std::vector<Row>& rows,
+                      const std::function<bool(std::size_t rowsDone)>& progress);
 
 // Encodes rows into stored bytes: signature, secondLine, left + "$" + right,
 // then "word#translation" per row; every line ends LF CR.

@@ -487,6 +487,51 @@ private slots:
         d.hide();
     }
 
+    void largeOpenKeepsTheWindowAliveAndCanBeCancelled()
+    {
+        std::string huge = kHeader;
+        for (int i = 0; i < 1000000; ++i)
+            huge += "word#слово\n\r";
+        writeText(path("huge.lofw"), huge);
+        writeText(path("small.lofw"), kHeader + "old#старый\n\r");
+        TDict d;
+        d.show();
+        int ticks = 0;
+        QTimer tick;
+        tick.setInterval(0);
+        connect(&tick, &QTimer::timeout, &d, [&] {
+            if (++ticks == 1)
+                if (auto* progress = d.findChild<QProgressDialog*>(QStringLiteral("OpenProgress")))
+                    emit progress->canceled();  // as its button does
+        });
+        // The open may, rarely, end before the loop's first turn on a busy
+        // machine: then it is tried again from the same state.
+        for (int attempt = 0; attempt < 3 && ticks == 0; ++attempt) {
+            openAnswers << path("small.lofw");
+            d.OpenItemClick();
+            d.SetCells(2, 1, "mine");
+            d.SetStatusText("before");
+            openAnswers << path("huge.lofw");
+            tick.start();
+            d.OpenItemClick();  // the unsaved rows are discarded when asked
+            tick.stop();
+        }
+        QVERIFY(ticks >= 1);
+        QCOMPARE(rowsOf(d), QStringLiteral("old/mine"));
+        QCOMPARE(d.OpenDialogFileName, path("small.lofw"));
+        QVERIFY(d.Modified());
+        QCOMPARE(d.StatusText(), QStringLiteral("before"));
+        QVERIFY(messages.isEmpty() && errors.isEmpty());
+
+        openAnswers << path("huge.lofw");
+        d.OpenItemClick();
+        QCOMPARE(d.RowCount(), 1000001);
+        QCOMPARE(d.Cells(2, 1000000), QStringLiteral("слово"));
+        QCOMPARE(d.OpenDialogFileName, path("huge.lofw"));
+        QVERIFY(!d.Modified());
+        d.hide();
+    }
+
     // --- Changes by another program ---------------------------------------------
 
     void changedFileIsOfferedForReload()

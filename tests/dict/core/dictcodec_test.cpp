@@ -256,6 +256,22 @@ TEST(DictWrite, SaveThenLoadRoundTrip)
         EXPECT_EQ(list.entry(static_cast<int>(k) + 2), rows[k].word + "#" + rows[k].translation);
 }
 
+TEST(DictRows, DecodeReportsProgressAndStopsWhenToldTo)
+{
+    const std::vector<Row> rows(200000, {"word", "слово"});
+    const std::string stored = encodeRows(rows);
+    std::vector<std::size_t> seen;
+    std::vector<Row> back;
+    ASSERT_EQ(decodeRows(stored, back, [&](std::size_t n) { seen.push_back(n); return true; }), LoadResult::Ok);
+    EXPECT_EQ(back, rows);
+    EXPECT_EQ(seen, (std::vector<std::size_t>{65536, 131072, 196608}));
+
+    // Stopped: the rows held before stay as they were.
+    back = {{"kept", "row"}};
+    decodeRows(stored, back, [](std::size_t) { return false; });
+    EXPECT_EQ(back, (std::vector<Row>{{"kept", "row"}}));
+}
+
 TEST(DictWordList, OutOfRangeIndicesGiveEmptyViews)
 {
     WordList list;
