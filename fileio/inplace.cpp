@@ -64,15 +64,6 @@ Result noBackup(int error)
                                         + std::strerror(error), error);
 }
 
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // The state folder, made private to the user when it is made.
 Result makeStateFolder(std::string& folder)
 {

@@ -33,6 +33,9 @@ bool writeAllAt(int fd, std::string_view bytes, off_t offset = 0, bool inPlace =
 
 void step(Step s);
 
+// Makes a rename or a new name in `folder` last through a crash.
+void syncFolder(const std::string& folder);
+
 // Where the journals of writes in place are kept; nullopt when the user has
 // no folder of their own.
 std::optional<std::string> stateFolder();

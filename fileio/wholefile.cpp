@@ -136,6 +136,15 @@ Result readOpened(int fd, std::size_t sizeHint, std::string& bytes, std::size_t 
     return {};
 }
 
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -436,15 +445,6 @@ void removeLeftovers(const std::string& folder, const std::string& name)
             || st.st_nlink != 1 || ::flock(d.fd, LOCK_EX | LOCK_NB) != 0)
             continue;
         ::unlink(path.c_str());
-    }
-}
-
-void syncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
     }
 }
 
