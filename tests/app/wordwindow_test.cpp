@@ -523,7 +523,7 @@ private slots:
         QVERIFY(secondDone);
         QVERIFY(Lex->MainTimer->isActive());
         QVERIFY(Lex->DicMenu->isEnabled());
-        QCOMPARE(Lex->OpenWindows, 0);
+        QCOMPARE(Lex->OpenWindows(), 0);
     }
 
     void errorsInsideTheWindowStillRestoreTheCycle()
@@ -637,11 +637,11 @@ private slots:
                  + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nPaused=1\r\n");
         Lex->LoadINIOptions();
         QVERIFY(Lex->PauseMenu->isVisible() && Lex->PauseMenu->isChecked());
-        QVERIFY(Lex->Paused);
+        QVERIFY(Lex->Paused());
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Status]\r\nPaused=1\r\n");
         Lex->LoadINIOptions();
         QVERIFY(!Lex->PauseMenu->isVisible() && !Lex->ZeroMenuPause->isVisible());
-        QVERIFY(!Lex->Paused);
+        QVERIFY(!Lex->Paused());
         QVERIFY(!Lex->TrayIcon->toolTip().contains("пауза"));
     }
 
@@ -655,7 +655,7 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors[0].contains("notadir/lexor.ini"));
         // The pause itself holds for this run.
-        QVERIFY(Lex->Paused);
+        QVERIFY(Lex->Paused());
     }
 
     // ---- Recall before reveal
