@@ -256,7 +256,11 @@ private slots:
                                      [&answers](SpeechResult r) { answers << r; });
             QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
             QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, lexor::ui::kSpeechAnswerMs + 5000);
-            QTest::qWait(200);
+            // The next word's answer comes after whatever more the engine
+            // could still bring for the first one.
+            const auto next = std::make_shared<bool>(false);
+            lexor::ui::seams().speak(language, QStringLiteral("dog"), [next](SpeechResult) { *next = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(*next, lexor::ui::kSpeechAnswerMs + 5000);
             QCOMPARE(answers.size(), 1);
             qInfo() << language << "answer" << int(answers[0]) << "after" << t.elapsed() << "ms";
         }
