@@ -567,8 +567,7 @@ private slots:
         QByteArray ini = readAll(path("lexor.ini"));
         QVERIFY2(ini.contains("Paused=1\r\n") && ini.startsWith("; mine\r\n") && ini.contains("PauseItem=1"),
                  ini.constData());
-        // A tick that comes anyway (a window from the menu restarts the
-        // timer) shows nothing and leaves the place.
+        // A late tick shows nothing and leaves the place.
         Lex->MainTimerTimer();
         QVERIFY(!Lex->isVisible());
         QVERIFY(!Lex->MainTimer->isActive());
@@ -618,6 +617,33 @@ private slots:
         QVERIFY(!Lex->MainTimer->isActive());
         Lex->HideTimerTimer();
         QVERIFY(Lex->MainTimer->isActive());
+    }
+
+    void whilePausedNoTimerRuns()
+    {
+        // Started paused, after a word that finishes its time, and after a
+        // window from the menu: nothing ticks until "Пауза" is unchecked.
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nPaused=1\r\n");
+        start();
+        const auto noTimer = [] {
+            return !Lex->MainTimer->isActive() && !Lex->HideTimer->isActive() && !Lex->RevealTimer->isActive();
+        };
+        QVERIFY(noTimer());
+        Lex->PauseMenu->trigger();
+        Lex->MainTimerTimer();
+        Lex->PauseMenu->trigger();
+        QVERIFY(Lex->HideTimer->isActive());
+        Lex->HideTimerTimer();
+        QVERIFY(noTimer());
+        QWidget* window = nullptr;
+        QTimer::singleShot(0, Lex, [&] { window->close(); });
+        Lex->WindowCommand(
+            Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; });
+        QVERIFY(noTimer());
+        Lex->PauseMenu->trigger();
+        QVERIFY(Lex->MainTimer->isActive());
+        QCOMPARE(CurrentWord, 3);
     }
 
     void pauseNeedsItsItem()
