@@ -185,7 +185,7 @@ TLex::TLex()
     Lex = this;
     Guarded([this] { FormCreate(); });
 
-    MainTimer->start();
+    Feed(lexor::cycle::Event::Start);
 }
 
 TLex::~TLex()
@@ -208,18 +208,36 @@ void TLex::FormDestroy()
         ReportError(error);
 }
 
+lexor::cycle::Step TLex::Feed(lexor::cycle::Event event)
+{
+    using lexor::cycle::Timer;
+    const lexor::cycle::Step step = Cycle.handle(event);
+    if (step.timer == Timer::Same)
+        return step;
+    QTimer* const run = step.timer == Timer::Main     ? MainTimer
+                        : step.timer == Timer::Hide   ? HideTimer
+                        : step.timer == Timer::Reveal ? RevealTimer
+                                                      : nullptr;
+    for (QTimer* t : {MainTimer, HideTimer, RevealTimer})
+        if (t != run)
+            t->stop();
+    if (run)
+        run->start(std::max(step.ms, 0));
+    return step;
+}
+
 void TLex::MainTimerTimer()
 {
-    MainTimer->stop();
-    // Paused: the timer stays stopped until "Пауза" is unchecked.
-    if (Paused || QuietNow())
-        return;
+    using lexor::cycle::Action;
+    using lexor::cycle::Event;
     const std::optional<int> entry = lexor::cycle::entryToShow(CurrentWord, WordTotal);
-    if (!entry) {
-        // Nothing to show: wait for the next interval.
-        MainTimer->start();
+    Cycle.setHasWords(entry.has_value());
+    lexor::cycle::Step step = Feed(Event::Tick);
+    if (step.action == Action::LookQuiet)
+        step = Feed(QuietNow() ? Event::QuietBusy : Event::QuietFree);
+    // Paused, busy or nothing to show: the cycle has chosen its timer.
+    if (step.action != Action::ShowWord || !entry)
         return;
-    }
     CurrentWord = *entry;
     TextLabel->setText(FirstShownText(WordList.entry(CurrentWord)));
     TextLabel->adjustSize();
@@ -227,15 +245,15 @@ void TLex::MainTimerTimer()
     // word's place first.
     CoordOutText(static_cast<quint8>(Position));
     show();
-    StartShownTime();
     SpeakShown(WordList.entry(CurrentWord));
     ++CurrentWord;
 }
 
 void TLex::HideTimerTimer()
 {
+    if (Feed(lexor::cycle::Event::Hide).action != lexor::cycle::Action::HideWord)
+        return;
     hide();
-    HideTimer->stop();
     // Stored after every word, not only at the end: when the display or the
     // power goes, at most one word is shown again. A failure is reported
     // once; the end reports it again.
@@ -243,7 +261,6 @@ void TLex::HideTimerTimer()
         storeErrorShown = true;
         ReportError(error);
     }
-    MainTimer->start();
 }
 
 void TLex::CoordOutText(quint8 code)
@@ -304,8 +321,6 @@ void TLex::LoadINIOptions()
             pal.setColor(QPalette::Window, c);
     }
     font.setFamily(QString::fromStdString(s.font));
-    MainTimer->setInterval(s.intervalMs);
-    HideTimer->setInterval(s.delayMs);
     if (s.style) {
         font.setItalic(*s.style & 1);
         font.setBold(*s.style & 2);
@@ -314,7 +329,7 @@ void TLex::LoadINIOptions()
     TextLabel->setFont(font);
     TextLabel->setPalette(pal);
     TextLabel->adjustSize();
-    ApplyExtras(keys::readExtras(ini), s.intervalMs);
+    ApplyExtras(keys::readExtras(ini), s.intervalMs, s.delayMs);
     for (const std::string& e : s.errors)
         ReportError(QString::fromStdString(e));
 }
@@ -322,23 +337,7 @@ void TLex::LoadINIOptions()
 bool TLex::QuietNow()
 {
     // Idle for longer than the interval: away since before the last word.
-    if (QuietWhenBusy && lexor::ui::seams().userBusy(WordIntervalMs)) {
-        // Neither shown nor used up: the same word is due at the retry.
-        QuietRetrying = true;
-        MainTimer->setInterval(kQuietRetryMs);
-        MainTimer->start();
-        return true;
-    }
-    EndQuietRetry();
-    return false;
-}
-
-void TLex::EndQuietRetry()
-{
-    if (QuietRetrying) {
-        QuietRetrying = false;
-        MainTimer->setInterval(WordIntervalMs);
-    }
+    return lexor::ui::seams().userBusy(Cycle.options().intervalMs);
 }
 
 void TLex::SpeakShown(std::string_view entry)
@@ -454,19 +453,13 @@ void TLex::MenuExitClick()
 void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
                          const std::function<void()>& destroy, const std::function<void()>& after)
 {
-    MainTimer->stop();
-    if (isVisible()) {
+    if (Feed(lexor::cycle::Event::WindowOpened).action == lexor::cycle::Action::HideWord)
         hide();
-        HideTimer->stop();
-        RevealTimer->stop();
-    }
     item->setEnabled(false);
-    ++OpenWindows;
     // Whatever happens in the window or its after-step, the cycle and the
     // item come back.
     const auto restore = qScopeGuard([this, item] {
-        if (--OpenWindows == 0 && !lexor::ui::LexorQuitting())
-            MainTimer->start();
+        Feed(LexorQuitting() ? lexor::cycle::Event::End : lexor::cycle::Event::WindowClosed);
         item->setEnabled(true);
     });
 
@@ -485,13 +478,9 @@ void TLex::OptionsMenuClick()
 
 void TLex::AboutMenuClick() { WindowCommand(AboutBox, AboutMenu); }
 
-void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs)
+void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, int delayMs)
 {
-    QuietWhenBusy = extras.quietWhenBusy;
     SpeakLanguage = QString::fromStdString(extras.speak).trimmed();
-    // LoadINIOptions has just set the cycle's own interval again.
-    WordIntervalMs = intervalMs;
-    QuietRetrying = false;
 
     if (extras.pauseItem && !PauseMenu) {
         // Made on first use: without the key the menu stays as it always was.
@@ -511,47 +500,47 @@ void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs)
         // Shows the stored state; only a click stores a new one.
         PauseMenu->setChecked(extras.paused);
     }
+    lexor::cycle::Options options;
+    options.intervalMs = intervalMs;
+    options.delayMs = delayMs;
+    options.revealMs = std::max(extras.revealAfterMs, 0);
+    options.quietWhenBusy = extras.quietWhenBusy;
+    options.hasWords = lexor::cycle::entryToShow(CurrentWord, WordTotal).has_value();
+    Cycle.setOptions(options);
+    Feed(lexor::cycle::Event::OptionsReloaded);
     // Without the item a stored pause is not honoured: nothing could end it.
-    // A load that lifts the pause needs no timer start of its own: at start
-    // and after the options window the timer is started anyway.
-    Paused = extras.paused;
+    Feed(extras.paused ? lexor::cycle::Event::PauseOn : lexor::cycle::Event::PauseOff);
     UpdateTrayTip();
-    RevealMs = extras.revealAfterMs;
-    RevealTimer->setInterval(std::max(RevealMs, 0));
+    // The lengths the timers run with next; a running one keeps its own.
+    for (const auto& [timer, ms] : {std::pair{MainTimer, intervalMs}, std::pair{HideTimer, delayMs},
+                                    std::pair{RevealTimer, options.revealMs}})
+        if (!timer->isActive())
+            timer->setInterval(ms);
 }
 
 void TLex::PauseMenuClick()
 {
     SetPaused(PauseMenu->isChecked());
-    if (const QString error = StoreStatus(lexor::settings::kPaused, Paused ? 1 : 0); !error.isEmpty())
+    if (const QString error = StoreStatus(lexor::settings::kPaused, Paused() ? 1 : 0); !error.isEmpty())
         ReportError(error);
 }
 
 void TLex::SetPaused(bool paused)
 {
-    Paused = paused;
+    // A word on screen finishes its time (reveal included) and the position
+    // it moved to stays; unchecked, a full interval runs before the next.
+    Feed(paused ? lexor::cycle::Event::PauseOn : lexor::cycle::Event::PauseOff);
+    if (LexorQuitting())
+        Feed(lexor::cycle::Event::End);
     if (PauseMenu)
         PauseMenu->setChecked(paused);
     UpdateTrayTip();
-    if (paused) {
-        // A word on screen finishes its time (reveal included); no other
-        // comes, and the position it moved to stays.
-        MainTimer->stop();
-        return;
-    }
-    // A full interval from now, also when a look for a busy user was
-    // waiting to try again; a word still on screen, or an open window from
-    // the menu, starts the cycle itself when it goes.
-    EndQuietRetry();
-    const bool wordShown = isVisible() || HideTimer->isActive() || RevealTimer->isActive();
-    if (!wordShown && OpenWindows == 0 && !LexorQuitting())
-        MainTimer->start();
 }
 
 void TLex::UpdateTrayTip()
 {
     QString tip = QStringLiteral(LEXOR_PROGRAM_TITLE " - Изучение иностранных слов");
-    if (Paused)
+    if (Paused())
         tip += QStringLiteral(" (пауза)");
     TrayIcon->setToolTip(tip);
 }
@@ -576,7 +565,7 @@ QString TLex::FitShown(std::string_view entry)
 QString TLex::FirstShownText(std::string_view entry)
 {
     const QString whole = FitShown(entry);
-    if (RevealMs <= 0) {
+    if (Cycle.options().revealMs <= 0) {
         RevealText.clear();
         return whole;
     }
@@ -584,22 +573,14 @@ QString TLex::FirstShownText(std::string_view entry)
     return FitShown(lexor::cycle::entryWord(entry));
 }
 
-void TLex::StartShownTime()
-{
-    if (RevealMs > 0)
-        RevealTimer->start();
-    else
-        HideTimer->start();
-}
-
 void TLex::RevealTimerTimer()
 {
-    RevealTimer->stop();
+    if (Feed(lexor::cycle::Event::Reveal).action != lexor::cycle::Action::ShowWhole)
+        return;
     TextLabel->setText(RevealText);
     TextLabel->adjustSize();
     // The window takes the whole entry's size in the corner its position
     // code gives; the Delay counts from here, so the translation stays as
     // long as it would without the reveal.
     CoordOutText(static_cast<quint8>(Position));
-    HideTimer->start();
 }

@@ -1,5 +1,14 @@
 // The word window: shows one dictionary line at a time on top of everything,
 // and owns the tray icon with the program's menu.
+//
+// The menu's items keep their long-standing names and order. `TestMenu`
+// ("Проверка") and `StatisticMenu` ("Статистика") are hidden, with
+// `ZeroMenu1`, the separator below them: they stand for a word test and
+// statistics that the program does not have, so no command is behind
+// them; they are kept for the menu's look and order. `ZeroMenu2` and
+// `ZeroMenu` are the visible separators, `ZeroMenuPause` the one under
+// "Пауза". `DicMenu`, `OptionsMenu` and `AboutMenu` open their windows
+// through WindowCommand; `HelpMenu` and `MenuExit` act at once.
 #pragma once
 
 #include <QWidget>
@@ -9,6 +18,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/core/cyclestate.h"
 #include "dict/core/dictcodec.h"
 #include "ui/Quit.h"
 
@@ -43,6 +53,8 @@ public:
     QAction* PauseMenu = nullptr;
     QAction* ZeroMenuPause = nullptr;
     QLabel* TextLabel = nullptr;
+    // The cycle's timers; which one runs, and for how long, is the cycle's
+    // decision (Cycle): at most one runs at a time.
     QTimer* MainTimer = nullptr;
     QTimer* HideTimer = nullptr;
     // Shows the whole entry after the word alone (RevealAfter).
@@ -66,17 +78,16 @@ public:
     void PauseMenuClick();
     void RevealTimerTimer();
 
-    // The learning aids of [Extras] as LoadINIOptions read them, with the
-    // cycle's interval it has just set.
-    void ApplyExtras(const lexor::settings::Extras& extras, int intervalMs);
+    // The learning aids of [Extras] as LoadINIOptions read them: speech,
+    // the "Пауза" item, and with the times read beside them the cycle's
+    // options and its pause.
+    void ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, int delayMs);
     // The text a display starts with: the whole entry, or with RevealAfter
     // the word alone (the whole entry is kept for the reveal).
     QString FirstShownText(std::string_view entry);
     // The shown text of an entry, cut so that the window fits the widest
     // the platform allows, on the side the position code keeps.
     QString FitShown(std::string_view entry);
-    // Starts the time a shown word stays: until the reveal, or the Delay.
-    void StartShownTime();
     void SetPaused(bool paused);
     void UpdateTrayTip();
 
@@ -105,31 +116,28 @@ public:
     };
     std::shared_ptr<PendingLoad> DictionaryLoad;
 
+    // Where the word cycle stands; its events come only through Feed.
+    lexor::cycle::WordCycle Cycle;
+    // Hands `event` to the cycle and runs the timer it names; the caller
+    // does the step's action. Once the program ends, a closed window and
+    // the pause end the cycle instead: nothing new is started.
+    lexor::cycle::Step Feed(lexor::cycle::Event event);
+    // "Пауза" is checked: no word comes and the position stays.
+    bool Paused() const { return Cycle.now().paused; }
+    // Windows opened through WindowCommand that are still open.
+    int OpenWindows() const { return Cycle.now().windows; }
+
     // Position code the cycle places the word window by (1..9).
     int Position = 3;
-    // Number of windows opened through WindowCommand that are still open.
-    int OpenWindows = 0;
-    // "Пауза" is checked: no word comes and the position stays.
-    bool Paused = false;
-    // RevealAfter in milliseconds; 0: each word is shown whole at once.
-    int RevealMs = 0;
     // The whole entry that the reveal shows.
     QString RevealText;
 
-    // Quiet when busy and speech ([Extras] QuietWhenBusy, Speak).
-    // A tick skipped because the user cannot see the word comes again after
-    // this long, with the word it would have shown.
-    static constexpr int kQuietRetryMs = 60000;
-    bool QuietWhenBusy = false;
+    // Speech ([Extras] Speak).
     QString SpeakLanguage;  // empty: silent
-    int WordIntervalMs = 5000;
-    bool QuietRetrying = false;
     bool SpeechNoticeShown = false;
-    // True when the tick is to be skipped: the cycle is then started again
-    // for a retry after kQuietRetryMs.
+    // The look a tick asks for with QuietWhenBusy: true when the user
+    // cannot see a word now (idle for longer than the interval, or busy).
     bool QuietNow();
-    // Back to the cycle's own interval after a retry.
-    void EndQuietRetry();
     // Speaks the word of the entry just shown; never waits for the engine.
     void SpeakShown(std::string_view entry);
 };

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "app/MainUnit.h"
+#include "dict/DictUnit.h"
 #include "dict/core/dictcodec.h"
 #include "ui/Seams.h"
 #include "ui/SpeechModule.h"
@@ -22,6 +23,7 @@ class QuietSpeechTest : public QObject {
     QList<int> busyAsked;  // the idle limit of each question
     bool busy = false;
     QStringList spoken;    // "language:word"
+    int answered = 0;      // answers the fake engine has given
     SpeechResult speechResult = SpeechResult::Spoken;
     QStringList balloons;
 
@@ -57,6 +59,7 @@ private slots:
         busyAsked.clear();
         busy = false;
         spoken.clear();
+        answered = 0;
         speechResult = SpeechResult::Spoken;
         balloons.clear();
         auto& s = lexor::ui::seams();
@@ -70,7 +73,10 @@ private slots:
         // Answers on the event loop, as the real engine does.
         s.speak = [this](const QString& language, const QString& text, std::function<void(SpeechResult)> done) {
             spoken << language + ":" + text;
-            QTimer::singleShot(0, [r = speechResult, done] { done(r); });
+            QTimer::singleShot(0, [this, r = speechResult, done] {
+                done(r);
+                ++answered;
+            });
         };
         const std::string bytes = lexor::dict::encodeRows(
             {{"cat", "кошка"}, {"ice cream", "мороженое"}, {"", "пусто"}, {"<b>dog</b>", "собака"}});
@@ -156,6 +162,40 @@ private slots:
         QCOMPARE(busyAsked.size(), 1);
     }
 
+    void aRetryThatSpansTheEditor()
+    {
+        // The word is due again in a minute when the user opens the editor;
+        // once it closes, the user was plainly there: a full interval, then
+        // the same word (if the desktop is free by then).
+        start("QuietWhenBusy=1\r\n");
+        busy = true;
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->MainTimer->interval(), 60000);
+        bool quietWhileOpen = false;
+        QTimer::singleShot(0, Lex, [&] {
+            if (!Dict)
+                return;
+            quietWhileOpen = Dict->isVisible() && !Lex->MainTimer->isActive() && !Lex->isVisible();
+            Dict->ExitItem->trigger();
+            for (int tick = 0; tick < 100 && Dict->isVisible(); ++tick)
+                Dict->FadeTimerTimer();
+        });
+        Lex->DicMenuClick();
+        QVERIFY(quietWhileOpen);
+        QVERIFY(!Dict);
+        QVERIFY(Lex->MainTimer->isActive());
+        QCOMPARE(Lex->MainTimer->interval(), 120000);
+        QVERIFY(Lex->MainTimer->remainingTime() > 120000 - 5000);
+        QCOMPARE(CurrentWord, 2);
+
+        busy = false;
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" cat - кошка "));
+        QCOMPARE(busyAsked.size(), 2);
+        Lex->HideTimerTimer();
+        QCOMPARE(Lex->MainTimer->interval(), 120000);
+    }
+
     void theRealProbeWithoutAnAnswerLetsWordsCome()
     {
         // The offscreen platform answers nothing about the desktop.
@@ -173,7 +213,7 @@ private slots:
         }
         // An entry without a word is shown but not spoken; markup is text.
         QCOMPARE(spoken, QStringList({"de:cat", "de:ice cream", "de:<b>dog</b>", "de:cat"}));
-        QTest::qWait(50);
+        QTRY_COMPARE(answered, spoken.size());
         QVERIFY(balloons.isEmpty());
     }
 
@@ -216,7 +256,11 @@ private slots:
                                      [&answers](SpeechResult r) { answers << r; });
             QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
             QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, lexor::ui::kSpeechAnswerMs + 5000);
-            QTest::qWait(200);
+            // The next word's answer comes after whatever more the engine
+            // could still bring for the first one.
+            const auto next = std::make_shared<bool>(false);
+            lexor::ui::seams().speak(language, QStringLiteral("dog"), [next](SpeechResult) { *next = true; });
+            QTRY_VERIFY_WITH_TIMEOUT(*next, lexor::ui::kSpeechAnswerMs + 5000);
             QCOMPARE(answers.size(), 1);
             qInfo() << language << "answer" << int(answers[0]) << "after" << t.elapsed() << "ms";
         }
@@ -254,7 +298,7 @@ private slots:
             Lex->HideTimerTimer();
         }
         QCOMPARE(spoken.size(), 3);
-        QTest::qWait(50);
+        QTRY_COMPARE(answered, spoken.size());
         QCOMPARE(balloons.size(), 1);
     }
 

@@ -523,7 +523,7 @@ private slots:
         QVERIFY(secondDone);
         QVERIFY(Lex->MainTimer->isActive());
         QVERIFY(Lex->DicMenu->isEnabled());
-        QCOMPARE(Lex->OpenWindows, 0);
+        QCOMPARE(Lex->OpenWindows(), 0);
     }
 
     void errorsInsideTheWindowStillRestoreTheCycle()
@@ -567,8 +567,7 @@ private slots:
         QByteArray ini = readAll(path("lexor.ini"));
         QVERIFY2(ini.contains("Paused=1\r\n") && ini.startsWith("; mine\r\n") && ini.contains("PauseItem=1"),
                  ini.constData());
-        // A tick that comes anyway (a window from the menu restarts the
-        // timer) shows nothing and leaves the place.
+        // A late tick shows nothing and leaves the place.
         Lex->MainTimerTimer();
         QVERIFY(!Lex->isVisible());
         QVERIFY(!Lex->MainTimer->isActive());
@@ -620,6 +619,33 @@ private slots:
         QVERIFY(Lex->MainTimer->isActive());
     }
 
+    void whilePausedNoTimerRuns()
+    {
+        // Started paused, after a word that finishes its time, and after a
+        // window from the menu: nothing ticks until "Пауза" is unchecked.
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nPaused=1\r\n");
+        start();
+        const auto noTimer = [] {
+            return !Lex->MainTimer->isActive() && !Lex->HideTimer->isActive() && !Lex->RevealTimer->isActive();
+        };
+        QVERIFY(noTimer());
+        Lex->PauseMenu->trigger();
+        Lex->MainTimerTimer();
+        Lex->PauseMenu->trigger();
+        QVERIFY(Lex->HideTimer->isActive());
+        Lex->HideTimerTimer();
+        QVERIFY(noTimer());
+        QWidget* window = nullptr;
+        QTimer::singleShot(0, Lex, [&] { window->close(); });
+        Lex->WindowCommand(
+            Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; });
+        QVERIFY(noTimer());
+        Lex->PauseMenu->trigger();
+        QVERIFY(Lex->MainTimer->isActive());
+        QCOMPARE(CurrentWord, 3);
+    }
+
     void pauseNeedsItsItem()
     {
         // A stored pause without the item would have no way out: ignored,
@@ -637,11 +663,11 @@ private slots:
                  + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nPaused=1\r\n");
         Lex->LoadINIOptions();
         QVERIFY(Lex->PauseMenu->isVisible() && Lex->PauseMenu->isChecked());
-        QVERIFY(Lex->Paused);
+        QVERIFY(Lex->Paused());
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Status]\r\nPaused=1\r\n");
         Lex->LoadINIOptions();
         QVERIFY(!Lex->PauseMenu->isVisible() && !Lex->ZeroMenuPause->isVisible());
-        QVERIFY(!Lex->Paused);
+        QVERIFY(!Lex->Paused());
         QVERIFY(!Lex->TrayIcon->toolTip().contains("пауза"));
     }
 
@@ -655,7 +681,7 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors[0].contains("notadir/lexor.ini"));
         // The pause itself holds for this run.
-        QVERIFY(Lex->Paused);
+        QVERIFY(Lex->Paused());
     }
 
     // ---- Recall before reveal
