@@ -1342,6 +1342,38 @@ private slots:
         Dict = nullptr;
     }
 
+    // The session or a signal ends the program where nobody can be asked:
+    // unsaved rows go to a new file beside the settings, never over one,
+    // and where they went is reported (on standard error at such an end).
+    void unsavedRowsOutliveAnUnattendedEnd()
+    {
+        writeText(path("kept.lofw"), kHeader + "a#A\n\rb#B\n\r");
+        const std::string original = readBytes(path("kept.lofw"));
+        TDict d;
+        openAnswers << path("kept.lofw");
+        d.OpenItemClick();
+        QVERIFY(d.KeepUnsavedRows().isEmpty());
+        d.SetCells(2, 1, QStringLiteral("Б"));
+        // The second, within the same second, finds the first's name taken.
+        const QString first = d.KeepUnsavedRows();
+        const QString second = d.KeepUnsavedRows();
+        for (const QString& kept : {first, second}) {
+            QVERIFY2(QFileInfo(kept).absolutePath() == QFileInfo(path("lexor.ini")).absolutePath()
+                         && QFileInfo(kept).fileName().startsWith(QLatin1String("kept.unsaved-"))
+                         && kept.endsWith(QLatin1String(".lofw")),
+                     qPrintable(kept));
+            QCOMPARE(readText(kept), kHeader + "a#Б\n\rb#B\n\r");
+        }
+        QVERIFY(first != second);
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].contains(first) && errors[1].contains(second), qPrintable(errors.join('\n')));
+        QCOMPARE(readBytes(path("kept.lofw")), original);
+        // Still unsaved: a later exit asks as before.
+        QVERIFY(d.Modified());
+        QFile::remove(first);
+        QFile::remove(second);
+    }
+
     void savedOrUntouchedRowsAreNotAskedAbout()
     {
         TDict d;
