@@ -34,7 +34,7 @@ e2e_init() {
     # The About window asks the web site for a version file: refused at
     # once, so the tests never depend on the network.
     export http_proxy=http://127.0.0.1:9 HTTP_PROXY=http://127.0.0.1:9 no_proxy='' NO_PROXY=''
-    # A home of its own: nothing that the program, Qt or a helper writes for
+    # A home of its own: nothing that the program, Qt or a tool writes for
     # the user lands in the home of whoever runs the tests.
     export HOME="$WORK/home"
     export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
@@ -42,7 +42,7 @@ e2e_init() {
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
 }
 
-# What e2e_start_x and the helpers below run.
+# What e2e_start_x and the functions below run.
 E2E_DESKTOP_TOOLS=(Xvfb xdotool xwininfo xprop xdpyinfo import convert display)
 
 # e2e_desktop_test icewm|trayer LEXOR LEXOR_DICT ARTIFACT_DIR [...]: the
