@@ -152,6 +152,16 @@ std::optional<int> handleArguments(int argc, char* argv[])
     return 2;
 }
 
+// The end on a signal, or with a session that lets nobody be asked: the
+// editor's unsaved words are kept rather than lost. After QuitLexor, so
+// that what is reported goes to standard error, not into a box.
+void endUnattended()
+{
+    lexor::ui::QuitLexor(true);
+    if (Dict)
+        Dict->KeepUnsavedRows();
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -173,7 +183,7 @@ int main(int argc, char* argv[])
         QDir().mkpath(place.folder);
     // Before the lock that tells others this copy runs: a signal from then
     // on ends it in order, storing its place.
-    lexor::platform::InstallQuitSignals([] { lexor::ui::QuitLexor(true); });
+    lexor::platform::InstallQuitSignals(endUnattended);
     lexor::platform::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
     if (!instance.acquire())
         return 0;
@@ -196,6 +206,7 @@ int main(int argc, char* argv[])
 
     // At the session's end an editor with unsaved words asks first, where
     // the session manager lets it; Cancel asks the session not to end.
+    // Where it does not, the words are kept in a file of their own.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager& manager) {
         if (Dict && Dict->Modified() && manager.allowsInteraction()) {
             const bool goOn = Dict->CheckUnsaved();
@@ -204,8 +215,10 @@ int main(int argc, char* argv[])
                 manager.cancel();
                 return;
             }
+            lexor::ui::QuitLexor(true);
+            return;
         }
-        lexor::ui::QuitLexor(true);
+        endUnattended();
     });
 
     if (platform == lexor::platform::PlatformChoice::WaylandUnplaced)

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
@@ -972,6 +974,32 @@ bool TDict::CheckUnsaved()
         break;
     }
     return false;
+}
+
+QString TDict::KeepUnsavedRows()
+{
+    namespace dict = lexor::dict;
+    if (!Modified())
+        return {};
+    const QDir folder = QFileInfo(lexor::ui::seams().settingsPath()).absoluteDir();
+    const QString base = (OpenDialogFileName.isEmpty() ? QStringLiteral("unsaved")
+                                                       : QFileInfo(OpenDialogFileName).completeBaseName()
+                                                             + QStringLiteral(".unsaved"))
+                         + QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-HHmmss"));
+    // Nothing is written over a file that is there already.
+    QString name;
+    for (int n = 1; name.isEmpty() || QFileInfo(name).exists() || QFileInfo(name).isSymLink(); ++n) {
+        if (n > 100)
+            return {};
+        name = folder.filePath(base + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".lofw"));
+    }
+    const dict::FileResult r = dict::writeFileAtomic(name.toStdString(), dict::encodeRows(GridModel->rows()));
+    if (r.status != dict::FileStatus::Ok) {
+        lexor::ui::ReportError(QString::fromStdString(r.error));
+        return {};
+    }
+    lexor::ui::ReportError(QStringLiteral("Несохранённые строки словаря записаны в файл \"%1\".").arg(name));
+    return name;
 }
 
 // --- Grid access --------------------------------------------------------------

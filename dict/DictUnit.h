@@ -146,6 +146,10 @@ public:
     // go on (saved, or not wanted); false keeps the rows (cancelled, or the
     // save failed).
     bool CheckUnsaved();
+    // For an end where nobody can be asked (the session's, a signal): keeps
+    // unsaved rows in a new file in the settings folder and reports where.
+    // Returns that file, or "" when nothing was unsaved or the write failed.
+    QString KeepUnsavedRows();
     bool Modified() const;
     // Fills cells from the current one with tab-separated lines of text.
     void PasteText(const QString& text);

@@ -97,6 +97,30 @@ class ProcessTest : public QObject {
         return n;
     }
 
+    // Every thread of the program asleep, the main one in its event loop's
+    // poll: start-up is over and nothing waits on a file. A thread stuck on
+    // a FIFO sleeps elsewhere (wait_for_partner, pipe_read), one reading a
+    // device endlessly runs, and a main thread joining a stuck reader
+    // sleeps on a futex.
+    static bool idleInEventLoop(qint64 pid)
+    {
+        const QString proc = QStringLiteral("/proc/%1/task").arg(pid);
+        const QStringList tasks = QDir(proc).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (tasks.isEmpty())
+            return false;
+        for (const QString& task : tasks) {
+            const QByteArray stat = readAll(proc + "/" + task + "/stat");
+            const QByteArray wchan = readAll(proc + "/" + task + "/wchan");
+            const qsizetype close = stat.lastIndexOf(')');
+            if (close < 0 || stat.mid(close + 2, 1) != "S")
+                return false;
+            const bool polling = wchan.contains("poll") || wchan.contains("select");
+            if (task.toLongLong() == pid ? !polling : !(polling || wchan.contains("futex")))
+                return false;
+        }
+        return true;
+    }
+
     static int notices(QProcess* p, QByteArray& seen)
     {
         seen += p->readAllStandardError();
@@ -148,7 +172,7 @@ private slots:
         // Another folder is another program.
         auto other = launch(exeB);
         QTRY_COMPARE_WITH_TIMEOUT(running(), 2, 10000);
-        QVERIFY(!other->waitForFinished(500));
+        QCOMPARE(other->state(), QProcess::Running);
 
         for (auto* p : {first.get(), other.get()})
             endInOrder(p);
@@ -214,9 +238,23 @@ private slots:
         crashed->kill();
         QVERIFY(crashed->waitForFinished(10000));
         QCOMPARE(running(), 1);  // its socket is left behind
+        // The socket's file by inode and change time (a freed inode number
+        // may come back at once); empty while there is none.
+        const auto socketFile = [&] {
+            struct stat st {};
+            const QByteArray path = QFile::encodeName(lexor::platform::SingleInstance::socketPathFor(a.path()));
+            if (lstat(path.constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
+                return QByteArray();
+            return QByteArray::number(quint64(st.st_ino)) + ' ' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
+                   + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+        };
+        const QByteArray stale = socketFile();
+        QVERIFY(!stale.isEmpty());
 
+        // The next copy removes the dead one's socket and listens on its own.
         auto next = launch(exe);
-        QVERIFY(!next->waitForFinished(1500));
+        QTRY_VERIFY_WITH_TIMEOUT(!socketFile().isEmpty() && socketFile() != stale, 10000);
+        QCOMPARE(next->state(), QProcess::Running);
         endInOrder(next.get());
     }
 
@@ -293,7 +331,7 @@ private slots:
 
         auto p = launch(exe);
         QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 10000);
-        QTest::qWait(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(idleInEventLoop(p->processId()), 20000);
         QCOMPARE(p->state(), QProcess::Running);
         endInOrder(p.get());
 

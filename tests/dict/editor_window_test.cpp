@@ -1,4 +1,5 @@
 // The dictionary editor window: its commands, its files and its fade.
+#include <QAbstractItemModelTester>
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -1190,6 +1191,55 @@ private slots:
         d.hide();
     }
 
+    // Every way the rows change keeps the item model's contract (rows
+    // inserted and removed where the signals say, resets, data, headers):
+    // a view that trusts a broken signal shows wrong rows or crashes.
+    void gridModelKeepsItsContract()
+    {
+        writeText(path("contract.lofw"), kHeader + "x#X\n\ry#Y\n\rz#Z\n\rw#W\n\r");
+        TDict d;
+        QAbstractItemModelTester tester(d.GridModel, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        loadRows(d, path("grid.lofw"), "a/A b/B c/C");
+        d.show();
+
+        d.StringGrid->setCurrentIndex(d.GridModel->index(1, 1));
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        editor->selectAll();
+        typeText(editor, QStringLiteral("Б"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A b/Б c/C"));
+
+        d.SetRow(1);
+        d.InsertItem->trigger();
+        QCOMPARE(rowsOf(d), QStringLiteral("/ a/A b/Б c/C"));
+        QItemSelectionModel* selection = d.StringGrid->selectionModel();
+        selection->select(d.GridModel->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        selection->select(d.GridModel->index(2, 1), QItemSelectionModel::Select);
+        d.DeleteItem->trigger();
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A c/C"));
+
+        d.SetRow(2);
+        d.PasteText(QStringLiteral("p\tP\nq\tQ\nr\tR"));
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A p/P q/Q r/R"));
+        for (int i = 0; i < 3; ++i)
+            d.UndoItem->trigger();
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A b/Б c/C"));
+        for (int i = 0; i < 3; ++i)
+            d.RedoItem->trigger();
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A p/P q/Q r/R"));
+
+        d.SetRowCount(2);
+        d.SetRowCount(4);
+        QCOMPARE(rowsOf(d), QStringLiteral("a/A / /"));
+        d.NewtemClick();
+        QCOMPARE(rowsOf(d), QStringLiteral("/"));
+        openAnswers << path("contract.lofw");
+        d.OpenItemClick();
+        QCOMPARE(rowsOf(d), QStringLiteral("x/X y/Y z/Z w/W"));
+        d.hide();
+    }
+
     void insertSelectsTheNewRow()
     {
         TDict d;
@@ -1290,6 +1340,38 @@ private slots:
             QVERIFY(asks.isEmpty());
         }
         Dict = nullptr;
+    }
+
+    // The session or a signal ends the program where nobody can be asked:
+    // unsaved rows go to a new file beside the settings, never over one,
+    // and where they went is reported (on standard error at such an end).
+    void unsavedRowsOutliveAnUnattendedEnd()
+    {
+        writeText(path("kept.lofw"), kHeader + "a#A\n\rb#B\n\r");
+        const std::string original = readBytes(path("kept.lofw"));
+        TDict d;
+        openAnswers << path("kept.lofw");
+        d.OpenItemClick();
+        QVERIFY(d.KeepUnsavedRows().isEmpty());
+        d.SetCells(2, 1, QStringLiteral("Б"));
+        // The second, within the same second, finds the first's name taken.
+        const QString first = d.KeepUnsavedRows();
+        const QString second = d.KeepUnsavedRows();
+        for (const QString& kept : {first, second}) {
+            QVERIFY2(QFileInfo(kept).absolutePath() == QFileInfo(path("lexor.ini")).absolutePath()
+                         && QFileInfo(kept).fileName().startsWith(QLatin1String("kept.unsaved-"))
+                         && kept.endsWith(QLatin1String(".lofw")),
+                     qPrintable(kept));
+            QCOMPARE(readText(kept), kHeader + "a#Б\n\rb#B\n\r");
+        }
+        QVERIFY(first != second);
+        QCOMPARE(errors.size(), 2);
+        QVERIFY2(errors[0].contains(first) && errors[1].contains(second), qPrintable(errors.join('\n')));
+        QCOMPARE(readBytes(path("kept.lofw")), original);
+        // Still unsaved: a later exit asks as before.
+        QVERIFY(d.Modified());
+        QFile::remove(first);
+        QFile::remove(second);
     }
 
     void savedOrUntouchedRowsAreNotAskedAbout()

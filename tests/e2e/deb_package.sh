@@ -14,16 +14,8 @@
 source "$(dirname "$0")/lib.sh"
 CPACK=$1
 BUILD=$2
-tools=(Xvfb trayer xdotool xwininfo xprop xdpyinfo import dpkg-deb dpkg-shlibdeps lintian
-       desktop-file-validate appstreamcli hardening-check readelf)
-# In CI every tool is installed (scripts/install-deps.sh test): a missing one
-# is a fault there, not a reason to skip.
-if [ "${CI:-}" = true ]; then
-    for t in "${tools[@]}"; do
-        command -v "$t" >/dev/null 2>&1 || { echo "FAIL: '$t' is not installed" >&2; exit 1; }
-    done
-fi
-e2e_require "${tools[@]}"
+e2e_require "${E2E_DESKTOP_TOOLS[@]}" trayer dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli \
+    hardening-check readelf
 e2e_init "$3"
 
 # ---- the package
@@ -157,18 +149,13 @@ check "lexor --autostart on does not replace it" eval '! lexor --autostart on 2>
 check "which still starts the other Lexor" grep -qx "Exec=\"$WORK/portable/lexor\"" "$AUTOSTART"
 rm -rf "$AUTOSTART" "$PORTABLE" "$WORK/portable"
 
-e2e_start_x
-e2e_start_trayer
+e2e_start_desktop trayer
 INI="$XDG_CONFIG_HOME/lexor/lexor.ini"
 COPY="$XDG_DATA_HOME/lexor/main.lofw"
 DIR[pkg]="$XDG_CONFIG_HOME/lexor"
 E2E_ORDER+=(pkg)
 # launch: from the home folder, as a menu entry starts it.
-launch() {
-    (cd "$HOME" && exec lexor) >>"$WORK/pkg.out" 2>>"$WORK/pkg.err" &
-    PID[pkg]=$!
-    LAUNCHED[pkg]=$(now_ms)
-}
+launch() { e2e_launch_in pkg "$HOME" lexor; }
 
 stop() {
     kill -TERM "${PID[pkg]}"

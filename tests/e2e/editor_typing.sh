@@ -7,21 +7,16 @@
 #   - Alt+F4 with unsaved rows asks "Сохранить изменения в словаре?",
 #     Escape keeps the editor open, Return saves and the editor closes;
 #   - after the question typing goes on at the cell's caret, and Ctrl+Y
-#     inside the cell redoes what its Ctrl+Z undid.
+#     inside the cell redoes what its Ctrl+Z undid;
+#   - SIGTERM with unsaved rows keeps them in a file of their own.
 #   editor_typing.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-LEXOR=$1
-LEXOR_DICT=$2
-e2e_require Xvfb icewm xdotool xwininfo xprop xdpyinfo import
-e2e_init "$3"
-e2e_start_x
-e2e_start_icewm
+e2e_desktop_test icewm "$@"
 
 # No word comes during the test.
 e2e_copy typing $'[TextOut]\nInterval=60\nDelay=5\n'
-e2e_launch typing
-e2e_wait_icon typing
+e2e_start typing
 
 e2e_menu_command typing Down
 e2e_wait_window typing '^Мои словари$'
@@ -85,4 +80,24 @@ keys Return
 e2e_wait_for 30 eval '! e2e_viewable '"$EDITOR" || fail "the editor did not close after saving"
 check "Save in the question wrote the last word to the current file" \
     test "$("$LEXOR_DICT" export "$SAVED")" = $'XYZabcdef\tcat\ndog\tpyos\nfoxes\t'
+
+# Unsaved rows when the program is ended from outside (a signal, as at the
+# end of a session): nobody is asked, and the rows go to a file of their own
+# in the settings folder.
+BEFORE=$("$LEXOR_DICT" export "$SAVED")
+e2e_menu_command typing Down
+e2e_wait_window typing '^Мои словари$'
+e2e_wait_opaque "$WIN"
+e2e_wait_active "$WIN"
+text wolf
+keys Tab
+kill -TERM "${PID[typing]}"
+e2e_wait_exit typing 60
+check "SIGTERM with unsaved rows ends the program with exit code 0 (got $RC)" test "$RC" = 0
+KEPT=$(find "${DIR[typing]}" -maxdepth 1 -name '*unsaved-*.lofw' -print -quit)
+check "the unsaved rows were kept in the settings folder" test -n "$KEPT"
+check "with the word typed last ($("$LEXOR_DICT" export "$KEPT" | tr '\t\n' '/ '))" \
+    eval '"$LEXOR_DICT" export "$KEPT" | grep -q "^wolf"'
+check "and the end said where" grep -qF "$KEPT" "$WORK/typing.err"
+check "the saved file stayed as it was" test "$("$LEXOR_DICT" export "$SAVED")" = "$BEFORE"
 echo "PASS"

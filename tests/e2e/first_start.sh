@@ -6,12 +6,7 @@
 #   first_start.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-LEXOR=$1
-LEXOR_DICT=$2
-e2e_require Xvfb trayer xdotool xwininfo xprop xdpyinfo import convert display
-e2e_init "$3"
-e2e_start_x
-e2e_start_trayer
+e2e_desktop_test trayer "$@"
 
 e2e_copy first -
 e2e_launch first

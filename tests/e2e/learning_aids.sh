@@ -10,17 +10,11 @@
 #   learning_aids.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-LEXOR=$1
-LEXOR_DICT=$2
-e2e_require Xvfb icewm xdotool xwininfo xprop xdpyinfo import convert display
-e2e_init "$3"
-e2e_start_x
-e2e_start_icewm
+e2e_desktop_test icewm "$@"
 
 e2e_copy pause $'[TextOut]\nInterval=1\nDelay=2\n[Extras]\nPauseItem=1\n[Status]\nWordCount=3\n'
 e2e_copy reveal $'[TextOut]\nInterval=1\nDelay=4\nPosition=3\n[Extras]\nRevealAfter=5\n[Status]\nWordCount=2\n'
-for c in pause reveal; do e2e_launch "$c"; done
-for c in pause reveal; do e2e_wait_icon "$c"; done
+e2e_start pause reveal
 e2e_start_watch
 
 # stored_paused NAME VALUE: true once the copy's lexor.ini holds Paused=VALUE.

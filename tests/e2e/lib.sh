@@ -34,6 +34,35 @@ e2e_init() {
     # The About window asks the web site for a version file: refused at
     # once, so the tests never depend on the network.
     export http_proxy=http://127.0.0.1:9 HTTP_PROXY=http://127.0.0.1:9 no_proxy='' NO_PROXY=''
+    # A home of its own: nothing that the program, Qt or a tool writes for
+    # the user lands in the home of whoever runs the tests.
+    export HOME="$WORK/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
+    export XDG_STATE_HOME="$HOME/.local/state" XDG_CACHE_HOME="$HOME/.cache"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME"
+}
+
+# What e2e_start_x and the functions below run.
+E2E_DESKTOP_TOOLS=(Xvfb xdotool xwininfo xprop xdpyinfo import convert display)
+
+# e2e_desktop_test icewm|trayer LEXOR LEXOR_DICT ARTIFACT_DIR [...]: the
+# set-up of a test of the program on a desktop, given the script's own
+# arguments (those after the third are the script's): the tools it needs,
+# the scratch folders, the X server with that tray host. Sets LEXOR and
+# LEXOR_DICT.
+e2e_desktop_test() {
+    local host=$1 art=$4
+    LEXOR=$2
+    LEXOR_DICT=$3
+    e2e_require "${E2E_DESKTOP_TOOLS[@]}" "$host"
+    e2e_init "$art"
+    e2e_start_desktop "$host"
+}
+
+# e2e_start_desktop icewm|trayer: the X server, then the tray host on it.
+e2e_start_desktop() {
+    e2e_start_x
+    "e2e_start_$1"
 }
 
 # e2e_require TOOL...: a missing tool skips the test (exit 77), except under
@@ -187,11 +216,29 @@ e2e_copy() {
 E2E_WORDS=$'cat\tкошка\ndog\tсобака\nbird\tптица\nhouse\tдом\n'
 
 # e2e_launch NAME: starts the copy from its own folder, as a user would.
-e2e_launch() {
-    local name=$1
-    (cd "${DIR[$name]}" && exec ./lexor) >"$WORK/$name.out" 2>"$WORK/$name.err" &
+e2e_launch() { e2e_launch_in "$1" "${DIR[$1]}" ./lexor; }
+
+# e2e_launch_in NAME FOLDER COMMAND...: starts the copy NAME by COMMAND run
+# in FOLDER (it must exec the program, so that PID is the program's). A copy
+# not made by e2e_copy is registered here, its lexor.ini taken from FOLDER;
+# its output of every start goes to $WORK/NAME.out and .err.
+e2e_launch_in() {
+    local name=$1 folder=$2
+    shift 2
+    if [ -z "${DIR[$name]:-}" ]; then
+        DIR[$name]=$folder
+        E2E_ORDER+=("$name")
+    fi
+    (cd "$folder" && exec "$@") >>"$WORK/$name.out" 2>>"$WORK/$name.err" &
     PID[$name]=$!
     LAUNCHED[$name]=$(now_ms)
+}
+
+# e2e_start NAME...: launches the copies, then waits for each one's tray icon.
+e2e_start() {
+    local name
+    for name in "$@"; do e2e_launch "$name"; done
+    for name in "$@"; do e2e_wait_icon "$name"; done
 }
 
 # e2e_wait_exit NAME TIMEOUT_S: waits for the copy to end; sets RC.

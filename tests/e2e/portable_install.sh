@@ -9,7 +9,7 @@
 source "$(dirname "$0")/lib.sh"
 CMAKE=$1
 BUILD=$2
-e2e_require Xvfb trayer xdotool xwininfo xprop xdpyinfo import convert display
+e2e_require "${E2E_DESKTOP_TOOLS[@]}" trayer
 e2e_init "$3"
 
 "$CMAKE" --install "$BUILD" --prefix "$WORK/prefix" >"$WORK/install.log" 2>&1 ||
@@ -66,16 +66,12 @@ for entry in "$MENU_ENTRY" "$AUTOSTART_ENTRY"; do
 done
 
 # ---- started the way the menu entry says, on a display with a tray
-e2e_start_x
-e2e_start_trayer
+e2e_start_desktop trayer
 printf '[TextOut]\nInterval=5\n' >"$APP/lexor.ini"
-DIR[portable]=$APP
-E2E_ORDER+=(portable)
 EXEC=$(value "$MENU_ENTRY" Exec)
 START_IN=$(value "$MENU_ENTRY" Path)
 # The entry's quoting is the shell's for this path.
-(cd "$START_IN" && eval "exec $EXEC") >"$WORK/portable.out" 2>"$WORK/portable.err" &
-PID[portable]=$!
+e2e_launch_in portable "$START_IN" bash -c "exec $EXEC"
 e2e_wait_icon portable
 # A message would have come before the tray icon.
 check "it started without a message (settings and main.lofw found)" \

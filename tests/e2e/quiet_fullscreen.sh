@@ -11,17 +11,11 @@
 #   quiet_fullscreen.sh LEXOR LEXOR_DICT ARTIFACT_DIR FULLSCREEN_WINDOW
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-LEXOR=$1
-LEXOR_DICT=$2
 FULLSCREEN=$4
-e2e_require Xvfb icewm xdotool xwininfo xprop xdpyinfo import convert display
-e2e_init "$3"
-e2e_start_x
-e2e_start_icewm
+e2e_desktop_test icewm "$@"
 
 e2e_copy quiet $'[TextOut]\nInterval=1\nDelay=4\n[Status]\nWordCount=2\n[Extras]\nQuietWhenBusy=1\n'
-e2e_launch quiet
-e2e_wait_icon quiet
+e2e_start quiet
 e2e_start_watch
 # The screen-saver extension's library is loaded at the first look, not at
 # start.

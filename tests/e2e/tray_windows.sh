@@ -14,18 +14,12 @@
 #   tray_windows.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-LEXOR=$1
-LEXOR_DICT=$2
-e2e_require Xvfb icewm xdotool xwininfo xprop xdpyinfo import convert display
-e2e_init "$3"
-e2e_start_x
-e2e_start_icewm
+e2e_desktop_test icewm "$@"
 
 INI=$'[TextOut]\nInterval=1\nDelay=5\n'
 COPIES=(editor options about resume)
 for c in "${COPIES[@]}"; do e2e_copy "$c" "$INI"; done
-for c in "${COPIES[@]}"; do e2e_launch "$c"; done
-for c in "${COPIES[@]}"; do e2e_wait_icon "$c"; done
+e2e_start "${COPIES[@]}"
 e2e_start_watch
 
 declare -A WIN_OF=() OPENED=()

@@ -9,12 +9,7 @@
 #   word_window.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
-LEXOR=$1
-LEXOR_DICT=$2
-e2e_require Xvfb icewm xdotool xwininfo xprop xdpyinfo import convert display
-e2e_init "$3"
-e2e_start_x
-e2e_start_icewm
+e2e_desktop_test icewm "$@"
 
 e2e_copy right $'[TextOut]\nInterval=1\nDelay=8\nBgColor=$000000FF\n[Status]\nWordCount=2\n'
 e2e_copy left $'[TextOut]\nInterval=1\nDelay=8\nPosition=1\nColor=clYellow\nBgColor=$00FF0000\n[Status]\nWordCount=3\n'
@@ -22,8 +17,7 @@ declare -A BG=([right]='#FF0000' [left]='#0000FF') INK=([right]='#FFFFFF' [left]
 declare -A TEXT=([right]=' cat - кошка ' [left]=' dog - собака ')
 COPIES=(right left)
 
-for c in "${COPIES[@]}"; do e2e_launch "$c"; done
-for c in "${COPIES[@]}"; do e2e_wait_icon "$c"; done
+e2e_start "${COPIES[@]}"
 e2e_shot tray.png
 for c in "${COPIES[@]}"; do
     check "'$c' has a tray icon and no taskbar entry" test -z "$(e2e_taskbar_entries "$c")"

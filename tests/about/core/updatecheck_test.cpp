@@ -324,8 +324,14 @@ TEST_F(TempDirTest, ProxyOfTheEnvironmentGetsTheWholeAddress)
 
 // ---- Failures of the exchange ----
 
-TEST_F(TempDirTest, NoServerListeningMeansNoUpdate)
+// Nothing listens: no update, no message, and a "Lexor.tmp" left over from
+// an earlier run (`stale`) is gone as well.
+class NoServer : public TempDirTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(NoServer, MeansNoUpdateAndNoTempFile)
 {
+    if (GetParam())
+        writeFile("Lexor.tmp", "999\nold\n");
     const std::string url =
         "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/version.txt";
     const auto t0 = std::chrono::steady_clock::now();
@@ -337,6 +343,9 @@ TEST_F(TempDirTest, NoServerListeningMeansNoUpdate)
     // A refused connection ends at once, not at the connect time-out.
     EXPECT_LT(elapsed, std::chrono::seconds(4));
 }
+
+INSTANTIATE_TEST_SUITE_P(TempFileBefore, NoServer, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Stale" : "None"); });
 
 TEST_F(TempDirTest, SilentServerEndsAtTimeOut)
 {
@@ -351,16 +360,6 @@ TEST_F(TempDirTest, SilentServerEndsAtTimeOut)
     EXPECT_EQ(leftovers(), Strings{});
     // Sanity bound only: well below the default 10 s, so the option took effect.
     EXPECT_LT(elapsed, std::chrono::seconds(8));
-}
-
-TEST_F(TempDirTest, StaleTempFileIsTruncatedBeforeRequest)
-{
-    writeFile("Lexor.tmp", "999\nold\n");
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/version.txt";
-    const CheckResult r = checkForUpdate(url, tempPath_);
-    EXPECT_EQ(r.status, CheckStatus::NoUpdate);
-    EXPECT_EQ(leftovers(), Strings{});
 }
 
 TEST_F(TempDirTest, PlantedLinkIsNeverFollowed)
@@ -459,29 +458,40 @@ std::set<std::string> pathsAsked(const TestHttpServer& server)
     return paths;
 }
 
-TEST_F(TempDirTest, ThreeRedirectsAreFollowed)
+struct HopsCase {
+    const char* name;
+    int hops;
+    CheckStatus status;
+    std::string versionText;
+    std::set<std::string> paths;
+};
+
+void PrintTo(const HopsCase& c, std::ostream* os)
 {
+    *os << c.name;
+}
+
+class RedirectChain : public TempDirTest, public ::testing::WithParamInterface<HopsCase> {};
+
+TEST_P(RedirectChain, FollowedUpToThree)
+{
+    const HopsCase& c = GetParam();
     std::atomic<int> port{0};
     TestHttpServer server(hops(port));
     port = server.port();
-    const CheckResult r = checkForUpdate(server.url("/hop/3"), tempPath_);
-    EXPECT_EQ(r.status, CheckStatus::UpdateAvailable);
-    EXPECT_EQ(r.versionText, "1.9");
-    EXPECT_EQ(pathsAsked(server), (std::set<std::string>{"/hop/3", "/hop/2", "/hop/1", "/hop/0"}));
+    const CheckResult r = checkForUpdate(server.url("/hop/" + std::to_string(c.hops)), tempPath_);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.versionText, c.versionText);
+    // A set: a request may be sent twice when the client retries on a
+    // connection the server had closed.
+    EXPECT_EQ(pathsAsked(server), c.paths);
     EXPECT_EQ(leftovers(), Strings{});
 }
 
-TEST_F(TempDirTest, FourRedirectsFail)
-{
-    std::atomic<int> port{0};
-    TestHttpServer server(hops(port));
-    port = server.port();
-    const CheckResult r = checkForUpdate(server.url("/hop/4"), tempPath_);
-    EXPECT_EQ(r.status, CheckStatus::NoUpdate);
-    // The fourth redirect is not taken. (A request may be sent twice when
-    // the client retries on a connection the server had closed.)
-    EXPECT_EQ(pathsAsked(server), (std::set<std::string>{"/hop/4", "/hop/3", "/hop/2", "/hop/1"}));
-    EXPECT_EQ(leftovers(), Strings{});
-}
+INSTANTIATE_TEST_SUITE_P(Hops, RedirectChain, ::testing::Values(
+    HopsCase{"Three", 3, CheckStatus::UpdateAvailable, "1.9", {"/hop/3", "/hop/2", "/hop/1", "/hop/0"}},
+    // The fourth redirect is not taken.
+    HopsCase{"Four", 4, CheckStatus::NoUpdate, "", {"/hop/4", "/hop/3", "/hop/2", "/hop/1"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
