@@ -52,14 +52,14 @@ bool storeErrorShown = false;
 // Stores one [Status] value in lexor.ini, keeping everything else in it.
 // Nothing is written when the file cannot be read (it may be no settings
 // file at all). Returns the error, or an empty text.
-QString StoreStatus(std::string_view key, int value)
+QString StoreStatus(const lexor::settings::Key& key, int value)
 {
     namespace keys = lexor::settings;
     const std::string path = lexor::ui::seams().settingsPath().toStdString();
     keys::IniFile ini;
     std::string error;
     if (ini.load(path, &error)) {
-        ini.writeInteger(keys::kStatus, key, value);
+        keys::writeNumber(ini, key, value);
         if (ini.save(path, &error))
             return {};
     }
@@ -149,7 +149,7 @@ TLex::TLex()
     // setting that cannot be read leaves a readable word.
     QPalette pal = TextLabel->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
-    const auto background = lexor::settings::colorFromText(lexor::settings::kWordWindowDefaults.bgColor);
+    const auto background = lexor::settings::colorFromText(lexor::settings::kBgColor.text);
     pal.setColor(QPalette::Window, lexor::ui::ToQColor(background.value_or(0), pal));
     TextLabel->setPalette(pal);
 

@@ -87,11 +87,12 @@ W* placeIn(QGroupBox* box, W* widget, int left, int top, int width = -1, int hei
     return widget;
 }
 
-QSpinBox* spinBox(const char* name, int minimum, int maximum, int value)
+// A box for a Number key: the values it offers come from the key.
+QSpinBox* spinBox(const char* name, const keys::Key& key)
 {
     auto* box = named(new QSpinBox, name);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
+    box->setRange(key.box.min, key.box.max);
+    box->setValue(key.box.min);
     return box;
 }
 
@@ -152,7 +153,7 @@ TOptions::TOptions()
     StyleBox->setCurrentIndex(-1);
 
     FontAlphaBox = groupBox(this, "FontAlphaBox", QStringLiteral("Прозрачность"), 131 + kWider, 43, 90, 50);
-    AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", 0, 100, 0), 13, 5, 50, 21);
+    AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", keys::kAlpha), 13, 5, 50, 21);
     AlphaEdit->setEnabled(false);
     AlphaEdit->setToolTip(QStringLiteral("Прозрачность отображаемых слов."));
     Label1 = placeIn(FontAlphaBox, named(new QLabel(QStringLiteral("%")), "Label1"), 68, 8);
@@ -172,7 +173,7 @@ TOptions::TOptions()
     BgColorButton = placeIn(FontBgColorBox, named(new TColorButton, "BgColorButton"), 6, 0, 50, 21);
 
     FontSizeBox = groupBox(this, "FontSizeBox", QStringLiteral("Размер"), 147, 96, 74, 45);
-    SizeEdit = placeIn(FontSizeBox, spinBox("SizeEdit", 6, 72, 6), 6, 0, 50, 21);
+    SizeEdit = placeIn(FontSizeBox, spinBox("SizeEdit", keys::kSize), 6, 0, 50, 21);
     SizeEdit->setToolTip(QStringLiteral("Размер шрифта для отображаемых слов."));
 
     SignalBox = groupBox(this, "SignalBox", QStringLiteral("Сигналы"), 226 + kWider, 125, 81, 60);
@@ -187,12 +188,12 @@ TOptions::TOptions()
     // "(минут)" keeps clear of its box's frame: the box takes a little of
     // the delay box's width, which "(сек)" does not need.
     IntervalBox = groupBox(this, "IntervalBox", QStringLiteral("Период "), 5, 142, 110, 43);
-    IntervalEdit = placeIn(IntervalBox, spinBox("IntervalEdit", 1, 60, 1), 6, 0, 46, 21);
+    IntervalEdit = placeIn(IntervalBox, spinBox("IntervalEdit", keys::kInterval), 6, 0, 46, 21);
     IntervalEdit->setToolTip(QStringLiteral("Интервал показа слов."));
     Label2 = placeIn(IntervalBox, named(new QLabel(QStringLiteral("(минут)")), "Label2"), 55, 3);
 
     DelayBox = groupBox(this, "DelayBox", QStringLiteral("Задержка"), 119, 141, 102, 44);
-    DelayEdit = placeIn(DelayBox, spinBox("DelayEdit", 1, 360, 1), 6, 0, 50, 21);
+    DelayEdit = placeIn(DelayBox, spinBox("DelayEdit", keys::kDelay), 6, 0, 50, 21);
     DelayEdit->setToolTip(QStringLiteral("Время показа слова на экране."));
     Label3 = placeIn(DelayBox, named(new QLabel(QStringLiteral("(сек)")), "Label3"), 60, 4);
 
@@ -290,6 +291,7 @@ void TOptions::FormCreate()
     IntervalEdit->setValue(v.interval);
     DelayEdit->setValue(v.delay);
     StyleBox->setCurrentIndex(v.style);
+    static_assert(keys::kPosition.valid.min == 1 && keys::kPosition.valid.max == 9, "one button per position");
     PositionButtons()[v.position - 1]->setChecked(true);
     BeepBox->setChecked(v.beep);
     BlinkBox->setChecked(v.blink);

@@ -83,7 +83,7 @@ std::string prepareUserSettings(const std::string& iniPath, const std::string& s
     }
     fs::create_directories(fs::path(iniPath).parent_path(), ec);
     IniFile ini;
-    ini.writeString(kGeneral, kDic, dictionary);
+    writeText(ini, kDic, dictionary);
     std::string error;
     if (!ini.save(iniPath, &error))
         return error;

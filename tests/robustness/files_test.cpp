@@ -84,8 +84,8 @@ const Writer kWriters[] = {
     {"settings", "lexor.ini",
      [](const std::string& path, std::size_t bytes, std::string& error) {
          settings::IniFile ini;
-         ini.writeString(settings::kGeneral, settings::kDic, std::string(bytes, 'p') + ".lofw");
-         ini.writeInteger(settings::kStatus, settings::kWordCount, 7);
+         ini.writeString(settings::kGeneral, settings::kDic.name, std::string(bytes, 'p') + ".lofw");
+         ini.writeInteger(settings::kStatus, settings::kWordCount.name, 7);
          return ini.save(path, &error);
      }},
 };
@@ -339,7 +339,7 @@ const CoreFile kCoreFiles[] = {
      },
      [](const std::string& path, std::string& error) {
          settings::IniFile ini;
-         ini.writeInteger(settings::kStatus, settings::kWordCount, 7);
+         ini.writeInteger(settings::kStatus, settings::kWordCount.name, 7);
          return ini.save(path, &error);
      }},
 };
@@ -452,11 +452,11 @@ TEST(BadSettings, BinaryGarbageReadsAsDefaultsAndSurvivesAWrite)
         EXPECT_EQ(s.intervalMs, 5 * 60000);
         EXPECT_FALSE(s.errors.empty());  // the unreadable colour is reported
 
-        ini.writeInteger(settings::kStatus, settings::kWordCount, 42);
+        ini.writeInteger(settings::kStatus, settings::kWordCount.name, 42);
         ASSERT_TRUE(ini.save(path.toStdString(), &error)) << error;
         settings::IniFile back;
         ASSERT_TRUE(back.load(path.toStdString(), &error));
-        EXPECT_EQ(back.readInteger(settings::kStatus, settings::kWordCount, 0), 42);
+        EXPECT_EQ(back.readInteger(settings::kStatus, settings::kWordCount.name, 0), 42);
     }
 }
 

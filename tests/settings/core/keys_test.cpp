@@ -62,7 +62,7 @@ TEST(SettingsKeys, TwoSetsOfDefaults) {
         EXPECT_EQ(o.delay, 15);
         EXPECT_EQ(std::make_tuple(w.dic, w.font, w.color, w.bgColor, w.intervalMs, w.style, w.position),
                   std::make_tuple(o.dic, o.font, std::optional(o.color), std::optional(o.bgColor),
-                                  intervalMs(o.interval), std::optional(o.style), o.position));
+                                  milliseconds(kInterval, o.interval), std::optional(o.style), o.position));
         EXPECT_TRUE(w.errors.empty());
         EXPECT_TRUE(errors.empty());
     }
@@ -92,7 +92,7 @@ TEST(SettingsKeys, HandMadeFileReadsLikeProgramForm) {
     writeOptions(program, {.font = "Times New Roman", .color = 0xFF, .bgColor = 0x00C08000, .size = 20,
                            .interval = 3, .delay = 4, .style = 2, .position = 9,
                            .dic = "C:\\Words\\english.lofw"});
-    program.writeInteger(kStatus, kWordCount, 17);
+    program.writeInteger(kStatus, kWordCount.name, 17);
 
     const auto fromHand = readWordWindowSettings(hand);
     expectSameSettings(fromHand, readWordWindowSettings(program));
@@ -179,19 +179,19 @@ TEST(SettingsKeys, StyleAndPositionCodes) {
 }
 
 TEST(StoredValues, IntervalsAreAtLeastOneUnitAndFitTheTimer) {
-    EXPECT_EQ(intervalMs(5), 300000);
-    EXPECT_EQ(intervalMs(0), 60000);
-    EXPECT_EQ(intervalMs(-3), 60000);
-    EXPECT_EQ(intervalMs(1000000), INT_MAX);
-    EXPECT_EQ(delayMs(15), 15000);
-    EXPECT_EQ(delayMs(0), 1000);
-    EXPECT_EQ(delayMs(INT_MAX), INT_MAX);
+    EXPECT_EQ(milliseconds(kInterval, 5), 300000);
+    EXPECT_EQ(milliseconds(kInterval, 0), 60000);
+    EXPECT_EQ(milliseconds(kInterval, -3), 60000);
+    EXPECT_EQ(milliseconds(kInterval, 1000000), INT_MAX);
+    EXPECT_EQ(milliseconds(kDelay, 15), 15000);
+    EXPECT_EQ(milliseconds(kDelay, 0), 1000);
+    EXPECT_EQ(milliseconds(kDelay, INT_MAX), INT_MAX);
 }
 
 TEST(StoredValues, PositionCodeOutsideTheGridIsTopRight) {
-    EXPECT_EQ(positionCode(0), 3);
-    EXPECT_EQ(positionCode(10), 3);
-    EXPECT_EQ(positionCode(9), 9);
+    for (const auto& [stored, read] : {std::pair{0, 3}, {10, 3}, {9, 9}})
+        EXPECT_EQ(readNumber(IniFile("[TextOut]\nPosition=" + std::to_string(stored)), kPosition,
+                             Reader::WordWindow), read);
 }
 
 // What the options window shows for each stored text: out-of-range codes
