@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-using text::lowerAscii;
-
-std::string_view trim(std::string_view s) { return text::trimBlanks(s); }
-
-bool sameName(std::string_view a, std::string_view b) { return text::equalsIgnoringCase(a, b); }
-
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct Line {
@@ -28,14 +22,14 @@ struct Line {
 };
 
 Line classify(std::string_view raw) {
-    const std::string_view s = trim(raw);
+    const std::string_view s = text::trimBlanks(raw);
     if (s.empty()) return {LineKind::Blank, {}, {}};
     if (s.front() == ';') return {LineKind::Comment, {}, {}};
     if (s.front() == '[' && s.back() == ']' && s.size() >= 2)
-        return {LineKind::Section, trim(s.substr(1, s.size() - 2)), {}};
+        return {LineKind::Section, text::trimBlanks(s.substr(1, s.size() - 2)), {}};
     const auto eq = s.find('=');
     if (eq != std::string_view::npos)
-        return {LineKind::Key, trim(s.substr(0, eq)), trim(s.substr(eq + 1))};
+        return {LineKind::Key, text::trimBlanks(s.substr(0, eq)), text::trimBlanks(s.substr(eq + 1))};
     return {LineKind::Other, {}, {}};
 }
 
@@ -51,7 +45,7 @@ std::optional<SectionRange> findSection(const std::vector<std::string>& lines,
                                         std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line l = classify(lines[i]);
-        if (l.kind != LineKind::Section || !sameName(l.name, section)) continue;
+        if (l.kind != LineKind::Section || !text::equalsIgnoringCase(l.name, section)) continue;
         std::size_t end = i + 1;
         while (end < lines.size() && classify(lines[end]).kind != LineKind::Section) ++end;
         return SectionRange{i, end};
@@ -79,7 +73,7 @@ bool isHexDigit(char c) {
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    return lowerAscii(c) - 'a' + 10;
+    return text::lowerAscii(c) - 'a' + 10;
 }
 
 }  // namespace
@@ -138,7 +132,7 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
     if (!range) return std::nullopt;
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line l = classify(lines_[i]);
-        if (l.kind != LineKind::Key || !sameName(l.name, key)) continue;
+        if (l.kind != LineKind::Key || !text::equalsIgnoringCase(l.name, key)) continue;
         if (cp1251_) return decodeCp1251(unquote(l.value));
         return std::string(unquote(l.value));
     }
@@ -163,7 +157,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     encode(line, header);
     const auto range = findSection(lines_, section);
     if (!range) {
-        if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
+        if (!lines_.empty() && !text::trimBlanks(lines_.back()).empty()) lines_.emplace_back();
         lines_.push_back(std::move(header));
         lines_.push_back(std::move(line));
         return;
@@ -174,7 +168,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line l = classify(lines_[i]);
         if (l.kind != LineKind::Key) continue;
-        if (sameName(l.name, key)) {
+        if (text::equalsIgnoringCase(l.name, key)) {
             lines_[i] = std::move(line);
             return;
         }
