@@ -55,7 +55,7 @@ bool storeErrorShown = false;
 QString StoreStatus(const lexor::settings::Key& key, int value)
 {
     namespace keys = lexor::settings;
-    const std::string path = lexor::ui::seams().settingsPath().toStdString();
+    const QString path = lexor::ui::seams().settingsPath();
     keys::IniFile ini;
     std::string error;
     if (ini.load(path, &error)) {
@@ -275,7 +275,7 @@ void TLex::LoadINIOptions()
                                    "Либо переустановите программу."));
     keys::IniFile ini;
     std::string error;
-    if (!ini.load(path.toStdString(), &error))
+    if (!ini.load(path, &error))
         ReportError(QString::fromStdString(error));
     const keys::WordWindowSettings s = keys::readWordWindowSettings(ini);
     // Before the dictionary: should loading it fail in any way, the position
@@ -284,7 +284,7 @@ void TLex::LoadINIOptions()
 
     // Superseded by a newer reload while the dictionary loaded, or ending:
     // these settings are no longer the ones to apply.
-    if (!LoadWordFromDic(QString::fromStdString(s.dic)))
+    if (!LoadWordFromDic(lexor::ui::DictionaryFile(QString::fromStdString(s.dic))))
         return;
 
     QFont font = TextLabel->font();
@@ -382,7 +382,7 @@ bool TLex::LoadWordFromDic(const QString& FileName)
             DictionaryLoad.reset();
     });
     QEventLoop loop;
-    std::thread worker([load, path = FileName.toStdString(), read = lexor::ui::seams().readWordList, &loop] {
+    std::thread worker([load, path = FileName, read = lexor::ui::seams().readWordList, &loop] {
         try {
             load->result = read(path, load->list, [&c = load->cancelled] { return c.load(); });
         } catch (...) {

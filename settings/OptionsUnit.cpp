@@ -257,7 +257,7 @@ void TOptions::FormCreate()
     std::string error;
     // A missing file reads as empty, silently; an unreadable one is reported
     // and the window shows its defaults.
-    if (!ini.load(lexor::ui::seams().settingsPath().toStdString(), &error))
+    if (!ini.load(lexor::ui::seams().settingsPath(), &error))
         ReportError(FromUtf8(error));
     // A colour that cannot be converted is reported and that button shows
     // the default; the other keys still load, so a later Save does not
@@ -347,7 +347,7 @@ void TOptions::DictButtonClick()
 
 void TOptions::SaveButtonClick()
 {
-    const std::string path = lexor::ui::seams().settingsPath().toStdString();
+    const QString path = lexor::ui::seams().settingsPath();
     keys::IniFile ini;
     std::string error;
     // Comments and keys of other programs survive only if the file is read

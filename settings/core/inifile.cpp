@@ -112,7 +112,7 @@ void IniFile::parse(std::string_view text) {
     if (start < text.size()) lines_.emplace_back(text.substr(start));
 }
 
-bool IniFile::load(const std::string& path, std::string* error) {
+bool IniFile::load(const QString& path, std::string* error) {
     lines_.clear();
     bom_ = false;
     cp1251_ = false;
@@ -123,7 +123,7 @@ bool IniFile::load(const std::string& path, std::string* error) {
         return true;
     }
     if (error)
-        *error = "Не удалось прочитать файл настроек \"" + path + "\": " + fileio::russianReason(r) + ".";
+        *error = "Не удалось прочитать файл настроек \"" + path.toStdString() + "\": " + fileio::russianReason(r) + ".";
     return false;
 }
 
@@ -206,11 +206,11 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(const std::string& path, std::string* error) const {
+bool IniFile::save(const QString& path, std::string* error) const {
     const fileio::Result r = fileio::writeWhole(path, text());
     if (r.ok()) return true;
     if (error)
-        *error = "Не удалось записать файл настроек \"" + path + "\": " + fileio::russianReason(r) + ".";
+        *error = "Не удалось записать файл настроек \"" + path.toStdString() + "\": " + fileio::russianReason(r) + ".";
     return false;
 }
 
