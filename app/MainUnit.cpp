@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <exception>
 #include <thread>
-#include <filesystem>
 
 #include "about/AboutUnit.h"
 #include "app/core/wordcycle.h"
@@ -264,18 +263,18 @@ void TLex::CoordOutText(quint8 code)
 void TLex::LoadINIOptions()
 {
     namespace keys = lexor::settings;
-    const QString path = lexor::ui::seams().settingsPath();
+    keys::IniFile ini;
+    std::string error;
+    bool missing = false;
+    const bool loaded = ini.load(lexor::ui::seams().settingsPath(), &error, &missing);
     // Only a file that is not there: a link loop or a file that cannot be
-    // reached is reported once, with its reason, by the reading below.
-    std::error_code missing;
-    if (std::filesystem::status(path.toStdString(), missing).type() == std::filesystem::file_type::not_found)
+    // reached is reported once, with its reason, below.
+    if (missing)
         ShowMessage(QStringLiteral("Файл настроек не найден.\r"
                                    "Зайдите в настройки программы и нажмите \"Сохранить\" для создания "
                                    "нового файла настроек.\r"
                                    "Либо переустановите программу."));
-    keys::IniFile ini;
-    std::string error;
-    if (!ini.load(path, &error))
+    if (!loaded)
         ReportError(QString::fromStdString(error));
     const keys::WordWindowSettings s = keys::readWordWindowSettings(ini);
     // Before the dictionary: should loading it fail in any way, the position
@@ -284,7 +283,7 @@ void TLex::LoadINIOptions()
 
     // Superseded by a newer reload while the dictionary loaded, or ending:
     // these settings are no longer the ones to apply.
-    if (!LoadWordFromDic(lexor::ui::DictionaryFile(QString::fromStdString(s.dic))))
+    if (!LoadWordFromDic(lexor::ui::DictionaryFile(s.dic)))
         return;
 
     QFont font = TextLabel->font();

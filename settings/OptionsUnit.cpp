@@ -296,7 +296,7 @@ void TOptions::FormCreate()
     BeepBox->setChecked(v.beep);
     BlinkBox->setChecked(v.blink);
     AlphaEdit->setValue(v.alpha);
-    DictEdit->setText(FromUtf8(v.dic));
+    DictEdit->setText(v.dic);
 }
 
 void TOptions::FormClose(QCloseEvent* event) { fader_.closeEvent(event); }
@@ -364,7 +364,7 @@ void TOptions::SaveButtonClick()
     v.interval = IntervalEdit->value();
     v.delay = DelayEdit->value();
     v.alpha = AlphaEdit->value();
-    v.dic = DictEdit->text().toStdString();
+    v.dic = DictEdit->text();
     // Typed text that names no item counts as no item selected.
     v.style = StyleBox->findText(StyleBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     // No button checked: the stored position stays.

@@ -112,12 +112,13 @@ void IniFile::parse(std::string_view text) {
     if (start < text.size()) lines_.emplace_back(text.substr(start));
 }
 
-bool IniFile::load(const QString& path, std::string* error) {
+bool IniFile::load(const QString& path, std::string* error, bool* missing) {
     lines_.clear();
     bom_ = false;
     cp1251_ = false;
     std::string data;
     const fileio::Result r = fileio::readWhole(path, data, kSettingsLimit);
+    if (missing) *missing = r.status == fileio::Status::Missing;
     if (r.ok() || r.status == fileio::Status::Missing) {
         parse(data);
         return true;

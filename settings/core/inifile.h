@@ -28,7 +28,8 @@ public:
     // Loads `path`. A missing file reads as empty and returns true; a file that
     // exists but cannot be read, is no regular file or is larger than
     // kSettingsLimit returns false with `error` set (and reads as empty).
-    bool load(const QString& path, std::string* error = nullptr);
+    // `missing` tells whether there was no such file.
+    bool load(const QString& path, std::string* error = nullptr, bool* missing = nullptr);
 
     // Reading: lines trimmed of bytes <= 32 at both ends, empty lines skipped,
     // ';' starts a comment, names match without regard to ASCII letter case,

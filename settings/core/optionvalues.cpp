@@ -31,7 +31,7 @@ OptionsValues readOptions(const IniFile& ini, std::vector<std::string>& errors)
     v.beep = readFlag(ini, kBeep);
     v.blink = readFlag(ini, kBlink);
     v.alpha = readNumber(ini, kAlpha, kReader);
-    v.dic = readText(ini, kDic);
+    v.dic = QString::fromStdString(readText(ini, kDic));
     return v;
 }
 
@@ -44,7 +44,7 @@ void writeOptions(IniFile& ini, const OptionsValues& v)
     writeNumber(ini, kInterval, v.interval);
     writeNumber(ini, kDelay, v.delay);
     writeNumber(ini, kAlpha, v.alpha);
-    writeText(ini, kDic, v.dic);
+    writeText(ini, kDic, v.dic.toStdString());
     // No style chosen is the default; no position chosen keeps the stored one.
     writeNumber(ini, kStyle, kStyle.valid.contains(v.style) ? v.style : kStyle.optionsNumber);
     if (kPosition.valid.contains(v.position))

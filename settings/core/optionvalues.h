@@ -22,7 +22,7 @@ struct OptionsValues {
     int position = 3;    // 1..9; anything else leaves the stored key alone
     bool beep = false;
     bool blink = false;
-    std::string dic;
+    QString dic;
 };
 
 // Reads with the options window's defaults (Reader::Options). A colour

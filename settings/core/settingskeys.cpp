@@ -54,7 +54,7 @@ WordWindowSettings readWordWindowSettings(const IniFile& ini)
 {
     constexpr Reader r = Reader::WordWindow;
     WordWindowSettings s;
-    s.dic = readText(ini, kDic);
+    s.dic = QString::fromStdString(readText(ini, kDic));
     s.size = readNumber(ini, kSize, r);
     // A bad colour leaves only that colour unset; the other keys still apply.
     s.color = readColor(ini, kColor, s.errors);

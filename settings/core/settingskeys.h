@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QString>
+
 #include "settings/core/inifile.h"
 
 namespace lexor::settings {
@@ -124,7 +126,7 @@ Extras readExtras(const IniFile& ini);
 
 // What the word window applies, read with its own defaults.
 struct WordWindowSettings {
-    std::string dic;
+    QString dic;  // as stored; settingsplace.h's dictionaryFile() finds the file
     std::string font;
     std::optional<std::int32_t> color;    // nullopt: the text could not be converted
     std::optional<std::int32_t> bgColor;  // nullopt: likewise

@@ -338,8 +338,10 @@ TEST(IniFileIo, MissingFileReadsEmptyAndExitWriteCreatesStatusOnly) {
     const std::string path = dir.filePath("lexor.ini").toStdString();
     IniFile ini;
     std::string error = "untouched";
-    ASSERT_TRUE(ini.load(QString::fromStdString(path), &error));
+    bool missing = false;
+    ASSERT_TRUE(ini.load(QString::fromStdString(path), &error, &missing));
     EXPECT_EQ(error, "untouched");
+    EXPECT_TRUE(missing);
     EXPECT_EQ(ini.text(), "");
     ini.writeInteger("Status", "WordCount", 42);
     ASSERT_TRUE(ini.save(QString::fromStdString(path), &error)) << error;
@@ -347,7 +349,8 @@ TEST(IniFileIo, MissingFileReadsEmptyAndExitWriteCreatesStatusOnly) {
 
     // The next exit replaces the number in place.
     IniFile next;
-    ASSERT_TRUE(next.load(QString::fromStdString(path)));
+    ASSERT_TRUE(next.load(QString::fromStdString(path), nullptr, &missing));
+    EXPECT_FALSE(missing);
     EXPECT_EQ(next.readInteger("Status", "WordCount", 2), 42);
     next.writeInteger("Status", "WordCount", 43);
     ASSERT_TRUE(next.save(QString::fromStdString(path)));
@@ -445,7 +448,9 @@ TEST(IniFileIo, UnreadableFileFailsWithMessage) {
     const std::string path = dir.filePath("lexor.ini").toStdString();
     IniFile ini("[S]\nk=v\n");
     std::string error;
-    EXPECT_FALSE(ini.load(QString::fromStdString(path), &error));
+    bool missing = true;
+    EXPECT_FALSE(ini.load(QString::fromStdString(path), &error, &missing));
+    EXPECT_FALSE(missing);  // there, but no file: reported as unreadable only
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_NE(error.find("Не удалось прочитать"), std::string::npos) << error;
     EXPECT_EQ(ini.value("S", "k"), std::nullopt);  // nothing of the earlier content left

@@ -205,7 +205,7 @@ TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
 
     IniFile ini;
     ASSERT_TRUE(ini.load(path("config/lexor/lexor.ini")));
-    const QString file = dictionaryFile(place, QString::fromStdString(readWordWindowSettings(ini).dic));
+    const QString file = dictionaryFile(place, readWordWindowSettings(ini).dic);
     EXPECT_EQ(file, path("config/lexor/words/en.lofw"));
     lexor::dict::WordList list;
     ASSERT_EQ(lexor::dict::loadWordList(file, list).file.status, lexor::dict::FileStatus::Ok);
