@@ -290,6 +290,7 @@ void TOptions::FormCreate()
     SizeEdit->setValue(v.size);
     IntervalEdit->setValue(v.interval);
     DelayEdit->setValue(v.delay);
+    static_assert(keys::kStyle.valid.min == 0 && keys::kStyle.valid.max == 3, "one item per style");
     StyleBox->setCurrentIndex(v.style);
     static_assert(keys::kPosition.valid.min == 1 && keys::kPosition.valid.max == 9, "one button per position");
     PositionButtons()[v.position - 1]->setChecked(true);
