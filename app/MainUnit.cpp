@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <exception>
 #include <thread>
-#include <filesystem>
 
 #include "about/AboutUnit.h"
 #include "app/core/wordcycle.h"
@@ -52,14 +51,14 @@ bool storeErrorShown = false;
 // Stores one [Status] value in lexor.ini, keeping everything else in it.
 // Nothing is written when the file cannot be read (it may be no settings
 // file at all). Returns the error, or an empty text.
-QString StoreStatus(std::string_view key, int value)
+QString StoreStatus(const lexor::settings::Key& key, int value)
 {
     namespace keys = lexor::settings;
-    const std::string path = lexor::ui::seams().settingsPath().toStdString();
+    const QString path = lexor::ui::seams().settingsPath();
     keys::IniFile ini;
     std::string error;
     if (ini.load(path, &error)) {
-        ini.writeInteger(keys::kStatus, key, value);
+        keys::writeNumber(ini, key, value);
         if (ini.save(path, &error))
             return {};
     }
@@ -149,7 +148,7 @@ TLex::TLex()
     // setting that cannot be read leaves a readable word.
     QPalette pal = TextLabel->palette();
     pal.setColor(QPalette::WindowText, Qt::white);
-    const auto background = lexor::settings::colorFromText(lexor::settings::kWordWindowDefaults.bgColor);
+    const auto background = lexor::settings::colorFromText(lexor::settings::kBgColor.text);
     pal.setColor(QPalette::Window, lexor::ui::ToQColor(background.value_or(0), pal));
     TextLabel->setPalette(pal);
 
@@ -281,18 +280,18 @@ void TLex::CoordOutText(quint8 code)
 void TLex::LoadINIOptions()
 {
     namespace keys = lexor::settings;
-    const QString path = lexor::ui::seams().settingsPath();
+    keys::IniFile ini;
+    std::string error;
+    bool missing = false;
+    const bool loaded = ini.load(lexor::ui::seams().settingsPath(), &error, &missing);
     // Only a file that is not there: a link loop or a file that cannot be
-    // reached is reported once, with its reason, by the reading below.
-    std::error_code missing;
-    if (std::filesystem::status(path.toStdString(), missing).type() == std::filesystem::file_type::not_found)
+    // reached is reported once, with its reason, below.
+    if (missing)
         ShowMessage(QStringLiteral("Файл настроек не найден.\r"
                                    "Зайдите в настройки программы и нажмите \"Сохранить\" для создания "
                                    "нового файла настроек.\r"
                                    "Либо переустановите программу."));
-    keys::IniFile ini;
-    std::string error;
-    if (!ini.load(path.toStdString(), &error))
+    if (!loaded)
         ReportError(QString::fromStdString(error));
     const keys::WordWindowSettings s = keys::readWordWindowSettings(ini);
     // Before the dictionary: should loading it fail in any way, the position
@@ -301,7 +300,7 @@ void TLex::LoadINIOptions()
 
     // Superseded by a newer reload while the dictionary loaded, or ending:
     // these settings are no longer the ones to apply.
-    if (!LoadWordFromDic(QString::fromStdString(s.dic)))
+    if (!LoadWordFromDic(lexor::ui::DictionaryFile(s.dic)))
         return;
 
     QFont font = TextLabel->font();
@@ -381,7 +380,7 @@ bool TLex::LoadWordFromDic(const QString& FileName)
             DictionaryLoad.reset();
     });
     QEventLoop loop;
-    std::thread worker([load, path = FileName.toStdString(), read = lexor::ui::seams().readWordList, &loop] {
+    std::thread worker([load, path = FileName, read = lexor::ui::seams().readWordList, &loop] {
         try {
             load->result = read(path, load->list, [&c = load->cancelled] { return c.load(); });
         } catch (...) {

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
@@ -7,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 
 #include "app/MainUnit.h"
 #include "app/core/options.h"
@@ -35,6 +35,13 @@ std::optional<std::string> env(const char* name)
     if (!v)
         return std::nullopt;
     return std::string(v);
+}
+
+std::optional<QString> envPath(const char* name)
+{
+    if (const std::optional<std::string> v = env(name))
+        return QFile::decodeName(QByteArray::fromStdString(*v));
+    return std::nullopt;
 }
 
 lexor::platform::PlatformChoice choosePlatform()
@@ -78,51 +85,53 @@ void printOptionalParts()
 // program that is gone, as after a move of its folder).
 int autostart(const char* choice)
 {
-    namespace fs = std::filesystem;
     const bool on = std::strcmp(choice, "on") == 0;
     if (!on && std::strcmp(choice, "off") != 0) {
         std::fputs(kUsage, stderr);
         return 2;
     }
-    const auto config = lexor::settings::xdgFolder(env("XDG_CONFIG_HOME"), env("HOME"), ".config");
+    const auto config = lexor::settings::xdgFolder(envPath("XDG_CONFIG_HOME"), envPath("HOME"), ".config");
     if (!config) {
         std::fputs("lexor: neither XDG_CONFIG_HOME nor HOME names a folder\n", stderr);
         return 1;
     }
-    std::error_code ec;
-    const std::string program = fs::read_symlink("/proc/self/exe", ec).string();
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
     const auto text = lexor::settings::autostartEntry(program);
-    if (ec || !text) {
+    if (program.isEmpty() || !text) {
         std::fputs("lexor: this program's path cannot go into a desktop entry\n", stderr);
         return 1;
     }
-    const std::string entry = *config + "/autostart/" +
-        lexor::settings::desktopEntryName(lexor::settings::installedTree(fs::path(program).parent_path().string()));
+    const QString entry = *config + QStringLiteral("/autostart/") +
+        QString::fromStdString(lexor::settings::desktopEntryName(lexor::settings::installedTree(QFileInfo(program).path())));
+    const QByteArray shown = QFile::encodeName(entry);
     std::string existing;
     if (lexor::fileio::readWhole(entry, existing, std::size_t(1) << 20).ok()) {
         const auto starts = lexor::settings::entryProgram(existing);
-        if (starts && *starts != program && fs::exists(*starts, ec)) {
-            std::fprintf(stderr, "lexor: %s starts another Lexor (%s); it stays as it is\n", entry.c_str(),
-                         starts->c_str());
+        if (starts && *starts != program && QFileInfo::exists(*starts)) {
+            std::fprintf(stderr, "lexor: %s starts another Lexor (%s); it stays as it is\n", shown.constData(),
+                         QFile::encodeName(*starts).constData());
             return on ? 1 : 0;
         }
     }
     if (!on) {
-        if (fs::remove(entry, ec))
-            std::printf("removed: %s\n", entry.c_str());
-        if (ec) {
-            std::fprintf(stderr, "lexor: %s: %s\n", entry.c_str(), ec.message().c_str());
+        const QFileInfo info(entry);
+        if (!info.exists() && !info.isSymLink())
+            return 0;
+        QFile file(entry);
+        if (!file.remove()) {
+            std::fprintf(stderr, "lexor: %s: %s\n", shown.constData(), qPrintable(file.errorString()));
             return 1;
         }
+        std::printf("removed: %s\n", shown.constData());
         return 0;
     }
-    fs::create_directories(fs::path(entry).parent_path(), ec);
+    QDir().mkpath(QFileInfo(entry).path());
     const lexor::fileio::Result r = lexor::fileio::writeWhole(entry, *text);
     if (!r.ok()) {
-        std::fprintf(stderr, "lexor: %s: %s\n", entry.c_str(), r.reason.c_str());
+        std::fprintf(stderr, "lexor: %s: %s\n", shown.constData(), r.reason.c_str());
         return 1;
     }
-    std::printf("written: %s\n", entry.c_str());
+    std::printf("written: %s\n", shown.constData());
     return 0;
 }
 
@@ -178,7 +187,7 @@ int main(int argc, char* argv[])
 
     // Where the program's folder is not the user's, the settings live in the
     // user's folders; the guard follows them.
-    const lexor::ui::InstalledPlace place = lexor::ui::installedPlace();
+    const lexor::ui::InstalledPlace& place = lexor::ui::installedPlace();
     if (place.userFolders)
         QDir().mkpath(place.folder);
     // Before the lock that tells others this copy runs: a signal from then
@@ -194,14 +203,11 @@ int main(int argc, char* argv[])
     // A save in place that a killed copy left unfinished is settled first.
     lexor::fileio::finishInterruptedWrites();
     if (place.userFolders) {
-        // The first start there copies the sample for the user to edit;
-        // a relative Dic is taken from the settings folder.
+        // The first start there copies the sample for the user to edit.
         const std::string error = lexor::settings::prepareUserSettings(
-            lexor::ui::seams().settingsPath().toStdString(), place.sample.toStdString(),
-            QDir(place.dataFolder).filePath(QStringLiteral("main.lofw")).toStdString());
+            lexor::ui::seams().settingsPath(), place.sample, QDir(place.dataFolder).filePath(QStringLiteral("main.lofw")));
         if (!error.empty())
             lexor::ui::ReportError(QString::fromStdString(error));
-        QDir::setCurrent(place.folder);
     }
 
     // At the session's end an editor with unsaved words asks first, where

@@ -92,7 +92,7 @@ int measureOnce(const char* what, const std::string& path)
         return 0;
     }
     dict::WordList list;
-    const dict::WordListLoad r = dict::loadWordList(path, list);
+    const dict::WordListLoad r = dict::loadWordList(QString::fromStdString(path), list);
     const double ms = msSince(t0);
     if (r.file.status != dict::FileStatus::Ok || r.load != dict::LoadResult::Ok)
         return 1;
@@ -169,7 +169,7 @@ EditorFigures benchEditor(const std::string& path, const std::string& savePath, 
 {
     std::vector<double> decode, open, freeze, save, saveTotal;
     std::string bytes;
-    dict::readFile(path, bytes);
+    dict::readFile(QString::fromStdString(path), bytes);
     TDict d;
     d.show();
     QCoreApplication::processEvents();
@@ -318,7 +318,7 @@ HugeCellFigures benchHugeCell(std::size_t cellBytes, int repeats)
     }
     QTemporaryDir tmp;
     const QString path = tmp.filePath(QStringLiteral("huge.lofw"));
-    if (dict::writeFileAtomic(path.toStdString(), dict::encodeRows(rows)).status != dict::FileStatus::Ok)
+    if (dict::writeFileAtomic(path, dict::encodeRows(rows)).status != dict::FileStatus::Ok)
         std::exit(1);
     std::vector<double> small, key, commit, scroll;
     TDict d;
@@ -450,7 +450,7 @@ int main(int argc, char* argv[])
     for (int n : sizes) {
         const std::string path = QDir(tmp.path()).filePath(QStringLiteral("d%1.lofw").arg(n)).toStdString();
         const std::string bytes = dict::encodeRows(makeRows(n));
-        if (dict::writeFileAtomic(path, bytes).status != dict::FileStatus::Ok) {
+        if (dict::writeFileAtomic(QString::fromStdString(path), bytes).status != dict::FileStatus::Ok) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
@@ -482,7 +482,7 @@ int main(int argc, char* argv[])
     for (const File& f : files) {
         std::vector<dict::Row> rows;
         std::string bytes;
-        dict::readFile(f.path, bytes);
+        dict::readFile(QString::fromStdString(f.path), bytes);
         const auto t0 = Clock::now();
         dict::decodeRows(bytes, rows);
         const double decodeMs = msSince(t0);

@@ -688,7 +688,7 @@ bool TDict::readForOpen(const QString& name, bool importText, OpenedFile& opened
     const bool ran = runFileJob({QStringLiteral("Открытие словаря..."), QStringLiteral("OpenProgress"), {}}, 0, job,
                                 [&] {
                                     std::string bytes;
-                                    opened.file = dict::readFile(path, bytes);
+                                    opened.file = dict::readFile(name, bytes);
                                     if (opened.file.status != dict::FileStatus::Ok || job.cancelled)
                                         return;
                                     opened.kind = dict::classifyFile(path, bytes);
@@ -915,7 +915,8 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
     // The rows are encoded and written off this thread, so that a large
     // dictionary does not hold the window.
     const std::vector<dict::Row>& rows = GridModel->rows();
-    const std::string path = FileName.toStdString(), second = SecondLine.toStdString(),
+    const QString path = FileName;
+    const std::string second = SecondLine.toStdString(),
                       left = ThirdLineLeft.toStdString(), right = ThirdLineRight.toStdString();
     FileJob job;
     dict::FileResult r;

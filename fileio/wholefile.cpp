@@ -2,6 +2,8 @@
 
 #include "fileio/inplace.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -267,6 +269,9 @@ namespace {
 
 // A regular file opened for reading, refused when the system says it is
 // larger than `limit`.
+// The path as the system calls take it; everything below works on these bytes.
+std::string systemName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
 Result openForReading(const std::string& path, std::size_t limit, Descriptor& d, struct stat& st)
 {
     // A write in place that was cut short is settled before anyone reads
@@ -282,22 +287,22 @@ Result openForReading(const std::string& path, std::size_t limit, Descriptor& d,
 
 }  // namespace
 
-Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
+Result readWhole(const QString& path, std::string& bytes, std::size_t limit)
 {
     bytes.clear();
     Descriptor d;
     struct stat st {};
-    if (Result r = openForReading(path, limit, d, st); !r.ok())
+    if (Result r = openForReading(systemName(path), limit, d, st); !r.ok())
         return r;
     return readOpened(d.fd, static_cast<std::size_t>(st.st_size), bytes, limit);
 }
 
-Result readPieces(const std::string& path, std::size_t limit, const std::function<void(std::size_t)>& begin,
+Result readPieces(const QString& path, std::size_t limit, const std::function<void(std::size_t)>& begin,
                   const std::function<bool(std::string_view)>& piece)
 {
     Descriptor d;
     struct stat st {};
-    if (Result r = openForReading(path, limit, d, st); !r.ok())
+    if (Result r = openForReading(systemName(path), limit, d, st); !r.ok())
         return r;
     begin(static_cast<std::size_t>(st.st_size));
     // Small enough to stay in the cache between the read and the decoding.
@@ -464,11 +469,11 @@ void keepOwnerAndMode(int fd, const struct stat& old)
 
 }  // namespace
 
-Result writeWhole(const std::string& path, std::string_view bytes)
+Result writeWhole(const QString& path, std::string_view bytes)
 {
     ignoreFileSizeSignal();
     Target target;
-    if (Result r = resolveForWriting(path, target); !r.ok())
+    if (Result r = resolveForWriting(systemName(path), target); !r.ok())
         return r;
     if (target.exists) {
         if (Result r = recoverInPlace(target.path); !r.ok())

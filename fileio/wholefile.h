@@ -1,5 +1,7 @@
 // The one way the program and its tools read and replace whole files: only
-// regular files, at most a given size, replaced atomically.
+// regular files, at most a given size, replaced atomically. Paths are
+// QString; they become the system's bytes (QFile::encodeName) only where
+// the system is called.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <QString>
 
 namespace lexor::fileio {
 
@@ -80,7 +84,7 @@ inline std::string_view view(const Bytes& bytes) { return {bytes.data(), bytes.s
 // folder, FIFO, device, socket) is refused as NotRegular without waiting on
 // it; a file over `limit` bytes, or one that grows past it while being
 // read, is refused as TooLarge. On failure `bytes` is left empty.
-Result readWhole(const std::string& path, std::string& bytes, std::size_t limit);
+Result readWhole(const QString& path, std::string& bytes, std::size_t limit);
 
 // Reads `path` piece by piece through one small buffer, for a reader that
 // decodes as it goes and keeps no copy of the file: same refusals as
@@ -88,7 +92,7 @@ Result readWhole(const std::string& path, std::string& bytes, std::size_t limit)
 // in /proc report 0, files may grow) before the first piece; `piece` gets
 // each piece read and returns false when the rest is not needed. A read
 // error or the limit can come after some pieces have been taken.
-Result readPieces(const std::string& path, std::size_t limit, const std::function<void(std::size_t sizeHint)>& begin,
+Result readPieces(const QString& path, std::size_t limit, const std::function<void(std::size_t sizeHint)>& begin,
                   const std::function<bool(std::string_view piece)>& piece);
 
 // Replaces `path` by `bytes`, or creates it: a temporary file beside it,
@@ -105,7 +109,7 @@ Result readPieces(const std::string& path, std::size_t limit, const std::functio
 // When the folder does not let a temporary file be made but the file itself
 // is writable, the file is written in place instead, its old content kept
 // in the user's state folder until the new one is in (see inplace.cpp).
-Result writeWhole(const std::string& path, std::string_view bytes);
+Result writeWhole(const QString& path, std::string_view bytes);
 
 // Settles every write in place that a killed process left unfinished: the
 // file gets back its old content, unless the new one was already in whole.

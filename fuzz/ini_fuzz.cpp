@@ -47,23 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     settings::IniFile ini(text);
     const settings::WordWindowSettings s = settings::readWordWindowSettings(ini);
     (void)s;
-    for (std::string_view key : {settings::kSize, settings::kInterval, settings::kDelay, settings::kStyle})
-        (void)ini.readInteger(settings::kTextOut, key, 0);
-    (void)ini.readString(settings::kGeneral, settings::kDic, "main.lofw");
+    for (const settings::Key* key : {&settings::kSize, &settings::kInterval, &settings::kDelay, &settings::kStyle})
+        (void)settings::readNumber(ini, *key, settings::Reader::Options);
+    (void)settings::readText(ini, settings::kDic);
 
     const int count = static_cast<int>(size) * 7919 - 5;
-    ini.writeInteger(settings::kStatus, settings::kWordCount, count);
-    ini.writeString(settings::kTextOut, settings::kFont, value);
+    ini.writeInteger(settings::kStatus, settings::kWordCount.name, count);
+    ini.writeString(settings::kTextOut, settings::kFont.name, value);
     ini.writeString("New Section", "Key", "x");
     const std::string written = ini.text();
 
     const settings::IniFile back(written);
-    FUZZ_CHECK(back.readInteger(settings::kStatus, settings::kWordCount, count + 1) == count);
+    FUZZ_CHECK(back.readInteger(settings::kStatus, settings::kWordCount.name, count + 1) == count);
     // The program writes UTF-8 values only. A file read as cp1251 may come
     // out as valid UTF-8 once written (its odd bytes were in the line
     // replaced), and is then read as such.
     if (settings::isUtf8(value) && back.isCp1251() == ini.isCp1251())
-        FUZZ_CHECK(back.readString(settings::kTextOut, settings::kFont, "<missing>") == expectedRead(value));
+        FUZZ_CHECK(back.readString(settings::kTextOut, settings::kFont.name, "<missing>") == expectedRead(value));
     FUZZ_CHECK(back.readString("new section", "KEY", "") == "x");
     // Writing what was read changes nothing more.
     FUZZ_CHECK(back.text() == written);

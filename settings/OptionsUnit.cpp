@@ -87,11 +87,12 @@ W* placeIn(QGroupBox* box, W* widget, int left, int top, int width = -1, int hei
     return widget;
 }
 
-QSpinBox* spinBox(const char* name, int minimum, int maximum, int value)
+// A box for a Number key: the values it offers come from the key.
+QSpinBox* spinBox(const char* name, const keys::Key& key)
 {
     auto* box = named(new QSpinBox, name);
-    box->setRange(minimum, maximum);
-    box->setValue(value);
+    box->setRange(key.box.min, key.box.max);
+    box->setValue(key.box.min);
     return box;
 }
 
@@ -152,7 +153,7 @@ TOptions::TOptions()
     StyleBox->setCurrentIndex(-1);
 
     FontAlphaBox = groupBox(this, "FontAlphaBox", QStringLiteral("Прозрачность"), 131 + kWider, 43, 90, 50);
-    AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", 0, 100, 0), 13, 5, 50, 21);
+    AlphaEdit = placeIn(FontAlphaBox, spinBox("AlphaEdit", keys::kAlpha), 13, 5, 50, 21);
     AlphaEdit->setEnabled(false);
     AlphaEdit->setToolTip(QStringLiteral("Прозрачность отображаемых слов."));
     Label1 = placeIn(FontAlphaBox, named(new QLabel(QStringLiteral("%")), "Label1"), 68, 8);
@@ -172,7 +173,7 @@ TOptions::TOptions()
     BgColorButton = placeIn(FontBgColorBox, named(new TColorButton, "BgColorButton"), 6, 0, 50, 21);
 
     FontSizeBox = groupBox(this, "FontSizeBox", QStringLiteral("Размер"), 147, 96, 74, 45);
-    SizeEdit = placeIn(FontSizeBox, spinBox("SizeEdit", 6, 72, 6), 6, 0, 50, 21);
+    SizeEdit = placeIn(FontSizeBox, spinBox("SizeEdit", keys::kSize), 6, 0, 50, 21);
     SizeEdit->setToolTip(QStringLiteral("Размер шрифта для отображаемых слов."));
 
     SignalBox = groupBox(this, "SignalBox", QStringLiteral("Сигналы"), 226 + kWider, 125, 81, 60);
@@ -187,12 +188,12 @@ TOptions::TOptions()
     // "(минут)" keeps clear of its box's frame: the box takes a little of
     // the delay box's width, which "(сек)" does not need.
     IntervalBox = groupBox(this, "IntervalBox", QStringLiteral("Период "), 5, 142, 110, 43);
-    IntervalEdit = placeIn(IntervalBox, spinBox("IntervalEdit", 1, 60, 1), 6, 0, 46, 21);
+    IntervalEdit = placeIn(IntervalBox, spinBox("IntervalEdit", keys::kInterval), 6, 0, 46, 21);
     IntervalEdit->setToolTip(QStringLiteral("Интервал показа слов."));
     Label2 = placeIn(IntervalBox, named(new QLabel(QStringLiteral("(минут)")), "Label2"), 55, 3);
 
     DelayBox = groupBox(this, "DelayBox", QStringLiteral("Задержка"), 119, 141, 102, 44);
-    DelayEdit = placeIn(DelayBox, spinBox("DelayEdit", 1, 360, 1), 6, 0, 50, 21);
+    DelayEdit = placeIn(DelayBox, spinBox("DelayEdit", keys::kDelay), 6, 0, 50, 21);
     DelayEdit->setToolTip(QStringLiteral("Время показа слова на экране."));
     Label3 = placeIn(DelayBox, named(new QLabel(QStringLiteral("(сек)")), "Label3"), 60, 4);
 
@@ -256,7 +257,7 @@ void TOptions::FormCreate()
     std::string error;
     // A missing file reads as empty, silently; an unreadable one is reported
     // and the window shows its defaults.
-    if (!ini.load(lexor::ui::seams().settingsPath().toStdString(), &error))
+    if (!ini.load(lexor::ui::seams().settingsPath(), &error))
         ReportError(FromUtf8(error));
     // A colour that cannot be converted is reported and that button shows
     // the default; the other keys still load, so a later Save does not
@@ -289,12 +290,14 @@ void TOptions::FormCreate()
     SizeEdit->setValue(v.size);
     IntervalEdit->setValue(v.interval);
     DelayEdit->setValue(v.delay);
+    static_assert(keys::kStyle.valid.min == 0 && keys::kStyle.valid.max == 3, "one item per style");
     StyleBox->setCurrentIndex(v.style);
+    static_assert(keys::kPosition.valid.min == 1 && keys::kPosition.valid.max == 9, "one button per position");
     PositionButtons()[v.position - 1]->setChecked(true);
     BeepBox->setChecked(v.beep);
     BlinkBox->setChecked(v.blink);
     AlphaEdit->setValue(v.alpha);
-    DictEdit->setText(FromUtf8(v.dic));
+    DictEdit->setText(v.dic);
 }
 
 void TOptions::FormClose(QCloseEvent* event) { fader_.closeEvent(event); }
@@ -345,7 +348,7 @@ void TOptions::DictButtonClick()
 
 void TOptions::SaveButtonClick()
 {
-    const std::string path = lexor::ui::seams().settingsPath().toStdString();
+    const QString path = lexor::ui::seams().settingsPath();
     keys::IniFile ini;
     std::string error;
     // Comments and keys of other programs survive only if the file is read
@@ -362,7 +365,7 @@ void TOptions::SaveButtonClick()
     v.interval = IntervalEdit->value();
     v.delay = DelayEdit->value();
     v.alpha = AlphaEdit->value();
-    v.dic = DictEdit->text().toStdString();
+    v.dic = DictEdit->text();
     // Typed text that names no item counts as no item selected.
     v.style = StyleBox->findText(StyleBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     // No button checked: the stored position stays.

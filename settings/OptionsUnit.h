@@ -1,5 +1,13 @@
 // The options window: edits "lexor.ini". It never touches the word window;
 // the tray command reloads the settings once the window has gone.
+//
+// The controls keep their long-standing names, each its objectName too, so
+// tests and scripts find them by name. Each *Box group holds one setting;
+// Label1..Label3 are the units beside the boxes ("%", "(минут)", "(сек)");
+// p1..p9 are the nine places of the word on the screen, row by row from the
+// top left. AlphaEdit, BeepBox and BlinkBox are shown but disabled: their
+// keys are kept in the file, and the word window does not use them yet.
+// DictEdit only shows the dictionary's path; DictButton chooses it.
 #pragma once
 
 #include <QWidget>

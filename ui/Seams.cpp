@@ -7,7 +7,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <cstdlib>
+#include <QFile>
+#include <QFileInfo>
 
 #include "platform/Platform.h"
 #include "settings/core/settingsplace.h"
@@ -86,11 +87,11 @@ Seams realSeams()
             return std::nullopt;
         return c;
     };
-    s.settingsPath = [] { return QDir(installedPlace().folder).filePath(QStringLiteral("lexor.ini")); };
+    s.settingsPath = [] { return installedPlace().settingsFile; };
     s.siteBase = [] { return QStringLiteral("http://") + siteHost(); };
     s.userBusy = [](int idleLimitMs) { return platform::userBusy(platform::QueryDesktop(), idleLimitMs); };
     s.speak = speakThroughModule;
-    s.readWordList = [](const std::string& path, dict::WordList& list, const std::function<bool()>& cancelled) {
+    s.readWordList = [](const QString& path, dict::WordList& list, const std::function<bool()>& cancelled) {
         return dict::loadWordList(path, list, cancelled);
     };
     return s;
@@ -108,38 +109,55 @@ void resetSeams() { seams() = realSeams(); }
 
 QString siteHost() { return QStringLiteral(LEXOR_SITE_HOST); }
 
-InstalledPlace installedPlace()
+namespace {
+
+InstalledPlace findInstalledPlace()
 {
-    const auto env = [](const char* name) -> std::optional<std::string> {
-        const char* v = std::getenv(name);
-        return v ? std::optional<std::string>(v) : std::nullopt;
+    const auto env = [](const char* name) -> std::optional<QString> {
+        if (!qEnvironmentVariableIsSet(name))
+            return std::nullopt;
+        return QFile::decodeName(qgetenv(name));
     };
     const QString program = QCoreApplication::applicationDirPath();
     // The package's tree: bin/lexor beside share/lexor/main.lofw.
     const QString installedSample = QDir(program).filePath(QStringLiteral("../share/lexor/main.lofw"));
     settings::PlaceInput in;
-    in.programFolder = program.toStdString();
+    in.programFolder = program;
     in.programFolderWritable = QFileInfo(program).isWritable();
     in.settingsBesideProgram = QFileInfo::exists(QDir(program).filePath(QStringLiteral("lexor.ini")));
-    in.installed = settings::installedTree(program.toStdString());
+    in.installed = settings::installedTree(program);
     in.xdgConfigHome = env("XDG_CONFIG_HOME");
     in.xdgDataHome = env("XDG_DATA_HOME");
     in.home = env("HOME");
     const settings::SettingsPlace place = settings::chooseSettingsPlace(in);
     InstalledPlace result;
-    result.folder = QString::fromStdString(place.folder);
-    result.dataFolder = QString::fromStdString(place.dataFolder);
+    result.folder = place.folder;
+    result.dataFolder = place.dataFolder;
+    result.settingsFile = settings::settingsFile(place);
     result.sample = in.installed ? QDir::cleanPath(installedSample) : QDir(program).filePath(QStringLiteral("main.lofw"));
     result.userFolders = place.userFolders;
     return result;
 }
 
+settings::SettingsPlace settingsPlace()
+{
+    const InstalledPlace& p = installedPlace();
+    return {p.folder, p.dataFolder, p.userFolders};
+}
+
+}  // namespace
+
+const InstalledPlace& installedPlace()
+{
+    static const InstalledPlace place = findInstalledPlace();
+    return place;
+}
+
 QString DialogStartFolder(const QString& currentFile)
 {
-    const InstalledPlace place = installedPlace();
-    const settings::SettingsPlace settingsPlace{place.folder.toStdString(), place.dataFolder.toStdString(),
-                                                place.userFolders};
-    return QString::fromStdString(settings::dialogStartFolder(settingsPlace, currentFile.toStdString()));
+    return settings::dialogStartFolder(settingsPlace(), currentFile);
 }
+
+QString DictionaryFile(const QString& dic) { return settings::dictionaryFile(settingsPlace(), dic); }
 
 }  // namespace lexor::ui

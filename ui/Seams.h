@@ -64,7 +64,7 @@ struct Seams {
         speak;
     // Reads the word window's dictionary; runs on a worker thread, and stops
     // early once `cancelled` answers true (dict::loadWordList by default).
-    std::function<dict::WordListLoad(const std::string& path, dict::WordList& list,
+    std::function<dict::WordListLoad(const QString& path, dict::WordList& list,
                                      const std::function<bool()>& cancelled)>
         readWordList;
 };
@@ -83,13 +83,19 @@ QString siteHost();
 struct InstalledPlace {
     QString folder;
     QString dataFolder;  // empty beside the executable
+    QString settingsFile;
     QString sample;
     bool userFolders = false;
 };
-InstalledPlace installedPlace();
+// Worked out once, at the first call (which needs the application object).
+const InstalledPlace& installedPlace();
 
 // Where a dictionary file dialog starts when `currentFile` is the current
 // dictionary (settings::dialogStartFolder for this program's place).
 QString DialogStartFolder(const QString& currentFile);
+
+// The dictionary file a stored Dic names (settings::dictionaryFile for this
+// program's place).
+QString DictionaryFile(const QString& dic);
 
 }  // namespace lexor::ui

@@ -434,17 +434,17 @@ namespace {
 
 // The message is the program's (Russian); the reason alone stays the
 // system's, for the command-line tool.
-FileResult failure(FileStatus status, const char* what, const std::string& path, const fileio::Result& r)
+FileResult failure(FileStatus status, const char* what, const QString& path, const fileio::Result& r)
 {
     const std::string russian = fileio::russianReason(r);
-    return {status, std::string(what) + " " + path + ": " + russian, r.reason, russian};
+    return {status, std::string(what) + " " + path.toStdString() + ": " + russian, r.reason, russian};
 }
 
 }  // namespace
 
 namespace {
 
-FileResult readResult(const fileio::Result& r, const std::string& path)
+FileResult readResult(const fileio::Result& r, const QString& path)
 {
     switch (r.status) {
     case fileio::Status::Ok:
@@ -460,12 +460,12 @@ FileResult readResult(const fileio::Result& r, const std::string& path)
 
 }  // namespace
 
-FileResult readFile(const std::string& path, std::string& bytes)
+FileResult readFile(const QString& path, std::string& bytes)
 {
     return readResult(fileio::readWhole(path, bytes, kDictionaryLimit), path);
 }
 
-WordListLoad loadWordList(const std::string& path, WordList& list, const std::function<bool()>& cancelled)
+WordListLoad loadWordList(const QString& path, WordList& list, const std::function<bool()>& cancelled)
 {
     std::optional<WordListDecoder> decoder;
     WordListLoad result;
@@ -487,7 +487,7 @@ WordListLoad loadWordList(const std::string& path, WordList& list, const std::fu
     return result;
 }
 
-FileResult writeFileAtomic(const std::string& path, std::string_view bytes)
+FileResult writeFileAtomic(const QString& path, std::string_view bytes)
 {
     const fileio::Result r = fileio::writeWhole(path, bytes);
     if (r.ok())

@@ -150,7 +150,7 @@ inline constexpr std::size_t kDictionaryLimit = std::size_t(1) << 30;
 // counts as a file that cannot be opened (OpenFailed); a file over
 // kDictionaryLimit as one that cannot be read (ReadFailed). On failure
 // `bytes` is left empty.
-FileResult readFile(const std::string& path, std::string& bytes);
+FileResult readFile(const QString& path, std::string& bytes);
 // Reads a dictionary into the word list piece by piece, with readFile's
 // refusals and messages. On any failure `list` is left cleared. `cancelled`
 // is asked before each piece (the load may run on a worker thread that
@@ -161,12 +161,12 @@ struct WordListLoad {
     LoadResult load = LoadResult::Ok;
     bool cancelled = false;
 };
-WordListLoad loadWordList(const std::string& path, WordList& list,
+WordListLoad loadWordList(const QString& path, WordList& list,
                           const std::function<bool()>& cancelled = {});
 // Atomic: writes a temporary file beside `path`, then renames it over `path`.
 // On failure the previous file is left as it was. A target that is no
 // regular file is refused (OpenFailed); in a folder that refuses the
 // temporary file a writable file is written in place.
-FileResult writeFileAtomic(const std::string& path, std::string_view bytes);
+FileResult writeFileAtomic(const QString& path, std::string_view bytes);
 
 }  // namespace lexor::dict

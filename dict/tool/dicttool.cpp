@@ -1,5 +1,6 @@
 #include "dict/tool/dicttool.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 
@@ -57,6 +58,9 @@ Exit status: 0 done, 1 the command failed (nothing was written),
 2 the command line is wrong.
 )";
 
+// A path from the command line as the file library takes it.
+QString fileName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
 bool sameFile(const std::string& a, const std::string& b)
 {
     const QString ca = QFileInfo(QString::fromUtf8(a)).canonicalFilePath();
@@ -67,7 +71,7 @@ bool sameFile(const std::string& a, const std::string& b)
 bool loadDictionary(const std::string& path, std::vector<Row>& rows, std::ostream& err)
 {
     std::string bytes;
-    const FileResult r = readFile(path, bytes);
+    const FileResult r = readFile(fileName(path), bytes);
     if (r.status == FileStatus::OpenFailed) {
         err << "lexor-dict: cannot open " << path << ": " << r.reason << '\n';
         return false;
@@ -85,7 +89,7 @@ bool loadDictionary(const std::string& path, std::vector<Row>& rows, std::ostrea
 
 bool writeOut(const std::string& path, std::string_view bytes, std::ostream& err)
 {
-    const FileResult r = writeFileAtomic(path, bytes);
+    const FileResult r = writeFileAtomic(fileName(path), bytes);
     if (r.status != FileStatus::Ok) {
         err << "lexor-dict: cannot write " << path << ": " << r.reason << '\n';
         return false;
@@ -106,7 +110,7 @@ int usage(std::ostream& err, const std::string& what)
 bool holdsDictionary(const std::string& path)
 {
     std::string bytes;
-    if (readFile(path, bytes).status != FileStatus::Ok || bytes.empty())
+    if (readFile(fileName(path), bytes).status != FileStatus::Ok || bytes.empty())
         return false;
     LineReader reader(bytes);
     std::string line1;
@@ -179,7 +183,7 @@ int importCommand(const std::string& in, const std::string& outPath, const Table
     if (existingRefused(outPath, force, err))
         return 1;
     std::string bytes;
-    const FileResult r = readFile(in, bytes);
+    const FileResult r = readFile(fileName(in), bytes);
     if (r.status != FileStatus::Ok) {
         err << "lexor-dict: cannot " << (r.status == FileStatus::OpenFailed ? "open " : "read ") << in << ": "
             << r.reason << '\n';

@@ -13,12 +13,6 @@ namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
-using text::lowerAscii;
-
-std::string_view trim(std::string_view s) { return text::trimBlanks(s); }
-
-bool sameName(std::string_view a, std::string_view b) { return text::equalsIgnoringCase(a, b); }
-
 enum class LineKind { Blank, Comment, Section, Key, Other };
 
 struct Line {
@@ -28,14 +22,14 @@ struct Line {
 };
 
 Line classify(std::string_view raw) {
-    const std::string_view s = trim(raw);
+    const std::string_view s = text::trimBlanks(raw);
     if (s.empty()) return {LineKind::Blank, {}, {}};
     if (s.front() == ';') return {LineKind::Comment, {}, {}};
     if (s.front() == '[' && s.back() == ']' && s.size() >= 2)
-        return {LineKind::Section, trim(s.substr(1, s.size() - 2)), {}};
+        return {LineKind::Section, text::trimBlanks(s.substr(1, s.size() - 2)), {}};
     const auto eq = s.find('=');
     if (eq != std::string_view::npos)
-        return {LineKind::Key, trim(s.substr(0, eq)), trim(s.substr(eq + 1))};
+        return {LineKind::Key, text::trimBlanks(s.substr(0, eq)), text::trimBlanks(s.substr(eq + 1))};
     return {LineKind::Other, {}, {}};
 }
 
@@ -51,7 +45,7 @@ std::optional<SectionRange> findSection(const std::vector<std::string>& lines,
                                         std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const Line l = classify(lines[i]);
-        if (l.kind != LineKind::Section || !sameName(l.name, section)) continue;
+        if (l.kind != LineKind::Section || !text::equalsIgnoringCase(l.name, section)) continue;
         std::size_t end = i + 1;
         while (end < lines.size() && classify(lines[end]).kind != LineKind::Section) ++end;
         return SectionRange{i, end};
@@ -79,7 +73,7 @@ bool isHexDigit(char c) {
 
 int hexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
-    return lowerAscii(c) - 'a' + 10;
+    return text::lowerAscii(c) - 'a' + 10;
 }
 
 }  // namespace
@@ -118,18 +112,19 @@ void IniFile::parse(std::string_view text) {
     if (start < text.size()) lines_.emplace_back(text.substr(start));
 }
 
-bool IniFile::load(const std::string& path, std::string* error) {
+bool IniFile::load(const QString& path, std::string* error, bool* missing) {
     lines_.clear();
     bom_ = false;
     cp1251_ = false;
     std::string data;
     const fileio::Result r = fileio::readWhole(path, data, kSettingsLimit);
+    if (missing) *missing = r.status == fileio::Status::Missing;
     if (r.ok() || r.status == fileio::Status::Missing) {
         parse(data);
         return true;
     }
     if (error)
-        *error = "Не удалось прочитать файл настроек \"" + path + "\": " + fileio::russianReason(r) + ".";
+        *error = "Не удалось прочитать файл настроек \"" + path.toStdString() + "\": " + fileio::russianReason(r) + ".";
     return false;
 }
 
@@ -138,7 +133,7 @@ std::optional<std::string> IniFile::value(std::string_view section, std::string_
     if (!range) return std::nullopt;
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line l = classify(lines_[i]);
-        if (l.kind != LineKind::Key || !sameName(l.name, key)) continue;
+        if (l.kind != LineKind::Key || !text::equalsIgnoringCase(l.name, key)) continue;
         if (cp1251_) return decodeCp1251(unquote(l.value));
         return std::string(unquote(l.value));
     }
@@ -163,7 +158,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     encode(line, header);
     const auto range = findSection(lines_, section);
     if (!range) {
-        if (!lines_.empty() && !trim(lines_.back()).empty()) lines_.emplace_back();
+        if (!lines_.empty() && !text::trimBlanks(lines_.back()).empty()) lines_.emplace_back();
         lines_.push_back(std::move(header));
         lines_.push_back(std::move(line));
         return;
@@ -174,7 +169,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const Line l = classify(lines_[i]);
         if (l.kind != LineKind::Key) continue;
-        if (sameName(l.name, key)) {
+        if (text::equalsIgnoringCase(l.name, key)) {
             lines_[i] = std::move(line);
             return;
         }
@@ -212,11 +207,11 @@ std::string IniFile::text() const {
     return out;
 }
 
-bool IniFile::save(const std::string& path, std::string* error) const {
+bool IniFile::save(const QString& path, std::string* error) const {
     const fileio::Result r = fileio::writeWhole(path, text());
     if (r.ok()) return true;
     if (error)
-        *error = "Не удалось записать файл настроек \"" + path + "\": " + fileio::russianReason(r) + ".";
+        *error = "Не удалось записать файл настроек \"" + path.toStdString() + "\": " + fileio::russianReason(r) + ".";
     return false;
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QString>
+
 namespace lexor::settings {
 
 // A settings file is a few hundred bytes; anything near this is no settings
@@ -26,7 +28,8 @@ public:
     // Loads `path`. A missing file reads as empty and returns true; a file that
     // exists but cannot be read, is no regular file or is larger than
     // kSettingsLimit returns false with `error` set (and reads as empty).
-    bool load(const std::string& path, std::string* error = nullptr);
+    // `missing` tells whether there was no such file.
+    bool load(const QString& path, std::string* error = nullptr, bool* missing = nullptr);
 
     // Reading: lines trimmed of bytes <= 32 at both ends, empty lines skipped,
     // ';' starts a comment, names match without regard to ASCII letter case,
@@ -51,7 +54,7 @@ public:
     // Writes text() atomically (temporary file beside it, then rename); in a
     // folder that refuses the temporary file a writable file is written in
     // place. A target that is no regular file is refused.
-    bool save(const std::string& path, std::string* error = nullptr) const;
+    bool save(const QString& path, std::string* error = nullptr) const;
 
 private:
     void parse(std::string_view text);

@@ -1,29 +1,20 @@
-// What a stored key means to the program, and the options window's values
-// in and out of "lexor.ini".
+// The options window's values in and out of "lexor.ini".
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "settings/core/inifile.h"
+#include "settings/core/settingskeys.h"
 
 namespace lexor::settings {
-
-// Timer intervals from Interval (minutes) and Delay (seconds): at least one
-// unit, at most INT_MAX milliseconds.
-int intervalMs(long long minutes);
-int delayMs(long long seconds);
-// The stored Position as the word window places itself by: 1..9, anything
-// else 3 (top right).
-int positionCode(int stored);
 
 // The values the options window shows and saves.
 struct OptionsValues {
     std::string font;
     std::int32_t color = 0;    // colour values as colortext.h reads them
     std::int32_t bgColor = 0;
-    int size = 0;        // points; the window's boxes bring these into range
+    int size = 0;        // points; the window's boxes (each key's `box`) bring these into range
     int interval = 0;    // minutes
     int delay = 0;       // seconds
     int alpha = 100;     // 0..100
@@ -31,10 +22,10 @@ struct OptionsValues {
     int position = 3;    // 1..9; anything else leaves the stored key alone
     bool beep = false;
     bool blink = false;
-    std::string dic;
+    QString dic;
 };
 
-// Reads with the options window's defaults (kOptionsDefaults). A colour
+// Reads with the options window's defaults (Reader::Options). A colour
 // text that cannot be converted adds its message to `errors` (BgColor
 // before Color) and reads as the default colour, so a later save does not
 // write a made-up colour over it. Style outside 0..3 reads as 0, Position

@@ -1,7 +1,8 @@
 #include "settings/core/settingsplace.h"
 
-#include <filesystem>
-#include <system_error>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "fileio/wholefile.h"
 #include "settings/core/inifile.h"
@@ -28,13 +29,13 @@ constexpr std::size_t kSampleLimit = std::size_t(64) << 20;
 
 }  // namespace
 
-std::optional<std::string> xdgFolder(const std::optional<std::string>& value,
-                                     const std::optional<std::string>& home, const char* fallback)
+std::optional<QString> xdgFolder(const std::optional<QString>& value, const std::optional<QString>& home,
+                                 const char* fallback)
 {
-    if (value && !value->empty() && value->front() == '/')
+    if (value && value->startsWith(QLatin1Char('/')))
         return *value;
-    if (home && !home->empty() && home->front() == '/')
-        return *home + "/" + fallback;
+    if (home && home->startsWith(QLatin1Char('/')))
+        return *home + QLatin1Char('/') + QLatin1String(fallback);
     return std::nullopt;
 }
 
@@ -48,50 +49,61 @@ SettingsPlace chooseSettingsPlace(const PlaceInput& in)
     // missing file is at least reported.
     if (!config || !data)
         return {in.programFolder, {}, false};
-    return {*config + "/lexor", *data + "/lexor", true};
+    return {*config + QStringLiteral("/lexor"), *data + QStringLiteral("/lexor"), true};
 }
 
-std::string dialogStartFolder(const SettingsPlace& place, const std::string& currentFile)
+QString settingsFile(const SettingsPlace& place)
 {
-    namespace fs = std::filesystem;
+    return place.folder + QLatin1Char('/') + QLatin1String(kFileName.data(), qsizetype(kFileName.size()));
+}
+
+QString dictionaryFile(const SettingsPlace& place, const QString& dic)
+{
+    if (!place.userFolders || dic.isEmpty() || !QDir::isRelativePath(dic))
+        return dic;
+    return place.folder + QLatin1Char('/') + dic;
+}
+
+QString dialogStartFolder(const SettingsPlace& place, const QString& currentFile)
+{
     if (!place.userFolders)
         return {};
-    if (currentFile.empty())
+    if (currentFile.isEmpty())
         return place.dataFolder;
-    fs::path file(currentFile);
-    if (file.is_relative())
-        file = fs::path(place.folder) / file;
-    return file.lexically_normal().parent_path().string();
+    return QFileInfo(QDir::cleanPath(dictionaryFile(place, currentFile))).path();
 }
 
-std::string prepareUserSettings(const std::string& iniPath, const std::string& sample,
-                                const std::string& dictionary)
+std::string prepareUserSettings(const QString& iniPath, const QString& sample, const QString& dictionary)
 {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(iniPath, ec)))
+    // A link counts as there even when it leads nowhere.
+    const auto there = [](const QString& path) {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    };
+    if (there(iniPath))
         return {};
-    if (!fs::exists(fs::symlink_status(dictionary, ec))) {
+    if (!there(dictionary)) {
         std::string bytes;
         fileio::Result r = fileio::readWhole(sample, bytes, kSampleLimit);
         if (!r.ok())
-            return "Не удалось прочитать словарь-образец " + sample + ": " + fileio::russianReason(r) + ".";
-        fs::create_directories(fs::path(dictionary).parent_path(), ec);
+            return "Не удалось прочитать словарь-образец " + sample.toStdString() + ": " + fileio::russianReason(r) + ".";
+        QDir().mkpath(QFileInfo(dictionary).path());
         r = fileio::writeWhole(dictionary, bytes);
         if (!r.ok())
-            return "Не удалось создать словарь " + dictionary + ": " + fileio::russianReason(r) + ".";
+            return "Не удалось создать словарь " + dictionary.toStdString() + ": " + fileio::russianReason(r) + ".";
     }
-    fs::create_directories(fs::path(iniPath).parent_path(), ec);
+    QDir().mkpath(QFileInfo(iniPath).path());
     IniFile ini;
-    ini.writeString(kGeneral, kDic, dictionary);
+    writeText(ini, kDic, dictionary.toStdString());
     std::string error;
     if (!ini.save(iniPath, &error))
         return error;
     return {};
 }
 
-std::optional<std::string> autostartEntry(const std::string& program)
+std::optional<std::string> autostartEntry(const QString& programPath)
 {
+    const std::string program = QFile::encodeName(programPath).toStdString();
     if (program.find_first_of("\r\n") != std::string::npos)
         return std::nullopt;
     // Exec: the program as one quoted argument, with ", `, $ and \ escaped
@@ -105,20 +117,18 @@ std::optional<std::string> autostartEntry(const std::string& program)
         quoted += c;
     }
     quoted += '"';
-    const std::string folder = std::filesystem::path(program).parent_path().string();
+    const std::string folder = QFile::encodeName(QFileInfo(programPath).path()).toStdString();
     return "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Lexor\n"
            "Comment=Изучение иностранных слов\n"
            "Exec=" + escapeString(quoted) + "\nPath=" + escapeString(folder) + "\nIcon=lexor\n"
            "Terminal=false\nStartupNotify=false\nCategories=Education;\n";
 }
 
-bool installedTree(const std::string& programFolder)
+bool installedTree(const QString& programFolder)
 {
-    namespace fs = std::filesystem;
-    const fs::path folder(programFolder);
-    std::error_code ec;
-    return folder.filename() == "bin" &&
-           fs::is_regular_file(folder.parent_path() / "share" / "lexor" / "main.lofw", ec);
+    const QFileInfo folder(programFolder);
+    return folder.fileName() == QLatin1String("bin") &&
+           QFileInfo(folder.path() + QStringLiteral("/share/lexor/main.lofw")).isFile();
 }
 
 std::string desktopEntryName(bool installed)
@@ -126,7 +136,7 @@ std::string desktopEntryName(bool installed)
     return installed ? "lexor.desktop" : "lexor-portable.desktop";
 }
 
-std::optional<std::string> entryProgram(const std::string& entry)
+std::optional<QString> entryProgram(const std::string& entry)
 {
     // The Exec of the [Desktop Entry] group (actions have their own).
     std::size_t at = 0;
@@ -185,7 +195,7 @@ std::optional<std::string> entryProgram(const std::string& entry)
         if (program[i] == '%' && i + 1 < program.size() && program[i + 1] == '%')
             ++i;
     }
-    return out;
+    return QFile::decodeName(QByteArray::fromStdString(out));
 }
 
 }  // namespace lexor::settings

@@ -8,10 +8,12 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+
 namespace lexor::settings {
 
 struct PlaceInput {
-    std::string programFolder;
+    QString programFolder;
     bool programFolderWritable = true;
     // A lexor.ini beside the program is kept there even in a read-only
     // folder: it is written in place.
@@ -19,44 +21,51 @@ struct PlaceInput {
     // The program sits in an installed tree (bin/ beside share/lexor/): even
     // root, who may write to /usr/bin, must not keep settings there.
     bool installed = false;
-    std::optional<std::string> xdgConfigHome, xdgDataHome, home;
+    std::optional<QString> xdgConfigHome, xdgDataHome, home;
 };
 
 struct SettingsPlace {
-    std::string folder;      // holds lexor.ini
-    std::string dataFolder;  // the user's dictionary; empty beside the program
+    QString folder;      // holds lexor.ini
+    QString dataFolder;  // the user's dictionary; empty beside the program
     bool userFolders = false;
 };
 
 SettingsPlace chooseSettingsPlace(const PlaceInput& in);
+
+// lexor.ini in the place's folder.
+QString settingsFile(const SettingsPlace& place);
+
+// The file a stored Dic names. In the user's folders a relative Dic lies in
+// the settings folder; beside the program it is left as it is, and so taken
+// from the working folder.
+QString dictionaryFile(const SettingsPlace& place, const QString& dic);
 
 // Where the dictionary file dialogs start (the editor's Open and Save As,
 // the options window's "..."). In the user's folders: the folder of
 // `currentFile`, the current dictionary (a relative one is taken from the
 // settings folder), or without one the data folder, which holds the first
 // start's copy. Beside the program: empty, the dialog's own choice.
-std::string dialogStartFolder(const SettingsPlace& place, const std::string& currentFile);
+QString dialogStartFolder(const SettingsPlace& place, const QString& currentFile);
 
 // The first start in the user's folders: when `iniPath` does not exist yet,
 // copies `sample` to `dictionary` (unless that exists already) and writes a
 // lexor.ini that names it, creating the folders. Returns an error text, or
 // an empty string when all went well or there was nothing to do.
-std::string prepareUserSettings(const std::string& iniPath, const std::string& sample,
-                                const std::string& dictionary);
+std::string prepareUserSettings(const QString& iniPath, const QString& sample, const QString& dictionary);
 
 // An XDG base folder: the variable's value when absolute, else `fallback`
 // below an absolute HOME; nullopt when neither is usable.
-std::optional<std::string> xdgFolder(const std::optional<std::string>& value,
-                                     const std::optional<std::string>& home, const char* fallback);
+std::optional<QString> xdgFolder(const std::optional<QString>& value, const std::optional<QString>& home,
+                                 const char* fallback);
 
 // `lexor --autostart on`: the entry that starts `program` (an absolute path)
 // with the desktop session, in its own folder; nullopt for a path that a
 // desktop entry cannot hold (a line break).
-std::optional<std::string> autostartEntry(const std::string& program);
+std::optional<std::string> autostartEntry(const QString& program);
 
 // Whether `programFolder` is the bin/ of an installed tree (beside
 // share/lexor/main.lofw), as the package installs the program.
-bool installedTree(const std::string& programFolder);
+bool installedTree(const QString& programFolder);
 
 // The file name of this copy's menu and autostart entries: the installed
 // program's is "lexor.desktop"; a portable folder's has a name of its own,
@@ -67,6 +76,6 @@ std::string desktopEntryName(bool installed);
 // lexor-desktop.sh write it (a quoted path, or a plain first word), so that
 // a copy replaces or removes only the entries that start it; nullopt for an
 // entry without Exec.
-std::optional<std::string> entryProgram(const std::string& entry);
+std::optional<QString> entryProgram(const std::string& entry);
 
 }  // namespace lexor::settings

@@ -69,9 +69,9 @@ class WordWindowTest : public QObject {
     };
     void installSlowReader(SlowReader& r)
     {
-        lexor::ui::seams().readWordList = [&r](const std::string& file, lexor::dict::WordList& list,
+        lexor::ui::seams().readWordList = [&r](const QString& file, lexor::dict::WordList& list,
                                                const std::function<bool()>& cancelled) {
-            if (file == r.slowPath.toStdString()) {
+            if (file == r.slowPath) {
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
                 while (!r.release && !cancelled() && std::chrono::steady_clock::now() < until)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -90,7 +90,7 @@ protected:
     std::string get(const char* name) const
     {
         std::string bytes;
-        const fileio::Result r = fileio::readWhole(path(name), bytes, 1 << 20);
+        const fileio::Result r = fileio::readWhole(QString::fromStdString(path(name)), bytes, 1 << 20);
         return r.ok() ? bytes : "<" + r.reason + ">";
     }
     QStringList entries() const { return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
@@ -100,10 +100,10 @@ TEST_F(WholeFile, SizeLimitHoldsAtTheByte)
 {
     put("f", std::string(100, 'x'));
     std::string bytes = "stale";
-    EXPECT_TRUE(fileio::readWhole(path("f"), bytes, 100).ok());
+    EXPECT_TRUE(fileio::readWhole(QString::fromStdString(path("f")), bytes, 100).ok());
     EXPECT_EQ(bytes.size(), 100u);
 
-    const fileio::Result r = fileio::readWhole(path("f"), bytes, 99);
+    const fileio::Result r = fileio::readWhole(QString::fromStdString(path("f")), bytes, 99);
     EXPECT_EQ(r.status, Status::TooLarge);
     EXPECT_EQ(r.reason, "larger than 99 bytes");
     EXPECT_TRUE(bytes.empty());
@@ -120,14 +120,14 @@ TEST_F(WholeFile, PathsThatNameNoFile)
     ASSERT_TRUE(QFile::link(QString::fromStdString(path("loop-a")), QString::fromStdString(path("loop-b"))));
     ASSERT_TRUE(QFile::link(QString::fromStdString(path("loop-b")), QString::fromStdString(path("loop-a"))));
     std::string bytes;
-    EXPECT_EQ(fileio::readWhole(path("missing"), bytes, 100).status, Status::Missing);
-    EXPECT_EQ(fileio::readWhole(path("plain/below"), bytes, 100).status, Status::Missing);
-    EXPECT_EQ(fileio::readWhole(path("loop-a"), bytes, 100).status, Status::OpenFailed);
+    EXPECT_EQ(fileio::readWhole(QString::fromStdString(path("missing")), bytes, 100).status, Status::Missing);
+    EXPECT_EQ(fileio::readWhole(QString::fromStdString(path("plain/below")), bytes, 100).status, Status::Missing);
+    EXPECT_EQ(fileio::readWhole(QString::fromStdString(path("loop-a")), bytes, 100).status, Status::OpenFailed);
 
     // A link loop is not replaced by a file, nor is a path below a file made.
-    EXPECT_EQ(fileio::writeWhole(path("loop-a"), "new").status, Status::OpenFailed);
+    EXPECT_EQ(fileio::writeWhole(QString::fromStdString(path("loop-a")), "new").status, Status::OpenFailed);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path("loop-a"))).isSymLink());
-    EXPECT_EQ(fileio::writeWhole(path("plain/below"), "new").status, Status::OpenFailed);
+    EXPECT_EQ(fileio::writeWhole(QString::fromStdString(path("plain/below")), "new").status, Status::OpenFailed);
     EXPECT_EQ(get("plain"), "x");
     EXPECT_EQ(entries(), QStringList({"loop-a", "loop-b", "plain"}));
 }
@@ -144,17 +144,17 @@ TEST_F(WholeFile, ReasonsInRussian)
         const char* russian;
     };
     const Case cases[] = {
-        {fileio::readWhole(path("missing"), bytes, 100), "нет такого файла или папки"},
-        {fileio::readWhole(path("plain/below"), bytes, 100), "часть пути не является папкой"},
-        {fileio::readWhole(path("folder"), bytes, 100), "это папка"},
+        {fileio::readWhole(QString::fromStdString(path("missing")), bytes, 100), "нет такого файла или папки"},
+        {fileio::readWhole(QString::fromStdString(path("plain/below")), bytes, 100), "часть пути не является папкой"},
+        {fileio::readWhole(QString::fromStdString(path("folder")), bytes, 100), "это папка"},
         {fileio::readWhole("/dev/null", bytes, 100), "это не обычный файл"},
-        {fileio::readWhole(path("plain"), bytes, 0), "файл больше 0 bytes"},
+        {fileio::readWhole(QString::fromStdString(path("plain")), bytes, 0), "файл больше 0 bytes"},
         {{Status::WriteFailed, "No space left on device", ENOSPC}, "на диске нет места"},
         {{Status::OpenFailed, "Permission denied", EACCES}, "доступ запрещён"},
         {{Status::OpenFailed, "Read-only file system", EROFS}, "файловая система доступна только для чтения"},
         {{Status::WriteFailed, "File too large", EFBIG}, "файл слишком велик"},
         {{Status::ReadFailed, "Input/output error", EIO}, "ошибка ввода-вывода"},
-        {fileio::readWhole(path("loop-a"), bytes, 100), "слишком много уровней символических ссылок (ссылки ведут по кругу)"},
+        {fileio::readWhole(QString::fromStdString(path("loop-a")), bytes, 100), "слишком много уровней символических ссылок (ссылки ведут по кругу)"},
         {{Status::OpenFailed, "File exists", EEXIST}, "файл с таким именем уже существует"},
         // Anything else keeps the system's own words, in Russian around them.
         {{Status::ReadFailed, "Link has been severed", ENOLINK}, "системная ошибка (Link has been severed)"},
@@ -167,10 +167,10 @@ TEST_F(WholeFile, ReplacesThroughALinkAndLeavesNoTemporaryFile)
 {
     put("real", "old");
     ASSERT_TRUE(QFile::link("real", QString::fromStdString(path("link"))));
-    ASSERT_TRUE(fileio::writeWhole(path("link"), "new").ok());
+    ASSERT_TRUE(fileio::writeWhole(QString::fromStdString(path("link")), "new").ok());
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path("link"))).isSymLink());
     EXPECT_EQ(get("real"), "new");
-    ASSERT_TRUE(fileio::writeWhole(path("created"), "made").ok());
+    ASSERT_TRUE(fileio::writeWhole(QString::fromStdString(path("created")), "made").ok());
     EXPECT_EQ(get("created"), "made");
     EXPECT_EQ(entries(), QStringList({"created", "link", "real"}));
 }
@@ -194,20 +194,20 @@ TEST_F(WholeFile, FolderThatRefusesATemporaryFileIsWrittenInPlace)
 
     const std::string result = lexor::test::runInChild([&] {
         std::string problems;
-        if (const fileio::Result r = fileio::writeWhole(mine, "new and longer than nothing"); !r.ok())
+        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(mine), "new and longer than nothing"); !r.ok())
             problems += "in place failed: " + r.reason + "; ";
-        if (const fileio::Result r = fileio::writeWhole(mine, "short"); !r.ok())
+        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(mine), "short"); !r.ok())
             problems += "shorter in place failed: " + r.reason + "; ";
-        if (fileio::writeWhole(theirs, "new").ok())
+        if (fileio::writeWhole(QString::fromStdString(theirs), "new").ok())
             problems += "a file the user may not write was written; ";
         // Nowhere to keep the old content: no write in place is begun.
         setenv("XDG_STATE_HOME", "/proc/no-such-folder", 1);
-        if (const fileio::Result r = fileio::writeWhole(mine, "unkept"); r.status != Status::NoBackup)
+        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(mine), "unkept"); r.status != Status::NoBackup)
             problems += "written without a kept copy: status " + std::to_string(int(r.status)) + "; ";
         setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
         if (std::string failed = lexor::test::limitFileSize(1000); !failed.empty())
             return failed;
-        if (const fileio::Result r = fileio::writeWhole(limited, std::string(5000, 'n')); r.status != Status::WriteFailed)
+        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(limited), std::string(5000, 'n')); r.status != Status::WriteFailed)
             problems += "over the size limit: status " + std::to_string(int(r.status)) + "; ";
         return problems;
     });
@@ -254,7 +254,7 @@ TEST_F(WholeFile, KilledSaveLeavesTheOldOrTheNewContent)
             gStepsSeen = 0;
             const int ended = forkRun(inPlace, [&] {
                 fileio::setStepHookForTests(killAtStep);
-                return fileio::writeWhole(file, fresh).ok() ? 0 : 1;
+                return fileio::writeWhole(QString::fromStdString(file), fresh).ok() ? 0 : 1;
             });
             if (ended == 0) {
                 EXPECT_EQ(raw(file), fresh);
@@ -268,7 +268,7 @@ TEST_F(WholeFile, KilledSaveLeavesTheOldOrTheNewContent)
                     return 0;
                 }
                 std::string bytes;
-                return fileio::readWhole(file, bytes, 16 << 20).ok() && (bytes == old || bytes == fresh) ? 0 : 1;
+                return fileio::readWhole(QString::fromStdString(file), bytes, 16 << 20).ok() && (bytes == old || bytes == fresh) ? 0 : 1;
             });
             EXPECT_EQ(settled, 0);
             const std::string now = raw(file);
@@ -280,7 +280,7 @@ TEST_F(WholeFile, KilledSaveLeavesTheOldOrTheNewContent)
         ASSERT_GE(seen.size(), inPlace ? 6u : 3u);
         EXPECT_EQ(seen.front(), "old");
         EXPECT_EQ(seen.back(), "new");
-        EXPECT_EQ(forkRun(inPlace, [&] { return fileio::writeWhole(file, "last").ok() ? 0 : 1; }), 0);
+        EXPECT_EQ(forkRun(inPlace, [&] { return fileio::writeWhole(QString::fromStdString(file), "last").ok() ? 0 : 1; }), 0);
         EXPECT_EQ(get("f"), "last");
         EXPECT_EQ(entries(), QStringList({"f"}));
         EXPECT_EQ(journals(), QStringList());
@@ -304,7 +304,7 @@ TEST_F(WholeFile, NextSaveRemovesOnlyItsOwnLeftovers)
         gStepsSeen = 0;
         ASSERT_EQ(forkRun(false, [&] {
             fileio::setStepHookForTests(killAtStep);
-            return fileio::writeWhole(path("f"), "new").ok() ? 0 : 1;
+            return fileio::writeWhole(QString::fromStdString(path("f")), "new").ok() ? 0 : 1;
         }),
                   128 + SIGKILL);
         QStringList now = dir.entryList(QDir::Files | QDir::Hidden);
@@ -332,7 +332,7 @@ TEST_F(WholeFile, NextSaveRemovesOnlyItsOwnLeftovers)
     ASSERT_EQ(flock(holder, LOCK_EX), 0);
     put("f.backup", "mine");
 
-    ASSERT_TRUE(fileio::writeWhole(path("f"), "newest").ok());
+    ASSERT_TRUE(fileio::writeWhole(QString::fromStdString(path("f")), "newest").ok());
     close(holder);
     QStringList expected = {"f", "f.backup", left[2], left[3]};
     if (geteuid() == 0)
@@ -384,7 +384,7 @@ TEST_F(WholeFile, LinksAreWrittenThroughOnlyToTheirOwnersFiles)
             ASSERT_EQ(lchown(link.c_str(), c.links[i], c.links[i]), 0);
             next = link;
         }
-        const fileio::Result r = fileio::writeWhole(next, "new");
+        const fileio::Result r = fileio::writeWhole(QString::fromStdString(next), "new");
         EXPECT_EQ(r.ok(), c.written) << r.reason;
         EXPECT_EQ(raw(target), c.written ? "new" : c.target ? "old" : "<unreadable>");
         EXPECT_TRUE(QFileInfo(QString::fromStdString(next)).isSymLink());
@@ -406,7 +406,7 @@ TEST_F(WholeFile, ReplacedFileKeepsItsOwnerGroupAndMode)
     const std::string p = path("private");
     ASSERT_EQ(chown(p.c_str(), lexor::test::kNobody, lexor::test::kNobody), 0);
     ASSERT_EQ(chmod(p.c_str(), 0600), 0);
-    ASSERT_TRUE(fileio::writeWhole(p, "new").ok());
+    ASSERT_TRUE(fileio::writeWhole(QString::fromStdString(p), "new").ok());
     struct stat st {};
     ASSERT_EQ(stat(p.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, lexor::test::kNobody);
@@ -414,7 +414,7 @@ TEST_F(WholeFile, ReplacedFileKeepsItsOwnerGroupAndMode)
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(lexor::test::runInChild([&] {
         std::string bytes;
-        return fileio::readWhole(p, bytes, 100).ok() ? bytes : "unreadable";
+        return fileio::readWhole(QString::fromStdString(p), bytes, 100).ok() ? bytes : "unreadable";
     }),
               "new");
 }

@@ -77,16 +77,16 @@ void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
 const Writer kWriters[] = {
     {"dictionary", "d.lofw",
      [](const std::string& path, std::size_t bytes, std::string& error) {
-         const dict::FileResult r = dict::writeFileAtomic(path, dictionaryOf(int(bytes / 40) + 1, 20));
+         const dict::FileResult r = dict::writeFileAtomic(QString::fromStdString(path), dictionaryOf(int(bytes / 40) + 1, 20));
          error = r.error;
          return r.status == dict::FileStatus::Ok;
      }},
     {"settings", "lexor.ini",
      [](const std::string& path, std::size_t bytes, std::string& error) {
          settings::IniFile ini;
-         ini.writeString(settings::kGeneral, settings::kDic, std::string(bytes, 'p') + ".lofw");
-         ini.writeInteger(settings::kStatus, settings::kWordCount, 7);
-         return ini.save(path, &error);
+         ini.writeString(settings::kGeneral, settings::kDic.name, std::string(bytes, 'p') + ".lofw");
+         ini.writeInteger(settings::kStatus, settings::kWordCount.name, 7);
+         return ini.save(QString::fromStdString(path), &error);
      }},
 };
 
@@ -211,7 +211,7 @@ protected:
     {
         ASSERT_TRUE(writeAll(QString::fromStdString(path("d.lofw")), bytes));
         std::string read;
-        ASSERT_EQ(dict::readFile(path("d.lofw"), read).status, dict::FileStatus::Ok);
+        ASSERT_EQ(dict::readFile(QString::fromStdString(path("d.lofw")), read).status, dict::FileStatus::Ok);
         ASSERT_EQ(read.size(), bytes.size());
         dict::WordList list;
         EXPECT_EQ(dict::decodeWordList(read, list), expected);
@@ -244,7 +244,7 @@ TEST_F(BadDictionary, RandomBytesAreReadOrRefused)
             bytes[0] = static_cast<char>(13 + dict::kShift);  // an empty first line: accepted
         ASSERT_TRUE(writeAll(QString::fromStdString(path("r.lofw")), bytes));
         std::string read;
-        ASSERT_EQ(dict::readFile(path("r.lofw"), read).status, dict::FileStatus::Ok);
+        ASSERT_EQ(dict::readFile(QString::fromStdString(path("r.lofw")), read).status, dict::FileStatus::Ok);
         dict::WordList list;
         std::vector<dict::Row> rows;
         const dict::LoadResult a = dict::decodeWordList(read, list);
@@ -285,12 +285,12 @@ TEST_F(BadDictionary, FolderIsAFileThatCannotBeOpened)
 {
     ASSERT_TRUE(QDir(tmp.path()).mkdir("folder.lofw"));
     std::string bytes = "stale";
-    const dict::FileResult r = dict::readFile(path("folder.lofw"), bytes);
+    const dict::FileResult r = dict::readFile(QString::fromStdString(path("folder.lofw")), bytes);
     EXPECT_EQ(r.status, dict::FileStatus::OpenFailed);
     EXPECT_NE(r.error.find("folder.lofw"), std::string::npos) << r.error;
     EXPECT_TRUE(bytes.empty());
     // Saving onto a folder fails too and leaves it a folder.
-    EXPECT_NE(dict::writeFileAtomic(path("folder.lofw"), dictionaryOf(3, 5)).status, dict::FileStatus::Ok);
+    EXPECT_NE(dict::writeFileAtomic(QString::fromStdString(path("folder.lofw")), dictionaryOf(3, 5)).status, dict::FileStatus::Ok);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path("folder.lofw"))).isDir());
 }
 
@@ -309,7 +309,7 @@ void PrintTo(const CoreFile& c, std::ostream* os) { *os << c.name; }
 
 bool writeDictionary(const std::string& path, std::string& error)
 {
-    const dict::FileResult r = dict::writeFileAtomic(path, dictionaryOf(3, 5));
+    const dict::FileResult r = dict::writeFileAtomic(QString::fromStdString(path), dictionaryOf(3, 5));
     error = r.error;
     return r.status == dict::FileStatus::Ok;
 }
@@ -318,7 +318,7 @@ const CoreFile kCoreFiles[] = {
     {"dictionary", "d.lofw", dict::kDictionaryLimit,
      [](const std::string& path, std::string& error) {
          std::string bytes = "stale";
-         const dict::FileResult r = dict::readFile(path, bytes);
+         const dict::FileResult r = dict::readFile(QString::fromStdString(path), bytes);
          error = r.error;
          return r.status == dict::FileStatus::Ok || !bytes.empty();
      },
@@ -327,7 +327,7 @@ const CoreFile kCoreFiles[] = {
     {"word_list", "w.lofw", dict::kDictionaryLimit,
      [](const std::string& path, std::string& error) {
          dict::WordList list;
-         const dict::FileResult r = dict::loadWordList(path, list).file;
+         const dict::FileResult r = dict::loadWordList(QString::fromStdString(path), list).file;
          error = r.error;
          return r.status == dict::FileStatus::Ok || list.total() != 0;
      },
@@ -335,12 +335,12 @@ const CoreFile kCoreFiles[] = {
     {"settings", "lexor.ini", settings::kSettingsLimit,
      [](const std::string& path, std::string& error) {
          settings::IniFile ini;
-         return ini.load(path, &error);
+         return ini.load(QString::fromStdString(path), &error);
      },
      [](const std::string& path, std::string& error) {
          settings::IniFile ini;
-         ini.writeInteger(settings::kStatus, settings::kWordCount, 7);
-         return ini.save(path, &error);
+         ini.writeInteger(settings::kStatus, settings::kWordCount.name, 7);
+         return ini.save(QString::fromStdString(path), &error);
      }},
 };
 
@@ -446,17 +446,17 @@ TEST(BadSettings, BinaryGarbageReadsAsDefaultsAndSurvivesAWrite)
 
         settings::IniFile ini;
         std::string error;
-        ASSERT_TRUE(ini.load(path.toStdString(), &error)) << error;
+        ASSERT_TRUE(ini.load(path, &error)) << error;
         const settings::WordWindowSettings s = settings::readWordWindowSettings(ini);
         EXPECT_EQ(s.size, 16);
         EXPECT_EQ(s.intervalMs, 5 * 60000);
         EXPECT_FALSE(s.errors.empty());  // the unreadable colour is reported
 
-        ini.writeInteger(settings::kStatus, settings::kWordCount, 42);
-        ASSERT_TRUE(ini.save(path.toStdString(), &error)) << error;
+        ini.writeInteger(settings::kStatus, settings::kWordCount.name, 42);
+        ASSERT_TRUE(ini.save(path, &error)) << error;
         settings::IniFile back;
-        ASSERT_TRUE(back.load(path.toStdString(), &error));
-        EXPECT_EQ(back.readInteger(settings::kStatus, settings::kWordCount, 0), 42);
+        ASSERT_TRUE(back.load(path, &error));
+        EXPECT_EQ(back.readInteger(settings::kStatus, settings::kWordCount.name, 0), 42);
     }
 }
 
@@ -467,9 +467,9 @@ TEST(BadSettings, FolderInPlaceOfTheFileIsReported)
     ASSERT_TRUE(QDir().mkpath(path));
     settings::IniFile ini;
     std::string error;
-    EXPECT_FALSE(ini.load(path.toStdString(), &error));
+    EXPECT_FALSE(ini.load(path, &error));
     EXPECT_NE(error.find("lexor.ini"), std::string::npos) << error;
-    EXPECT_FALSE(ini.save(path.toStdString(), &error));
+    EXPECT_FALSE(ini.save(path, &error));
     EXPECT_NE(error.find("lexor.ini"), std::string::npos) << error;
     EXPECT_TRUE(QFileInfo(path).isDir());
 }

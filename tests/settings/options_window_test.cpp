@@ -436,7 +436,7 @@ private slots:
 
         TOptions w;
         QCOMPARE(errors, QStringList{QString::fromStdString(
-                             keys::badColorMessage(badKey.toStdString(), badText.toStdString()))});
+                             keys::badColorMessage(badKey == "Color" ? keys::kColor : keys::kBgColor, badText.toStdString()))});
         QVERIFY(w.FadeTimer->isActive());  // the window still opens, fading in
         QCOMPARE(shown(w, badKey), fallback);
         const QList<std::pair<QString, QString>> expected = {

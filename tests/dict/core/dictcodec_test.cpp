@@ -332,7 +332,6 @@ class DictFiles : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
     QString path(const QString& name) const { return dir_.filePath(name); }
-    static std::string utf8(const QString& s) { return s.toStdString(); }
     QStringList entriesOf(const QString& sub) const
     {
         return QDir(path(sub)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
@@ -343,7 +342,7 @@ protected:
 
 TEST_F(DictFiles, WriteThenReadWithAUtf8Name)
 {
-    const std::string name = utf8(path("мой словарь.lofw"));
+    const QString name = path("мой словарь.lofw");
     const std::string stored = encodeRows({{"cat", "кошка"}});
     ASSERT_EQ(writeFileAtomic(name, stored).status, FileStatus::Ok);
     ASSERT_EQ(writeFileAtomic(name, stored + "more").status, FileStatus::Ok);  // replaces
@@ -367,7 +366,7 @@ TEST_F(DictFiles, WordListOfAFileLargerThanOnePiece)
     for (int i = 0; i < 30000; ++i)
         rows.push_back({"слово" + std::to_string(i), std::string(static_cast<std::size_t>(i % 13), '#')});
     const std::string stored = encodeRows(rows) + shift("tail");
-    const std::string name = utf8(path("large.lofw"));
+    const QString name = path("large.lofw");
     writeRaw(path("large.lofw"), stored);
     WordList fromFile, fromBytes;
     ASSERT_EQ(loadWordList(name, fromFile).file.status, FileStatus::Ok);
@@ -394,12 +393,12 @@ TEST_F(DictFiles, WordListOfAFileLargerThanOnePiece)
 TEST_F(DictFiles, ReadFailures)
 {
     std::string bytes = "stale";
-    FileResult r = readFile(utf8(path("missing.lofw")), bytes);
+    FileResult r = readFile(path("missing.lofw"), bytes);
     EXPECT_EQ(r.status, FileStatus::OpenFailed);
     EXPECT_TRUE(bytes.empty());
 
     ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.lofw"));
-    r = readFile(utf8(path("folder.lofw")), bytes);
+    r = readFile(path("folder.lofw"), bytes);
     EXPECT_EQ(r.status, FileStatus::OpenFailed);
     EXPECT_FALSE(r.error.empty());
 
@@ -419,14 +418,14 @@ TEST_F(DictFiles, ReadFailures)
     }
 #endif
     WordList list;
-    EXPECT_EQ(loadWordList(utf8(path("missing.lofw")), list).file.status, FileStatus::OpenFailed);
-    EXPECT_EQ(loadWordList(utf8(path("folder.lofw")), list).file.status, FileStatus::OpenFailed);
+    EXPECT_EQ(loadWordList(path("missing.lofw"), list).file.status, FileStatus::OpenFailed);
+    EXPECT_EQ(loadWordList(path("folder.lofw"), list).file.status, FileStatus::OpenFailed);
 }
 
 TEST_F(DictFiles, WriteIntoAPathBelowAFileFails)
 {
     writeRaw(path("plain"), "x");
-    const FileResult r = writeFileAtomic(utf8(path("plain/dict.lofw")), "data");
+    const FileResult r = writeFileAtomic(path("plain/dict.lofw"), "data");
     EXPECT_EQ(r.status, FileStatus::OpenFailed);
     EXPECT_FALSE(r.error.empty());
     EXPECT_EQ(readAll(path("plain")), "x");
@@ -447,9 +446,9 @@ TEST_F(DictFiles, PermissionsAreHonouredAndTheOldFileKept)
     QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
     const std::string result = lexor::test::runInChild([this] {
         std::string problems, bytes;
-        if (const FileResult r = readFile(utf8(path("secret.lofw")), bytes); r.status != FileStatus::OpenFailed)
+        if (const FileResult r = readFile(path("secret.lofw"), bytes); r.status != FileStatus::OpenFailed)
             problems += "unreadable file read: " + r.error + "; ";
-        if (const FileResult r = writeFileAtomic(utf8(path("ro/d.lofw")), "new content");
+        if (const FileResult r = writeFileAtomic(path("ro/d.lofw"), "new content");
             r.status != FileStatus::OpenFailed)
             problems += "read-only file in a read-only folder: " + r.error + "; ";
         return problems;
@@ -472,7 +471,7 @@ TEST_F(DictFiles, FailedWriteKeepsTheOldFile)
     small.rlim_cur = 4096;
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const FileResult r = writeFileAtomic(utf8(path("d.lofw")), std::string(100000, 'n'));
+    const FileResult r = writeFileAtomic(path("d.lofw"), std::string(100000, 'n'));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -40,13 +40,13 @@ protected:
 
     void write(const char* name, std::string_view bytes) const
     {
-        ASSERT_EQ(writeFileAtomic(path(name), bytes).status, FileStatus::Ok);
+        ASSERT_EQ(writeFileAtomic(QString::fromStdString(path(name)), bytes).status, FileStatus::Ok);
     }
 
     std::string read(const char* name) const
     {
         std::string bytes;
-        if (readFile(path(name), bytes).status != FileStatus::Ok)
+        if (readFile(QString::fromStdString(path(name)), bytes).status != FileStatus::Ok)
             return "<missing>";
         return bytes;
     }

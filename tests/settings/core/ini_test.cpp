@@ -338,19 +338,22 @@ TEST(IniFileIo, MissingFileReadsEmptyAndExitWriteCreatesStatusOnly) {
     const std::string path = dir.filePath("lexor.ini").toStdString();
     IniFile ini;
     std::string error = "untouched";
-    ASSERT_TRUE(ini.load(path, &error));
+    bool missing = false;
+    ASSERT_TRUE(ini.load(QString::fromStdString(path), &error, &missing));
     EXPECT_EQ(error, "untouched");
+    EXPECT_TRUE(missing);
     EXPECT_EQ(ini.text(), "");
     ini.writeInteger("Status", "WordCount", 42);
-    ASSERT_TRUE(ini.save(path, &error)) << error;
+    ASSERT_TRUE(ini.save(QString::fromStdString(path), &error)) << error;
     EXPECT_EQ(readBytes(dir.filePath("lexor.ini")), "[Status]\r\nWordCount=42\r\n");
 
     // The next exit replaces the number in place.
     IniFile next;
-    ASSERT_TRUE(next.load(path));
+    ASSERT_TRUE(next.load(QString::fromStdString(path), nullptr, &missing));
+    EXPECT_FALSE(missing);
     EXPECT_EQ(next.readInteger("Status", "WordCount", 2), 42);
     next.writeInteger("Status", "WordCount", 43);
-    ASSERT_TRUE(next.save(path));
+    ASSERT_TRUE(next.save(QString::fromStdString(path)));
     EXPECT_EQ(readBytes(dir.filePath("lexor.ini")), "[Status]\r\nWordCount=43\r\n");
 }
 
@@ -360,10 +363,10 @@ TEST(IniFileIo, LoadKeepsTheBytesOfUnchangedLines) {
     const QString path = dir.filePath("lexor.ini");
     writeBytes(path, "\xEF\xBB\xBF; note\r\n[TextOut]\r\n  Font =\t'Arial'  \r\n[Status]\r\nWordCount=3");
     IniFile ini;
-    ASSERT_TRUE(ini.load(path.toStdString()));
+    ASSERT_TRUE(ini.load(path));
     EXPECT_EQ(ini.value("TextOut", "Font"), "Arial");
     ini.writeInteger("Status", "WordCount", 4);
-    ASSERT_TRUE(ini.save(path.toStdString()));
+    ASSERT_TRUE(ini.save(path));
     EXPECT_EQ(readBytes(path),
               "\xEF\xBB\xBF; note\r\n[TextOut]\r\n  Font =\t'Arial'  \r\n[Status]\r\nWordCount=4\r\n");
 }
@@ -413,7 +416,7 @@ TEST(IniFileIo, Cp1251FileReadsAndKeepsItsBytes) {
                                + "\r\n[Status]\r\nWordCount=3\r\n";
     writeBytes(path, before);
     IniFile ini;
-    ASSERT_TRUE(ini.load(path.toStdString()));
+    ASSERT_TRUE(ini.load(path));
     EXPECT_TRUE(ini.isCp1251());
     EXPECT_EQ(ini.value("TextOut", "Font"), "Таймс");
     EXPECT_EQ(ini.value("General", "Dic"), "C:\\Словари\\main.lofw");
@@ -422,7 +425,7 @@ TEST(IniFileIo, Cp1251FileReadsAndKeepsItsBytes) {
     ini.writeString("General", "Dic", "C:\\Словари\\main.lofw");
     ini.writeString("TextOut", "Font", "Таймс");
     ini.writeInteger("Status", "WordCount", 4);
-    ASSERT_TRUE(ini.save(path.toStdString()));
+    ASSERT_TRUE(ini.save(path));
     std::string after = before;
     after.replace(after.find("Font = "), 7, "Font=");
     after.replace(after.find("WordCount=3"), 11, "WordCount=4");
@@ -445,7 +448,9 @@ TEST(IniFileIo, UnreadableFileFailsWithMessage) {
     const std::string path = dir.filePath("lexor.ini").toStdString();
     IniFile ini("[S]\nk=v\n");
     std::string error;
-    EXPECT_FALSE(ini.load(path, &error));
+    bool missing = true;
+    EXPECT_FALSE(ini.load(QString::fromStdString(path), &error, &missing));
+    EXPECT_FALSE(missing);  // there, but no file: reported as unreadable only
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_NE(error.find("Не удалось прочитать"), std::string::npos) << error;
     EXPECT_EQ(ini.value("S", "k"), std::nullopt);  // nothing of the earlier content left
@@ -460,7 +465,7 @@ TEST(IniFileIo, SaveBelowARegularFileFailsAndCreatesNothing) {
     IniFile ini;
     ini.writeInteger("Status", "WordCount", 5);
     std::string error;
-    EXPECT_FALSE(ini.save(path, &error));
+    EXPECT_FALSE(ini.save(QString::fromStdString(path), &error));
     EXPECT_NE(error.find("Не удалось записать файл настроек"), std::string::npos) << error;
     EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_GT(error.size(), error.find(path) + path.size() + 4) << "no system reason: " << error;
@@ -480,7 +485,7 @@ TEST(IniFileIo, FailedWriteLeavesOldFileIntact) {
     writeBytes(path, old);
 
     IniFile ini;
-    ASSERT_TRUE(ini.load(path.toStdString()));
+    ASSERT_TRUE(ini.load(path));
     for (int i = 0; i < 200; ++i) ini.writeInteger("Extra", "Key" + std::to_string(i), i);
 
     rlimit saved{};
@@ -490,7 +495,7 @@ TEST(IniFileIo, FailedWriteLeavesOldFileIntact) {
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
-    const bool ok = ini.save(path.toStdString(), &error);
+    const bool ok = ini.save(path, &error);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -511,14 +516,14 @@ TEST(IniFileIo, ReadOnlyFolderAndFileLeaveOldFileIntact) {
     const std::string old = "[Status]\r\nWordCount=3\r\n";
     writeBytes(path, old);
     IniFile ini;
-    ASSERT_TRUE(ini.load(path.toStdString()));
+    ASSERT_TRUE(ini.load(path));
     ini.writeInteger("Status", "WordCount", 4);
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
 
     const std::string result = lexor::test::runInChild([&] {
         std::string error;
-        if (ini.save(path.toStdString(), &error)) return std::string("saved");
+        if (ini.save(path, &error)) return std::string("saved");
         if (error.find(path.toStdString()) == std::string::npos) return "error names no file: " + error;
         return std::string();
     });

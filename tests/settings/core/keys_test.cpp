@@ -31,39 +31,66 @@ void expectSameSettings(const WordWindowSettings& a, const WordWindowSettings& b
 
 }  // namespace
 
-TEST(SettingsKeys, WordWindowDefaultsOnEmptyFile) {
-    const auto s = readWordWindowSettings(IniFile());
-    EXPECT_EQ(s.dic, "main.lofw");
-    EXPECT_EQ(s.font, "Tahoma");
-    EXPECT_EQ(s.color, 0x00FFFFFF);
-    EXPECT_EQ(s.bgColor, 0x00C08000);
-    EXPECT_EQ(s.size, 16);
-    EXPECT_EQ(s.intervalMs, 5 * 60000);
-    EXPECT_EQ(s.delayMs, 1000);
-    EXPECT_EQ(s.style, 0);
-    EXPECT_EQ(s.position, 3);
-    EXPECT_EQ(s.wordCount, 2);
-    EXPECT_TRUE(s.errors.empty());
-}
-
-// The options window reads the same keys with its own defaults: a missing or
-// unreadable Size is 16 points in the word window but 18 in the options
-// window, Delay 1 second against 15. Everything else means the same in both.
-TEST(SettingsKeys, TwoSetsOfDefaults) {
+// The word window and the options window read the same keys with their own
+// defaults: a missing or unreadable Size is 16 points in the word window but
+// 18 in the options window, Delay 1 second against 15. Everything else
+// means the same in both.
+TEST(SettingsKeys, DefaultsOfEachReader) {
     for (const char* text : {"", "[TextOut]\nSize=abc\nDelay=\n"}) {
         SCOPED_TRACE(text);
         const IniFile ini(text);
         const WordWindowSettings w = readWordWindowSettings(ini);
         std::vector<std::string> errors;
         const OptionsValues o = readOptions(ini, errors);
+        EXPECT_EQ(w.dic, "main.lofw");
+        EXPECT_EQ(w.font, "Tahoma");
+        EXPECT_EQ(w.color, 0x00FFFFFF);
+        EXPECT_EQ(w.bgColor, 0x00C08000);
         EXPECT_EQ(w.size, 16);
+        EXPECT_EQ(w.intervalMs, 5 * 60000);
         EXPECT_EQ(w.delayMs, 1000);
+        EXPECT_EQ(w.style, 0);
+        EXPECT_EQ(w.position, 3);
+        EXPECT_EQ(w.wordCount, 2);
         EXPECT_EQ(o.size, 18);
         EXPECT_EQ(o.delay, 15);
         EXPECT_EQ(std::make_tuple(w.dic, w.font, w.color, w.bgColor, w.intervalMs, w.style, w.position),
                   std::make_tuple(o.dic, o.font, std::optional(o.color), std::optional(o.bgColor),
-                                  intervalMs(o.interval), std::optional(o.style), o.position));
+                                  milliseconds(kInterval, o.interval), std::optional(o.style), o.position));
         EXPECT_TRUE(w.errors.empty());
+        EXPECT_TRUE(errors.empty());
+    }
+}
+
+// Every row of the table: its defaults lie within what it accepts, and a file
+// that holds them, written as the writer writes them, reads as a file
+// without them.
+TEST(SettingsKeys, EveryDefaultReadsBackAsWritten) {
+    const Key* const keys[] = {&kDic,   &kFont,  &kColor,     &kBgColor, &kSize,      &kInterval,
+                               &kDelay, &kStyle, &kPosition,  &kAlpha,   &kBeep,      &kBlink,
+                               &kWordCount, &kPaused, &kPauseItem, &kQuietWhenBusy, &kRevealAfter, &kSpeak};
+    for (const Reader reader : {Reader::WordWindow, Reader::Options}) {
+        IniFile written;
+        for (const Key* key : keys) {
+            SCOPED_TRACE(std::string(key->name));
+            EXPECT_TRUE(key->valid.contains(key->numberFor(reader)));
+            EXPECT_TRUE(key->valid.contains(key->box.min) && key->valid.contains(key->box.max));
+            written.writeString(key->section, key->name, defaultText(*key, reader));
+        }
+        const IniFile empty;
+        std::vector<std::string> errors;
+        if (reader == Reader::WordWindow) {
+            expectSameSettings(readWordWindowSettings(written), readWordWindowSettings(empty));
+            const Extras a = readExtras(written), b = readExtras(empty);
+            EXPECT_EQ(std::tie(a.pauseItem, a.paused, a.quietWhenBusy, a.revealAfterMs, a.speak),
+                      std::tie(b.pauseItem, b.paused, b.quietWhenBusy, b.revealAfterMs, b.speak));
+        } else {
+            const OptionsValues a = readOptions(written, errors), b = readOptions(empty, errors);
+            EXPECT_EQ(std::tie(a.font, a.color, a.bgColor, a.size, a.interval, a.delay, a.alpha, a.style,
+                               a.position, a.beep, a.blink, a.dic),
+                      std::tie(b.font, b.color, b.bgColor, b.size, b.interval, b.delay, b.alpha, b.style,
+                               b.position, b.beep, b.blink, b.dic));
+        }
         EXPECT_TRUE(errors.empty());
     }
 }
@@ -92,7 +119,7 @@ TEST(SettingsKeys, HandMadeFileReadsLikeProgramForm) {
     writeOptions(program, {.font = "Times New Roman", .color = 0xFF, .bgColor = 0x00C08000, .size = 20,
                            .interval = 3, .delay = 4, .style = 2, .position = 9,
                            .dic = "C:\\Words\\english.lofw"});
-    program.writeInteger(kStatus, kWordCount, 17);
+    program.writeInteger(kStatus, kWordCount.name, 17);
 
     const auto fromHand = readWordWindowSettings(hand);
     expectSameSettings(fromHand, readWordWindowSettings(program));
@@ -134,92 +161,74 @@ TEST(SettingsKeys, BadColourMessageOfHugeGarbageStaysShort) {
     EXPECT_NE(msg.find("ЖЖЖ...\" в настройке [TextOut] Color."), std::string::npos) << msg;
 }
 
-TEST(SettingsKeys, TimerIntervalsAreClamped) {
+// Interval (minutes) and Delay (seconds) as timers: at least one unit, at
+// most INT_MAX milliseconds.
+TEST(SettingsKeys, TimersRunAtLeastOneUnitAndFitTheTimer) {
     const struct {
-        const char* interval;
-        const char* delay;
-        int intervalMs;
-        int delayMs;
+        const Key& key;
+        const char* text;
+        int ms;
     } cases[] = {
-        {"5", "1", 300000, 1000},
-        {"0", "0", 60000, 1000},
-        {"-5", "-2147483648", 60000, 1000},
-        {"35791", "2147483", 35791 * 60000, 2147483000},
-        {"35792", "2147484", INT_MAX, INT_MAX},
-        {"2147483647", "2147483647", INT_MAX, INT_MAX},
-        {"$7FFFFFFF", "$FFFFFFFF", INT_MAX, 1000},
-        {"9999999999", "x", 300000, 1000},  // not a 32-bit integer: the default
+        {kInterval, "5", 300000},
+        {kInterval, "0", 60000},
+        {kInterval, "-3", 60000},
+        {kInterval, "35791", 35791 * 60000},
+        {kInterval, "35792", INT_MAX},
+        {kInterval, "1000000", INT_MAX},
+        {kInterval, "$7FFFFFFF", INT_MAX},
+        {kInterval, "9999999999", 300000},  // not a 32-bit integer: the default
+        {kDelay, "1", 1000},
+        {kDelay, "15", 15000},
+        {kDelay, "0", 1000},
+        {kDelay, "-2147483648", 1000},
+        {kDelay, "2147483", 2147483000},
+        {kDelay, "2147484", INT_MAX},
+        {kDelay, "2147483647", INT_MAX},
+        {kDelay, "$FFFFFFFF", 1000},
+        {kDelay, "x", 1000},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.interval) + " / " + c.delay);
-        const IniFile ini(std::string("[TextOut]\nInterval=") + c.interval + "\nDelay=" + c.delay + "\n");
-        const auto s = readWordWindowSettings(ini);
-        EXPECT_EQ(s.intervalMs, c.intervalMs);
-        EXPECT_EQ(s.delayMs, c.delayMs);
+        SCOPED_TRACE(std::string(c.key.name) + "=" + c.text);
+        const auto s = readWordWindowSettings(IniFile(std::string("[TextOut]\n") + std::string(c.key.name) + "=" + c.text));
+        EXPECT_EQ(&c.key == &kInterval ? s.intervalMs : s.delayMs, c.ms);
     }
 }
 
-TEST(SettingsKeys, StyleAndPositionCodes) {
+// What each reader makes of the codes: the word window leaves the font's
+// style alone for a style out of range, the options window shows it as
+// regular; a position off the grid is the top right in both.
+TEST(SettingsKeys, CodesOutOfRange) {
+    constexpr std::optional<int> keep = std::nullopt;
     const struct {
         const char* text;
-        std::optional<int> style;
-        int position;
-    } cases[] = {
-        {"0", 0, 3},  {"1", 1, 1},  {"3", 3, 3},  {"4", std::nullopt, 4}, {"7", std::nullopt, 7},
-        {"9", std::nullopt, 9}, {"10", std::nullopt, 3}, {"-1", std::nullopt, 3},
-        {"abc", 0, 3},  // not an integer: each key's default
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        const IniFile ini(std::string("[TextOut]\nStyle=") + c.text + "\nPosition=" + c.text + "\n");
-        const auto s = readWordWindowSettings(ini);
-        EXPECT_EQ(s.style, c.style);
-        EXPECT_EQ(s.position, c.position);
-    }
-}
-
-TEST(StoredValues, IntervalsAreAtLeastOneUnitAndFitTheTimer) {
-    EXPECT_EQ(intervalMs(5), 300000);
-    EXPECT_EQ(intervalMs(0), 60000);
-    EXPECT_EQ(intervalMs(-3), 60000);
-    EXPECT_EQ(intervalMs(1000000), INT_MAX);
-    EXPECT_EQ(delayMs(15), 15000);
-    EXPECT_EQ(delayMs(0), 1000);
-    EXPECT_EQ(delayMs(INT_MAX), INT_MAX);
-}
-
-TEST(StoredValues, PositionCodeOutsideTheGridIsTopRight) {
-    EXPECT_EQ(positionCode(0), 3);
-    EXPECT_EQ(positionCode(10), 3);
-    EXPECT_EQ(positionCode(9), 9);
-}
-
-// What the options window shows for each stored text: out-of-range codes
-// come back as the value the window shows for them.
-TEST(OptionsValues, ReadBringsCodesIntoRange) {
-    const struct {
-        const char* text;
-        int style;
+        std::optional<int> wordWindowStyle;
+        int optionsStyle;
         int position;
         int alpha;
         bool flag;  // Beep and Blink
     } cases[] = {
-        {"0", 0, 3, 0, false},   {"1", 1, 1, 1, true},    {"3", 3, 3, 3, false},
-        {"9", 0, 9, 9, false},   {"100", 0, 3, 100, false}, {"101", 0, 3, 100, false},
-        {"-1", 0, 3, 100, false}, {"abc", 0, 3, 100, false},
+        {"0", 0, 0, 3, 0, false},       {"1", 1, 1, 1, 1, true},       {"3", 3, 3, 3, 3, false},
+        {"4", keep, 0, 4, 4, false},    {"7", keep, 0, 7, 7, false},   {"9", keep, 0, 9, 9, false},
+        {"10", keep, 0, 3, 10, false},  {"100", keep, 0, 3, 100, false}, {"101", keep, 0, 3, 100, false},
+        {"-1", keep, 0, 3, 100, false},
+        {"abc", 0, 0, 3, 100, false},  // not an integer: each key's default
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         std::string text = "[TextOut]\n";
         for (const char* key : {"Style", "Position", "Alpha", "Beep", "Blink"})
             text += std::string(key) + "=" + c.text + "\n";
+        const IniFile ini(text);
+        const auto w = readWordWindowSettings(ini);
         std::vector<std::string> errors;
-        const OptionsValues v = readOptions(IniFile(text), errors);
-        EXPECT_EQ(v.style, c.style);
-        EXPECT_EQ(v.position, c.position);
-        EXPECT_EQ(v.alpha, c.alpha);
-        EXPECT_EQ(v.beep, c.flag);
-        EXPECT_EQ(v.blink, c.flag);
+        const OptionsValues o = readOptions(ini, errors);
+        EXPECT_EQ(w.style, c.wordWindowStyle);
+        EXPECT_EQ(o.style, c.optionsStyle);
+        EXPECT_EQ(w.position, c.position);
+        EXPECT_EQ(o.position, c.position);
+        EXPECT_EQ(o.alpha, c.alpha);
+        EXPECT_EQ(o.beep, c.flag);
+        EXPECT_EQ(o.blink, c.flag);
         EXPECT_TRUE(errors.empty());
     }
 }

@@ -1,6 +1,10 @@
 // Where lexor.ini lives, and the first start in the user's folders.
 #include "settings/core/settingsplace.h"
 
+#include "dict/core/dictcodec.h"
+#include "settings/core/inifile.h"
+#include "settings/core/settingskeys.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,10 +17,12 @@ using lexor::settings::chooseSettingsPlace;
 using lexor::settings::PlaceInput;
 using lexor::settings::prepareUserSettings;
 
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
-std::string readBytes(const std::string& path) {
-    QFile f(QString::fromStdString(path));
+std::string readBytes(const QString& path) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
     return f.readAll().toStdString();
 }
@@ -24,14 +30,14 @@ std::string readBytes(const std::string& path) {
 }  // namespace
 
 TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
-    using S = std::optional<std::string>;
+    using S = std::optional<QString>;
     struct Case {
         const char* what;
         bool writable, besides, installed;
         S config, data, home;
-        std::string folder, dataFolder;
+        QString folder, dataFolder;
     };
-    const std::string none;
+    const QString none;
     const Case cases[] = {
         {"writable folder: beside the program, whatever the environment", true, false, false, "/x/c", "/x/d", "/h", "/opt/lexor", none},
         {"read-only folder: XDG folders", false, false, false, "/x/c", "/x/d", "/h", "/x/c/lexor", "/x/d/lexor"},
@@ -44,7 +50,7 @@ TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
     };
     for (const Case& c : cases) {
         PlaceInput in;
-        in.programFolder = "/opt/lexor";
+        in.programFolder = QStringLiteral("/opt/lexor");
         in.programFolderWritable = c.writable;
         in.settingsBesideProgram = c.besides;
         in.installed = c.installed;
@@ -54,7 +60,7 @@ TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
         const auto place = chooseSettingsPlace(in);
         EXPECT_EQ(place.folder, c.folder) << c.what;
         EXPECT_EQ(place.dataFolder, c.dataFolder) << c.what;
-        EXPECT_EQ(place.userFolders, !c.dataFolder.empty()) << c.what;
+        EXPECT_EQ(place.userFolders, !c.dataFolder.isEmpty()) << c.what;
     }
 }
 
@@ -63,28 +69,28 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(tmp_.isValid());
         sample_ = path("share/main.lofw");
-        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("share"))));
-        QFile f(QString::fromStdString(sample_));
+        ASSERT_TRUE(QDir().mkpath(path("share")));
+        QFile f(sample_);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("sample bytes");
     }
-    std::string path(const char* name) const { return tmp_.filePath(QString::fromUtf8(name)).toStdString(); }
+    QString path(const char* name) const { return tmp_.filePath(QString::fromUtf8(name)); }
 
     QTemporaryDir tmp_;
-    std::string sample_;
+    QString sample_;
 };
 
 TEST_F(FirstStart, CopiesTheSampleAndNamesItInANewIni) {
-    const std::string ini = path("config/lexor/lexor.ini"), dic = path("data/lexor/main.lofw");
+    const QString ini = path("config/lexor/lexor.ini"), dic = path("data/lexor/main.lofw");
     EXPECT_EQ(prepareUserSettings(ini, sample_, dic), "");
     EXPECT_EQ(readBytes(dic), "sample bytes");
-    EXPECT_EQ(readBytes(ini), "[General]\r\nDic=" + dic + "\r\n");
+    EXPECT_EQ(readBytes(ini), "[General]\r\nDic=" + dic.toStdString() + "\r\n");
 }
 
 TEST_F(FirstStart, KeepsWhatTheUserHas) {
-    const std::string ini = path("lexor.ini"), dic = path("main.lofw");
+    const QString ini = path("lexor.ini"), dic = path("main.lofw");
     {
-        QFile f(QString::fromStdString(dic));
+        QFile f(dic);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("edited words");
     }
@@ -92,30 +98,30 @@ TEST_F(FirstStart, KeepsWhatTheUserHas) {
     EXPECT_EQ(prepareUserSettings(ini, sample_, dic), "");
     EXPECT_EQ(readBytes(dic), "edited words");
     // An existing lexor.ini is left alone, and then so is the dictionary.
-    QFile::remove(QString::fromStdString(dic));
+    QFile::remove(dic);
     EXPECT_EQ(prepareUserSettings(ini, sample_, dic), "");
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(dic)));
+    EXPECT_FALSE(QFile::exists(dic));
 }
 
 TEST_F(FirstStart, AMissingSampleIsReportedAndNoIniWritten) {
-    const std::string ini = path("c/lexor.ini");
+    const QString ini = path("c/lexor.ini");
     const std::string error = prepareUserSettings(ini, path("nowhere.lofw"), path("d/main.lofw"));
     EXPECT_NE(error.find("nowhere.lofw: нет такого файла или папки."), std::string::npos) << error;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(ini)));
+    EXPECT_FALSE(QFile::exists(ini));
 }
 
 TEST(Autostart, EntryStartsTheProgramByItsQuotedPath) {
     using lexor::settings::autostartEntry;
-    const auto plain = autostartEntry("/usr/bin/lexor");
+    const auto plain = autostartEntry(QStringLiteral("/usr/bin/lexor"));
     ASSERT_TRUE(plain);
     EXPECT_NE(plain->find("\nExec=\"/usr/bin/lexor\"\nPath=/usr/bin\n"), std::string::npos) << *plain;
     EXPECT_EQ(plain->rfind("[Desktop Entry]\n", 0), 0u);
     // Quotes, $, ` and \ are escaped inside the quotes, % doubled, and the
     // backslashes escaped once more as in any string value.
-    const auto odd = autostartEntry("/a b/$x`%\"\\/lexor");
+    const auto odd = autostartEntry(QStringLiteral("/a b/$x`%\"\\/lexor"));
     ASSERT_TRUE(odd);
     EXPECT_NE(odd->find("\nExec=\"/a b/\\\\$x\\\\`%%\\\\\"\\\\\\\\/lexor\"\n"), std::string::npos) << *odd;
-    EXPECT_FALSE(autostartEntry("/a\nb/lexor"));
+    EXPECT_FALSE(autostartEntry(QStringLiteral("/a\nb/lexor")));
 }
 
 TEST(Autostart, EntryProgramReadsBackWhatEntriesStart) {
@@ -123,13 +129,13 @@ TEST(Autostart, EntryProgramReadsBackWhatEntriesStart) {
     using lexor::settings::entryProgram;
     // Whatever autostartEntry writes reads back as the program.
     for (const char* program : {"/usr/bin/lexor", "/a b/$x`%\"\\/lexor", "/home/u/100%% done/lexor"}) {
-        const auto entry = autostartEntry(program);
+        const auto entry = autostartEntry(QString::fromUtf8(program));
         ASSERT_TRUE(entry);
-        EXPECT_EQ(entryProgram(*entry), std::optional<std::string>(program)) << *entry;
+        EXPECT_EQ(entryProgram(*entry), std::optional<QString>(QString::fromUtf8(program))) << *entry;
     }
     struct Case {
         const char* entry;
-        std::optional<std::string> program;
+        std::optional<QString> program;
     };
     const Case cases[] = {
         {"[Desktop Entry]\r\nExec = lexor --autostart\r\n", "lexor"},
@@ -145,10 +151,10 @@ TEST(Autostart, EntryProgramReadsBackWhatEntriesStart) {
 
 TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample) {
     using lexor::settings::installedTree;
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("usr/bin"))));
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("usr/share/lexor"))));
+    ASSERT_TRUE(QDir().mkpath(path("usr/bin")));
+    ASSERT_TRUE(QDir().mkpath(path("usr/share/lexor")));
     EXPECT_FALSE(installedTree(path("usr/bin")));  // no sample yet
-    ASSERT_TRUE(QFile::copy(QString::fromStdString(sample_), QString::fromStdString(path("usr/share/lexor/main.lofw"))));
+    ASSERT_TRUE(QFile::copy(sample_, path("usr/share/lexor/main.lofw")));
     EXPECT_TRUE(installedTree(path("usr/bin")));
     EXPECT_FALSE(installedTree(path("usr")));
     EXPECT_NE(lexor::settings::desktopEntryName(true), lexor::settings::desktopEntryName(false));
@@ -157,8 +163,8 @@ TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample) {
 TEST(SettingsPlace, DialogsStartAtTheCurrentDictionary) {
     using lexor::settings::dialogStartFolder;
     using lexor::settings::SettingsPlace;
-    const SettingsPlace user{"/h/.config/lexor", "/h/.local/share/lexor", true};
-    const SettingsPlace beside{"/opt/lexor", "", false};
+    const SettingsPlace user{QStringLiteral("/h/.config/lexor"), QStringLiteral("/h/.local/share/lexor"), true};
+    const SettingsPlace beside{QStringLiteral("/opt/lexor"), QString(), false};
     struct Case {
         const SettingsPlace& place;
         const char* current;
@@ -175,5 +181,39 @@ TEST(SettingsPlace, DialogsStartAtTheCurrentDictionary) {
         {beside, "/home/u/Words/en.lofw", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(dialogStartFolder(c.place, c.current), c.folder) << c.current;
+        EXPECT_EQ(dialogStartFolder(c.place, QString::fromUtf8(c.current)), QString::fromUtf8(c.folder)) << c.current;
+}
+
+// In the user's folders a relative Dic lies in the settings folder, whatever
+// the working folder is; beside the program, and when absolute, it is taken
+// as it stands.
+TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
+    using namespace lexor::settings;
+    PlaceInput in;
+    in.programFolder = path("opt");
+    in.programFolderWritable = false;
+    in.xdgConfigHome = path("config");
+    in.xdgDataHome = path("data");
+    in.home = path("home");
+    const SettingsPlace place = chooseSettingsPlace(in);
+    ASSERT_TRUE(place.userFolders);
+    ASSERT_TRUE(QDir().mkpath(place.folder + "/words"));
+    ASSERT_TRUE(IniFile("[General]\r\nDic=words/en.lofw\r\n").save(settingsFile(place)));
+    ASSERT_EQ(lexor::dict::writeFileAtomic(place.folder + "/words/en.lofw", lexor::dict::encodeRows({{"cat", "кошка"}}))
+                  .status,
+              lexor::dict::FileStatus::Ok);
+
+    IniFile ini;
+    ASSERT_TRUE(ini.load(path("config/lexor/lexor.ini")));
+    const QString file = dictionaryFile(place, readWordWindowSettings(ini).dic);
+    EXPECT_EQ(file, path("config/lexor/words/en.lofw"));
+    lexor::dict::WordList list;
+    ASSERT_EQ(lexor::dict::loadWordList(file, list).file.status, lexor::dict::FileStatus::Ok);
+    EXPECT_EQ(list.total(), 2);
+    EXPECT_EQ(list.entry(2), "cat#кошка");
+
+    const SettingsPlace beside{path("opt"), {}, false};
+    for (const QString dic : {"words/en.lofw", "/abs/en.lofw", ""})
+        EXPECT_EQ(dictionaryFile(beside, dic), dic);
+    EXPECT_EQ(dictionaryFile(place, "/abs/en.lofw"), "/abs/en.lofw");
 }
