@@ -994,7 +994,7 @@ QString TDict::KeepUnsavedRows()
             return {};
         name = folder.filePath(base + (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QStringLiteral(".lofw"));
     }
-    const dict::FileResult r = dict::writeFileAtomic(name.toStdString(), dict::encodeRows(GridModel->rows()));
+    const dict::FileResult r = dict::writeFileAtomic(name, dict::encodeRows(GridModel->rows()));
     if (r.status != dict::FileStatus::Ok) {
         lexor::ui::ReportError(QString::fromStdString(r.error));
         return {};
