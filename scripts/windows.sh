@@ -266,15 +266,15 @@ deploy() {
         [ -f "$f" ] && "$triplet-strip" --strip-unneeded "$f"
     done
 
-    # Qt's own dialogs in Russian: Debian's qt6-translations-l10n, else the
-    # Qt build's.
-    mkdir -p "$dir/translations"
+    # Qt's own dialogs in Russian, beside the program where Lexor looks
+    # first: Debian's qt6-translations-l10n, else the Qt build's.
     for p in /usr/share/qt6/translations/qtbase_ru.qm "$prefix/translations/qtbase_ru.qm"; do
-        if [ -f "$p" ]; then cp -f "$p" "$dir/translations/"; break; fi
+        if [ -f "$p" ]; then cp -f "$p" "$dir/"; break; fi
     done
-    [ -f "$dir/translations/qtbase_ru.qm" ] || echo "windows.sh: no qtbase_ru.qm found (qt6-translations-l10n)" >&2
-    # Tells Qt where its plugins and texts are, relative to the program.
-    printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = translations\n' > "$dir/qt.conf"
+    [ -f "$dir/qtbase_ru.qm" ] || echo "windows.sh: no qtbase_ru.qm found (qt6-translations-l10n)" >&2
+    # Qt's own paths (plugins, texts) relative to the program, not to the
+    # folder Qt was built into.
+    printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = .\n' > "$dir/qt.conf"
     echo "Deployed into $dir"
 }
 
