@@ -257,13 +257,11 @@ deploy() {
             done
             [ -n "$found" ] || continue
             cp -f "$found" "$dir/"
+            # MinGW's runtime comes unstripped (libstdc++ 23 MB, 2 MB
+            # stripped); Qt's DLLs were stripped when installed.
+            case $found in "$prefix"/*) ;; *) "$triplet-strip" --strip-unneeded "$dir/$(basename "$found")" ;; esac
             queue+=("$dir/$(basename "$found")")
         done < <("$triplet-objdump" -p "$f" | sed -n 's/^\s*DLL Name: //p')
-    done
-
-    # The runtime from the cross compiler is not stripped as Debian ships it.
-    for f in "$dir"/libstdc++-6.dll "$dir"/libgcc_s_seh-1.dll "$dir"/libwinpthread-1.dll; do
-        [ -f "$f" ] && "$triplet-strip" --strip-unneeded "$f"
     done
 
     # Qt's own dialogs in Russian, beside the program where Lexor looks
