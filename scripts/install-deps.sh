@@ -7,6 +7,7 @@
 #     bench     build, plus the X server and tray host the start-up
 #               benchmark runs on
 #     piuparts  build, plus piuparts (scripts/package.sh --piuparts)
+#     windows   what scripts/windows.sh needs to cross-build for Windows
 # LEXOR_SKIP_DEPS=1 skips it all, for a machine you keep yourself. On a
 # system without apt it only says what the build needs.
 set -euo pipefail
@@ -30,6 +31,11 @@ build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core qt6-
 test=(libgtest-dev xvfb xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils
       lintian appstream devscripts)
 bench=(xvfb x11-utils trayer)
+# Windows: MinGW-w64 with POSIX threads (Qt needs them), the host's Qt
+# tools that a cross-built Qt runs, Ninja for Qt's build, GoogleTest's
+# sources, Wine to run and test the result, NSIS for the installer.
+windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev-tools
+         ninja-build cmake dpkg-dev googletest qt6-translations-l10n wine64 wine nsis)
 
 wanted=("${build[@]}")
 for set in "${@:-build}"; do
@@ -38,7 +44,8 @@ for set in "${@:-build}"; do
     test) wanted+=("${test[@]}") ;;
     bench) wanted+=("${bench[@]}") ;;
     piuparts) wanted+=(piuparts) ;;
-    *) echo "usage: $0 [build|test|bench|piuparts]..." >&2; exit 2 ;;
+    windows) wanted+=("${windows[@]}") ;;
+    *) echo "usage: $0 [build|test|bench|piuparts|windows]..." >&2; exit 2 ;;
     esac
 done
 

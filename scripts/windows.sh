@@ -1,0 +1,287 @@
+#!/usr/bin/env bash
+# Builds what a Windows build of Lexor needs, on Debian, with MinGW-w64:
+# Qt 6 for Windows from Debian's own qtbase source, and GoogleTest, both
+# into a cache outside the clone that every clone shares
+# (${XDG_CACHE_HOME:-~/.cache}/lexor). A part already in the cache is not
+# built again.
+#
+#   windows.sh                  build what is missing (Qt, GoogleTest)
+#   windows.sh --qt-only        only Qt
+#   windows.sh --gtest-only     only GoogleTest
+#   windows.sh --print-qt       print the Qt folder (built or not) and stop
+#   windows.sh --print-gtest    print the GoogleTest folder and stop
+#   windows.sh --deploy DIR     copy beside the .exe files in DIR the Qt and
+#                               MinGW DLLs, plugins and Qt's Russian texts
+#                               they need to run on Windows
+#
+# JOBS sets the build's parallel jobs (default: the number of cores). The
+# packages come from scripts/install-deps.sh windows; Qt's source needs a
+# deb-src entry in apt's sources, which this script adds when there is none.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+triplet=x86_64-w64-mingw32
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/lexor
+jobs=${JOBS:-$(nproc)}
+
+qt_version=6.4.2
+qt_package=qt6-base
+host_qt_cmake=/usr/lib/x86_64-linux-gnu/cmake
+
+# Only what Lexor uses: Core, Gui, Widgets, Network, Test, with the Windows
+# and offscreen platforms and the Windows style. TLS through Schannel, so no
+# OpenSSL DLLs to ship; the image and text libraries are Qt's bundled ones.
+# dynamicgl goes with OpenGL (6.4's Windows plugin does not build with one
+# off and the other on); tabletevent needs wintab, which Debian's source
+# lacks.
+qt_options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=ON
+    -DQT_BUILD_EXAMPLES=OFF
+    -DQT_BUILD_TESTS=OFF
+    -DFEATURE_sql=OFF
+    -DFEATURE_opengl=OFF
+    -DFEATURE_dynamicgl=OFF
+    -DFEATURE_dbus=OFF
+    -DFEATURE_printsupport=OFF
+    -DFEATURE_concurrent=OFF
+    -DFEATURE_tabletevent=OFF
+    -DFEATURE_direct2d=OFF
+    -DFEATURE_accessibility=ON
+    -DFEATURE_schannel=ON
+    -DFEATURE_openssl=OFF
+    -DINPUT_openssl=no
+    -DFEATURE_zstd=OFF
+    -DFEATURE_system_zlib=OFF
+    -DFEATURE_system_pcre2=OFF
+    -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_png=OFF
+    -DFEATURE_system_jpeg=OFF
+    -DFEATURE_system_freetype=OFF
+    -DFEATURE_system_doubleconversion=OFF
+)
+
+compiler_version() { "$triplet-g++-posix" -dumpfullversion 2>/dev/null || echo none; }
+
+# The folder's name carries the version and a hash of everything that
+# changes the result, so a change of options builds anew beside the old.
+options_hash() {
+    { printf '%s\n' "$qt_version" "$(compiler_version)" "${qt_options[@]}"; cat "$toolchain"; } |
+        sha256sum | cut -c1-10
+}
+qt_prefix() { echo "$cache/qt-$qt_version-mingw-x86_64-$(options_hash)"; }
+gtest_prefix() {
+    local v
+    v=$(dpkg-query -W -f='${Version}' googletest 2>/dev/null || echo none)
+    echo "$cache/googletest-${v%%-*}-mingw-x86_64-$({ echo "$v"; compiler_version; cat "$toolchain"; } | sha256sum | cut -c1-10)"
+}
+# Written last, so a folder without it is a build that did not finish.
+stamp=.lexor-complete
+
+need() {
+    local missing=()
+    for tool in "$@"; do command -v "$tool" >/dev/null 2>&1 || missing+=("$tool"); done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "windows.sh: missing ${missing[*]}; run scripts/install-deps.sh windows" >&2
+        exit 1
+    fi
+}
+
+# Lines of a long build: ninja's [n/N] progress at most once every
+# 20 seconds, with warnings and errors as they come.
+progress() {
+    local last=0 line
+    while IFS= read -r line; do
+        case $line in
+        \[*/*\]*)
+            if [ $((SECONDS - last)) -ge 20 ]; then
+                last=$SECONDS
+                printf '%s %s\n' "$(date +%H:%M:%S)" "${line%% *}"
+            fi ;;
+        *error*|*Error*|*FAILED*) printf '%s\n' "$line" ;;
+        esac
+    done
+}
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# Debian's qtbase source, unpacked with Debian's patches applied.
+qt_source() {
+    local src=$cache/src dir=$cache/src/qtbase-$qt_version
+    if [ -f "$dir/.lexor-unpacked" ]; then echo "$dir"; return; fi
+    mkdir -p "$src"
+    if ! ls "$src"/${qt_package}_"$qt_version"*.dsc >/dev/null 2>&1; then
+        if ! (cd "$src" && apt-get source --download-only "$qt_package" >&2 2>/dev/null); then
+            add_deb_src
+            (cd "$src" && apt-get source --download-only "$qt_package" >&2)
+        fi
+    fi
+    local dsc
+    dsc=$(ls "$src"/${qt_package}_"$qt_version"*.dsc | head -n1)
+    rm -rf "$dir"
+    echo "Unpacking $(basename "$dsc") with Debian's patches" >&2
+    dpkg-source --no-check -x "$dsc" "$dir" > "$src/unpack.log" 2>&1 || {
+        cat "$src/unpack.log" >&2
+        exit 1
+    }
+    touch "$dir/.lexor-unpacked"
+    echo "$dir"
+}
+
+# A deb-src twin of Debian's own entries, then fresh package lists.
+add_deb_src() {
+    local from=/etc/apt/sources.list.d/debian.sources to=/etc/apt/sources.list.d/debian-src.sources
+    echo "windows.sh: adding Debian's source packages to apt ($to)" >&2
+    if [ -f "$from" ]; then
+        sed 's/^Types: deb$/Types: deb-src/' "$from" | as_root tee "$to" >/dev/null
+    elif [ -f /etc/apt/sources.list ]; then
+        grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+            as_root tee /etc/apt/sources.list.d/debian-src.list >/dev/null
+    else
+        echo "windows.sh: no Debian apt sources found to add deb-src for" >&2
+        exit 1
+    fi
+    as_root apt-get update -qq >&2
+}
+
+build_qt() {
+    local prefix
+    prefix=$(qt_prefix)
+    if [ -f "$prefix/$stamp" ]; then
+        echo "Qt $qt_version for Windows: $prefix (built before)"
+        return
+    fi
+    need "$triplet-g++-posix" "$triplet-gcc-posix" "$triplet-windres" cmake ninja dpkg-source
+    [ -x /usr/lib/qt6/libexec/moc ] || { echo "windows.sh: the host's Qt tools are missing (qt6-base-dev-tools)" >&2; exit 1; }
+    local src build
+    src=$(qt_source)
+    build=$prefix.build
+    echo "Building Qt $qt_version for Windows into $prefix"
+    echo "(about 1000 steps; 40 minutes and more on two cores)"
+    local start=$SECONDS
+    if [ ! -f "$build/build.ninja" ]; then
+        rm -rf "$build"
+        cmake -S "$src" -B "$build" -G Ninja \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DCMAKE_INSTALL_PREFIX="$prefix" \
+            -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_qt_cmake" \
+            "${qt_options[@]}" > "$build.configure.log" 2>&1 || {
+            tail -n 40 "$build.configure.log" >&2
+            echo "windows.sh: Qt's configure failed; its log: $build.configure.log" >&2
+            exit 1
+        }
+        grep -E '^(Qt is now configured|-- Configuring done)' "$build.configure.log" || true
+    fi
+    local log=$build/build.log
+    if ! cmake --build "$build" --parallel "$jobs" 2>&1 | tee "$log" | progress; then
+        echo "windows.sh: Qt's build failed; its log: $log" >&2
+        exit 1
+    fi
+    rm -rf "$prefix"
+    cmake --install "$build" --strip > "$build/install.log"
+    touch "$prefix/$stamp"
+    echo "Qt $qt_version for Windows built in $(((SECONDS - start) / 60)) minutes: $prefix"
+    # The build folder is only needed to build again with other options.
+    rm -rf "$build" "$build.configure.log"
+}
+
+build_gtest() {
+    local prefix
+    prefix=$(gtest_prefix)
+    if [ -f "$prefix/$stamp" ]; then
+        echo "GoogleTest for Windows: $prefix (built before)"
+        return
+    fi
+    need "$triplet-g++-posix" cmake ninja
+    [ -f /usr/src/googletest/CMakeLists.txt ] || { echo "windows.sh: /usr/src/googletest is missing (googletest)" >&2; exit 1; }
+    local build=$prefix.build
+    rm -rf "$build" "$prefix"
+    cmake -S /usr/src/googletest -B "$build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_GMOCK=ON -Dgtest_disable_pthreads=OFF > "$build.log" 2>&1 &&
+        cmake --build "$build" --parallel "$jobs" >> "$build.log" 2>&1 &&
+        cmake --install "$build" >> "$build.log" 2>&1 || {
+        tail -n 30 "$build.log" >&2
+        echo "windows.sh: GoogleTest's build failed; its log: $build.log" >&2
+        exit 1
+    }
+    touch "$prefix/$stamp"
+    rm -rf "$build" "$build.log"
+    echo "GoogleTest for Windows: $prefix"
+}
+
+# Our stand-in for windeployqt, which runs only on Windows: the Qt DLLs the
+# programs in DIR import (and the ones those import), the plugins Qt loads
+# by itself, Qt's Russian texts and the MinGW runtime.
+deploy() {
+    local dir=$1 prefix
+    prefix=$(qt_prefix)
+    [ -f "$prefix/$stamp" ] || { echo "windows.sh: no Qt for Windows yet; run scripts/windows.sh --qt-only" >&2; exit 1; }
+    [ -d "$dir" ] || { echo "windows.sh: no folder $dir" >&2; exit 1; }
+    need "$triplet-objdump"
+    local gcc_dir
+    gcc_dir=$(dirname "$("$triplet-g++-posix" -print-libgcc-file-name)")
+    # Where a DLL is looked for, in order: Qt, then the compiler's runtime.
+    local search=("$prefix/bin" "$gcc_dir" "/usr/$triplet/lib" "/usr/$triplet/bin")
+
+    # Plugins: the platforms Lexor runs on, the native look, TLS for the
+    # update check, the network state backend and the icon formats.
+    local p
+    for p in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll \
+             tls/qschannelbackend.dll tls/qcertonlybackend.dll \
+             networkinformation/qnetworklistmanager.dll imageformats/qico.dll; do
+        if [ -f "$prefix/plugins/$p" ]; then
+            mkdir -p "$dir/$(dirname "$p")"
+            cp -f "$prefix/plugins/$p" "$dir/$p"
+        fi
+    done
+
+    # The DLLs every .exe and plugin imports, until nothing new turns up.
+    # System DLLs (KERNEL32, USER32...) are found in none of the folders and
+    # stay out.
+    local queue=() seen=" " f dll found
+    while IFS= read -r -d '' f; do queue+=("$f"); done < <(find "$dir" -iname '*.exe' -print0 -o -iname '*.dll' -print0)
+    while [ ${#queue[@]} -gt 0 ]; do
+        f=${queue[0]}
+        queue=("${queue[@]:1}")
+        while read -r dll; do
+            case $seen in *" ${dll,,} "*) continue ;; esac
+            seen+="${dll,,} "
+            for p in "${search[@]}"; do
+                found=$(find "$p" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null)
+                [ -n "$found" ] && break
+            done
+            [ -n "$found" ] || continue
+            cp -f "$found" "$dir/"
+            # MinGW's runtime comes unstripped (libstdc++ 23 MB, 2 MB
+            # stripped); Qt's DLLs were stripped when installed.
+            case $found in "$prefix"/*) ;; *) "$triplet-strip" --strip-unneeded "$dir/$(basename "$found")" ;; esac
+            queue+=("$dir/$(basename "$found")")
+        done < <("$triplet-objdump" -p "$f" | sed -n 's/^\s*DLL Name: //p')
+    done
+
+    # Qt's own dialogs in Russian, beside the program where Lexor looks
+    # first: Debian's qt6-translations-l10n, else the Qt build's.
+    for p in /usr/share/qt6/translations/qtbase_ru.qm "$prefix/translations/qtbase_ru.qm"; do
+        if [ -f "$p" ]; then cp -f "$p" "$dir/"; break; fi
+    done
+    [ -f "$dir/qtbase_ru.qm" ] || echo "windows.sh: no qtbase_ru.qm found (qt6-translations-l10n)" >&2
+    # Qt's own paths (plugins, texts) relative to the program, not to the
+    # folder Qt was built into.
+    printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = .\n' > "$dir/qt.conf"
+    echo "Deployed into $dir"
+}
+
+case ${1:-} in
+"") build_qt; build_gtest ;;
+--qt-only) build_qt ;;
+--gtest-only) build_gtest ;;
+--print-qt) qt_prefix ;;
+--print-gtest) gtest_prefix ;;
+--deploy) [ $# -eq 2 ] || { echo "usage: $0 --deploy DIR" >&2; exit 2; }; deploy "$2" ;;
+*) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+esac
