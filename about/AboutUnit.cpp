@@ -178,6 +178,7 @@ TAboutBox::TAboutBox()
     OkButton->setDefault(false);
 
     FadeTimer = fader_.timer();
+    ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TAboutBox::FadeTimerTimer);
 
     ConnectGuarded(OkButton, &QPushButton::clicked, this, &TAboutBox::OkButtonClick);
     ConnectGuarded(UrlLabel, &TUrlLabel::clicked, this, &TAboutBox::UrlLabelClick);

@@ -59,11 +59,6 @@ bool FadeIn = false;
 bool MayClose = false;
 }  // namespace DictUnit
 
-std::string ShiftString(std::string_view S)
-{
-    return lexor::dict::shift(S);
-}
-
 namespace {
 
 constexpr int kClientWidth = 450;
@@ -328,6 +323,7 @@ TDict::TDict()
     setStatusBar(StatusBar);
 
     FadeTimer = fader_.timer();
+    lexor::ui::ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TDict::FadeTimerTimer);
 
     setAcceptDrops(true);
     watcher_ = new QFileSystemWatcher(this);

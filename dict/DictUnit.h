@@ -32,14 +32,6 @@ class QToolButton;
 class DictGridModel;
 class DictGridView;
 
-// Every byte of a dictionary file is stored with this value added.
-inline constexpr unsigned char DictShift = lexor::dict::kShift;
-// Line 1 of every dictionary file.
-inline constexpr std::string_view DictSignature = lexor::dict::kSignature;
-
-// S with DictShift added to every byte (mod 256); the length is unchanged.
-std::string ShiftString(std::string_view S);
-
 // The editor's fade state; one editor exists at a time.
 namespace DictUnit {
 extern int FadeAlpha;
