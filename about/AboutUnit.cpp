@@ -24,7 +24,7 @@ int FadeAlpha = 0;
 bool FadeIn = false;
 bool MayClose = false;
 
-lexor::about::HttpOptions UpdateHttpOptions;
+lexor::ui::HttpOptions UpdateHttpOptions;
 
 QString CleanVersionText(const std::string& bytes)
 {
@@ -205,7 +205,10 @@ void TAboutBox::FormCreate()
 
     const QString url = seams().siteBase() + lexor::ui::FromUtf8(about::kVersionPath);
     const about::CheckResult result = about::checkForUpdate(
-        url.toStdString(), std::string(about::kTempFileName), AboutUnit::UpdateHttpOptions);
+        url.toStdString(), std::string(about::kTempFileName),
+        [](const std::string& address, std::string& body) {
+            return lexor::ui::httpGet(address, body, AboutUnit::UpdateHttpOptions);
+        });
 
     switch (result.status) {
     case about::CheckStatus::NoUpdate:

@@ -11,6 +11,7 @@
 
 #include "about/core/updatecheck.h"
 #include "ui/Fader.h"
+#include "ui/HttpGet.h"
 
 class QCloseEvent;
 class QGroupBox;
@@ -26,7 +27,7 @@ extern bool FadeIn;
 extern bool MayClose;
 
 // How the update check talks HTTP; tests shorten the time-outs.
-extern lexor::about::HttpOptions UpdateHttpOptions;
+extern lexor::ui::HttpOptions UpdateHttpOptions;
 
 // Version text from the network, made fit to show: UTF-8 with bad sequences
 // replaced, control characters turned into spaces, at most
