@@ -24,7 +24,7 @@ int FadeAlpha = 0;
 bool FadeIn = false;
 bool MayClose = false;
 
-lexor::about::HttpOptions UpdateHttpOptions;
+lexor::ui::HttpOptions UpdateHttpOptions;
 
 QString CleanVersionText(const std::string& bytes)
 {
@@ -178,6 +178,7 @@ TAboutBox::TAboutBox()
     OkButton->setDefault(false);
 
     FadeTimer = fader_.timer();
+    ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TAboutBox::FadeTimerTimer);
 
     ConnectGuarded(OkButton, &QPushButton::clicked, this, &TAboutBox::OkButtonClick);
     ConnectGuarded(UrlLabel, &TUrlLabel::clicked, this, &TAboutBox::UrlLabelClick);
@@ -204,7 +205,10 @@ void TAboutBox::FormCreate()
 
     const QString url = seams().siteBase() + lexor::ui::FromUtf8(about::kVersionPath);
     const about::CheckResult result = about::checkForUpdate(
-        url.toStdString(), std::string(about::kTempFileName), AboutUnit::UpdateHttpOptions);
+        url.toStdString(), std::string(about::kTempFileName),
+        [](const std::string& address, std::string& body) {
+            return lexor::ui::httpGet(address, body, AboutUnit::UpdateHttpOptions);
+        });
 
     switch (result.status) {
     case about::CheckStatus::NoUpdate:

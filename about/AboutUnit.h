@@ -1,5 +1,13 @@
 // The About window: name, version, credits, a link to the web site, and an
 // update check against the site's version file every time it is created.
+//
+// The controls keep the names this window has always had (they are also
+// their objectNames): `Box` is the captionless group box that holds the rest;
+// `VersionLabel` shows "Lexor 1.7 beta", `InfoLabel` the one-line
+// description, `CopyLabel` the credits; `UrlLabel` is the link to the web
+// site, or the update notice when a newer build exists; `OkButton` fades the
+// window out. The box and the three labels have no command: they only show
+// text, and the window has nothing to do on a click there.
 #pragma once
 
 #include <QLabel>
@@ -11,6 +19,7 @@
 
 #include "about/core/updatecheck.h"
 #include "ui/Fader.h"
+#include "ui/HttpGet.h"
 
 class QCloseEvent;
 class QGroupBox;
@@ -26,7 +35,7 @@ extern bool FadeIn;
 extern bool MayClose;
 
 // How the update check talks HTTP; tests shorten the time-outs.
-extern lexor::about::HttpOptions UpdateHttpOptions;
+extern lexor::ui::HttpOptions UpdateHttpOptions;
 
 // Version text from the network, made fit to show: UTF-8 with bad sequences
 // replaced, control characters turned into spaces, at most

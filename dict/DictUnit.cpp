@@ -61,11 +61,6 @@ bool FadeIn = false;
 bool MayClose = false;
 }  // namespace DictUnit
 
-std::string ShiftString(std::string_view S)
-{
-    return lexor::dict::shift(S);
-}
-
 namespace {
 
 constexpr int kClientWidth = 450;
@@ -330,6 +325,7 @@ TDict::TDict()
     setStatusBar(StatusBar);
 
     FadeTimer = fader_.timer();
+    lexor::ui::ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TDict::FadeTimerTimer);
 
     setAcceptDrops(true);
     watcher_ = new QFileSystemWatcher(this);

@@ -1,5 +1,15 @@
 // The dictionary editor: a grid of words and translations that is created,
 // opened and saved as a ".lofw" file.
+//
+// The controls keep the names this window has always had (they are also
+// their objectNames), odd ones included: `Newtem` is File > "Создать";
+// `SpaceItem` and `EditSpaceItem` are menu separators; on the tool bar,
+// `SpeedButton3` is Save (the disk), `ToolButton1` and `ToolButton2` are
+// dividers and `SpeedButton6` is the question mark. A tool bar button's
+// handler only calls the menu item's handler of the same command.
+// `HelpContextItem` (Help > "Помощь", F1) and `SpeedButton6` keep their place
+// in the window but have no command: the help is one page for the whole
+// program, opened from the tray menu's "Онлайн помощь".
 #pragma once
 
 #include <QDateTime>
@@ -31,14 +41,6 @@ class QToolBar;
 class QToolButton;
 class DictGridModel;
 class DictGridView;
-
-// Every byte of a dictionary file is stored with this value added.
-inline constexpr unsigned char DictShift = lexor::dict::kShift;
-// Line 1 of every dictionary file.
-inline constexpr std::string_view DictSignature = lexor::dict::kSignature;
-
-// S with DictShift added to every byte (mod 256); the length is unchanged.
-std::string ShiftString(std::string_view S);
 
 // The editor's fade state; one editor exists at a time.
 namespace DictUnit {

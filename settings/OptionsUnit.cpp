@@ -216,6 +216,7 @@ TOptions::TOptions()
     OpenDialog.defaultSuffix = QStringLiteral("lofw");
 
     FadeTimer = fader_.timer();
+    ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TOptions::FadeTimerTimer);
 
     const QList<QWidget*> tabOrder = {DictEdit,  DictButton, SaveButton, CancelButton, SizeEdit,
                                       BgColorButton, ColorButton, AlphaEdit, StyleBox, FontBox,

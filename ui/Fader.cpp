@@ -17,43 +17,6 @@ void applyAlpha(QWidget* window, int alpha)
     // window-system event; an update makes it go out now.
     window->update();
 }
-
-void FadeBegin(QWidget* window, QTimer* timer, fade::State state)
-{
-    applyAlpha(window, fade::start(state));
-    timer->start();
-}
-
-void FadeTick(QWidget* window, QTimer* timer, fade::State state)
-{
-    const fade::TickResult r = fade::tick(state);
-    switch (r.action) {
-    case fade::Action::Apply:
-        applyAlpha(window, r.alpha);
-        break;
-    case fade::Action::StopTimer:
-        timer->stop();
-        break;
-    case fade::Action::Close:
-        window->close();
-        break;
-    }
-}
-
-void FadeOutFrom(QTimer* timer, fade::State state, int from)
-{
-    fade::fadeOut(state, from);
-    timer->start();
-}
-
-bool FadeCloseRequest(QTimer* timer, fade::State state, int closeStart)
-{
-    if (fade::closeRequest(state, closeStart))
-        return true;
-    timer->start();
-    return false;
-}
-
 }  // namespace
 
 Fader::Fader(QWidget* window, fade::State state, int closeStart)
@@ -62,21 +25,44 @@ Fader::Fader(QWidget* window, fade::State state, int closeStart)
     timer_->setObjectName(QStringLiteral("FadeTimer"));
     timer_->setTimerType(Qt::PreciseTimer);
     timer_->setInterval(kFadeStepMs);
-    ConnectGuarded(timer_, &QTimer::timeout, window, [this] { tick(); });
 }
 
-void Fader::begin() { FadeBegin(window_, timer_, state_); }
+void Fader::begin()
+{
+    applyAlpha(window_, fade::start(state_));
+    timer_->start();
+}
 
-void Fader::tick() { FadeTick(window_, timer_, state_); }
+void Fader::tick()
+{
+    const fade::TickResult r = fade::tick(state_);
+    switch (r.action) {
+    case fade::Action::Apply:
+        applyAlpha(window_, r.alpha);
+        break;
+    case fade::Action::StopTimer:
+        timer_->stop();
+        break;
+    case fade::Action::Close:
+        window_->close();
+        break;
+    }
+}
 
-void Fader::fadeOut(int from) { FadeOutFrom(timer_, state_, from); }
+void Fader::fadeOut(int from)
+{
+    fade::fadeOut(state_, from);
+    timer_->start();
+}
 
 void Fader::closeEvent(QCloseEvent* event)
 {
     event->ignore();
     Guarded([&] {
-        if (FadeCloseRequest(timer_, state_, closeStart_))
+        if (fade::closeRequest(state_, closeStart_))
             event->accept();
+        else
+            timer_->start();
     });
 }
 

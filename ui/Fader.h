@@ -11,9 +11,15 @@ class QWidget;
 
 namespace lexor::ui {
 
-// A window keeps one Fader and hands it every fade step:
+// A window keeps one Fader, connects its timer to the window's tick handler
+// and hands it every fade step:
 //
-//     TOptions::TOptions() : fader_(this, fadeState(), kCloseStart) { FadeTimer = fader_.timer(); ... }
+//     TOptions::TOptions() : fader_(this, fadeState(), kCloseStart)
+//     {
+//         FadeTimer = fader_.timer();
+//         ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TOptions::FadeTimerTimer);
+//         ...
+//     }
 //     void TOptions::FormCreate()  { fader_.begin(); ... }
 //     void TOptions::FadeTimerTimer() { fader_.tick(); }
 //     void TOptions::CancelButtonClick() { fader_.fadeOut(kCommandStart); }
@@ -27,8 +33,8 @@ inline constexpr int kFadeStepMs = 16;
 
 class Fader {
 public:
-    // Makes the window's timer: a child named "FadeTimer", kFadeStepMs, which calls
-    // tick() inside Guarded. A refused close request fades out from
+    // Makes the window's timer: a child named "FadeTimer", kFadeStepMs, left
+    // for the window to connect. A refused close request fades out from
     // `closeStart`.
     Fader(QWidget* window, fade::State state, int closeStart);
     Fader(const Fader&) = delete;

@@ -25,7 +25,7 @@ std::string shortened(const std::string& item)
 
 }  // namespace
 
-CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, const HttpOptions& options)
+CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, const Fetch& fetch)
 {
     CheckResult result;
     const QString path = QString::fromStdString(tempPath);
@@ -47,7 +47,7 @@ CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, 
     }
     std::string body;
     // A write error is ignored: the check goes on with what the file holds.
-    if (httpGet(url, body, options) && !body.empty())
+    if (fetch(url, body) && !body.empty())
         (void)file.write(body.data(), static_cast<qint64>(body.size()));
     file.flush();
     // Read back through the same handle, not by name again.
@@ -68,7 +68,5 @@ CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, 
     }
     return result;
 }
-
-std::string defaultUserAgent() { return LEXOR_USER_AGENT; }
 
 }  // namespace lexor::about

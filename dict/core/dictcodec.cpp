@@ -116,11 +116,11 @@ bool LineReader::atEnd() const
 void LineReader::readLine(std::string& line)
 {
     line.clear();
-    last_ = 0;
-    while (last_ != kCR && pos_ < end_) {
-        last_ = text(static_cast<unsigned char>(data_[pos_++]));
-        if (last_ != kCR && last_ != kLF)
-            line += static_cast<char>(last_);
+    unsigned char c = 0;
+    while (c != kCR && pos_ < end_) {
+        c = text(static_cast<unsigned char>(data_[pos_++]));
+        if (c != kCR && c != kLF)
+            line += static_cast<char>(c);
     }
 }
 

@@ -36,8 +36,6 @@ public:
     bool atEnd() const;
     // Reads the next line (without its CR) into `line`, replacing its content.
     void readLine(std::string& line);
-    // The text byte read last (0 before any), as the readers' rules need it.
-    unsigned char lastChar() const { return last_; }
     // Offset of the next unread stored byte, and of the end of the data
     // (the first stored byte 26, or the size), for readers that scan the rest
     // in one go.
@@ -48,7 +46,6 @@ private:
     std::string_view data_;
     std::size_t pos_ = 0;
     std::size_t end_ = 0;
-    unsigned char last_ = 0;
 };
 
 enum class LoadResult { Ok, BadHeader };

@@ -56,7 +56,7 @@ class AboutBoxTest : public QObject {
     QStringList messages_;
     QList<QUrl> opened_;
     QList<QPair<QString, QString>> balloons_;
-    lexor::about::HttpOptions realHttp_;
+    lexor::ui::HttpOptions realHttp_;
 
     // Creates the window with the site at `server`.
     std::unique_ptr<TAboutBox> openAgainst(const CannedHttpServer& server)

@@ -31,6 +31,7 @@
 #include "ui/Seams.h"
 #include "dict/DictGrid.h"
 #include "dict/DictUnit.h"
+#include "tests/common/dictfile.h"
 
 namespace {
 

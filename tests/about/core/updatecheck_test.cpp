@@ -16,19 +16,27 @@
 #include <vector>
 
 #include "tests/common/test_http_server.h"
+#include "ui/HttpGet.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using lexor::about::CheckResult;
 using lexor::about::CheckStatus;
-using lexor::about::checkForUpdate;
-using lexor::about::httpGet;
-using lexor::about::HttpOptions;
+using lexor::ui::httpGet;
+using lexor::ui::HttpOptions;
 using lexor::test::httpResponse;
 using lexor::test::redirectTo;
 using lexor::test::Reply;
 using lexor::test::TestHttpServer;
+
+// The check as the About window runs it: over the program's HTTP client.
+CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, const HttpOptions& options = {})
+{
+    return lexor::about::checkForUpdate(url, tempPath, [&options](const std::string& address, std::string& body) {
+        return httpGet(address, body, options);
+    });
+}
 
 TestHttpServer::Handler always(std::string raw)
 {

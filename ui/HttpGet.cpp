@@ -2,7 +2,7 @@
 // client keeps chunks and header lines in memory however long a server makes
 // them, so here every byte a server sends counts against a bound, and one
 // deadline covers connecting and the whole exchange, redirects included.
-#include "about/core/updatecheck.h"
+#include "ui/HttpGet.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -19,7 +19,9 @@
 #include <limits>
 #include <string_view>
 
-namespace lexor::about {
+#include "version/version.h"
+
+namespace lexor::ui {
 
 namespace {
 
@@ -456,4 +458,6 @@ bool httpGet(const std::string& url, std::string& body, const HttpOptions& optio
     }
 }
 
-}  // namespace lexor::about
+std::string defaultUserAgent() { return LEXOR_USER_AGENT; }
+
+}  // namespace lexor::ui
