@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "dict/core/dictcodec.h"
+#include "dict/dictcodec.h"
 
 namespace lexor::bench {
 

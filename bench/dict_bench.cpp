@@ -38,10 +38,10 @@
 #include <unistd.h>
 
 #include "benchcommon.h"
-#include "ui/Seams.h"
-#include "dict/DictGrid.h"
-#include "dict/DictUnit.h"
-#include "dict/core/dictcodec.h"
+#include "kit/Seams.h"
+#include "editor/DictGrid.h"
+#include "editor/DictUnit.h"
+#include "dict/dictcodec.h"
 
 namespace dict = lexor::dict;
 namespace fileio = lexor::fileio;

@@ -30,7 +30,7 @@
 #include <unistd.h>
 
 #include "benchcommon.h"
-#include "dict/core/dictcodec.h"
+#include "dict/dictcodec.h"
 
 namespace fs = std::filesystem;
 using lexor::bench::median;

@@ -1,7 +1,7 @@
 // The colour-text reader: every text it accepts gives a value whose written
 // form reads back as the same value; every 32-bit value round-trips.
 #include "fuzz/fuzz_check.h"
-#include "settings/core/colortext.h"
+#include "settings/colortext.h"
 
 #include <cstdint>
 #include <cstring>

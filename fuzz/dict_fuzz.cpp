@@ -2,7 +2,7 @@
 // both agree, line by line, with the simple line reader, and what the editor
 // reads is written back and read again unchanged.
 #include "fuzz/fuzz_check.h"
-#include "dict/core/dictcodec.h"
+#include "dict/dictcodec.h"
 
 #include <cstdint>
 #include <string>

@@ -2,9 +2,9 @@
 // of the written text: the written values must read back, and reading must
 // never fail whatever the file holds.
 #include "fuzz/fuzz_check.h"
-#include "settings/core/cp1251.h"
-#include "settings/core/inifile.h"
-#include "settings/core/settingskeys.h"
+#include "settings/cp1251.h"
+#include "settings/inifile.h"
+#include "settings/settingskeys.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // what is accepted holds nothing a dictionary line cannot, survives a save
 // and a load unchanged, and comes back the same through the text export.
 #include "fuzz/fuzz_check.h"
-#include "dict/core/dictcodec.h"
-#include "dict/core/texttable.h"
+#include "dict/dictcodec.h"
+#include "dict/texttable.h"
 
 #include <cstdint>
 #include <string>

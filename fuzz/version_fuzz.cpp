@@ -1,6 +1,6 @@
 // The version-file reader on arbitrary bytes from the network.
 #include "fuzz/fuzz_check.h"
-#include "about/core/versionfile.h"
+#include "update/versionfile.h"
 
 #include <cstdint>
 #include <string_view>

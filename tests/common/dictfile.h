@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dict/core/dictcodec.h"
+#include "dict/dictcodec.h"
 
 // Line 1 of every dictionary file.
 inline constexpr std::string_view DictSignature = lexor::dict::kSignature;

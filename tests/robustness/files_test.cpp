@@ -22,10 +22,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "dict/core/dictcodec.h"
-#include "settings/core/inifile.h"
-#include "settings/core/settingskeys.h"
-#include "tests/common/unprivileged.h"
+#include "dict/dictcodec.h"
+#include "settings/inifile.h"
+#include "settings/settingskeys.h"
+#include "unprivileged.h"
 
 namespace dict = lexor::dict;
 namespace settings = lexor::settings;

@@ -15,10 +15,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-#include "app/MainUnit.h"
-#include "ui/Seams.h"
-#include "dict/DictUnit.h"
-#include "dict/core/dictcodec.h"
+#include "tray/MainUnit.h"
+#include "kit/Seams.h"
+#include "editor/DictUnit.h"
+#include "dict/dictcodec.h"
 
 namespace {
 

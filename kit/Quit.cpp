@@ -1,0 +1,23 @@
+#include "kit/Quit.h"
+
+#include <QCoreApplication>
+
+namespace lexor::ui {
+
+namespace {
+bool quitting = false;
+bool unattended = false;
+}  // namespace
+
+void QuitLexor(bool fromOutside)
+{
+    quitting = true;
+    unattended = unattended || fromOutside;
+    QCoreApplication::exit(0);
+}
+
+bool LexorQuitting() { return quitting; }
+
+bool LexorQuittingUnattended() { return unattended; }
+
+}  // namespace lexor::ui

@@ -1,0 +1,219 @@
+// Where lexor.ini lives, and the first start in the user's folders.
+#include "settings/settingsplace.h"
+
+#include "dict/dictcodec.h"
+#include "settings/inifile.h"
+#include "settings/settingskeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+
+using lexor::settings::chooseSettingsPlace;
+using lexor::settings::PlaceInput;
+using lexor::settings::prepareUserSettings;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+std::string readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
+    return f.readAll().toStdString();
+}
+
+}  // namespace
+
+TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
+    using S = std::optional<QString>;
+    struct Case {
+        const char* what;
+        bool writable, besides, installed;
+        S config, data, home;
+        QString folder, dataFolder;
+    };
+    const QString none;
+    const Case cases[] = {
+        {"writable folder: beside the program, whatever the environment", true, false, false, "/x/c", "/x/d", "/h", "/opt/lexor", none},
+        {"read-only folder: XDG folders", false, false, false, "/x/c", "/x/d", "/h", "/x/c/lexor", "/x/d/lexor"},
+        {"read-only folder that holds lexor.ini: beside the program", false, true, false, "/x/c", "/x/d", "/h", "/opt/lexor", none},
+        {"installed tree, even when writable (root) or holding lexor.ini", true, true, true, "/x/c", "/x/d", "/h", "/x/c/lexor", "/x/d/lexor"},
+        {"XDG unset: below HOME", false, false, false, {}, {}, "/h", "/h/.config/lexor", "/h/.local/share/lexor"},
+        {"XDG empty or relative: below HOME", false, false, false, "", "rel/d", "/h", "/h/.config/lexor", "/h/.local/share/lexor"},
+        {"no HOME but absolute XDG folders", false, false, true, "/x/c", "/x/d", {}, "/x/c/lexor", "/x/d/lexor"},
+        {"no usable folder of the user's: beside the program", false, false, true, {}, "/x/d", "relative", "/opt/lexor", none},
+    };
+    for (const Case& c : cases) {
+        PlaceInput in;
+        in.programFolder = QStringLiteral("/opt/lexor");
+        in.programFolderWritable = c.writable;
+        in.settingsBesideProgram = c.besides;
+        in.installed = c.installed;
+        in.xdgConfigHome = c.config;
+        in.xdgDataHome = c.data;
+        in.home = c.home;
+        const auto place = chooseSettingsPlace(in);
+        EXPECT_EQ(place.folder, c.folder) << c.what;
+        EXPECT_EQ(place.dataFolder, c.dataFolder) << c.what;
+        EXPECT_EQ(place.userFolders, !c.dataFolder.isEmpty()) << c.what;
+    }
+}
+
+class FirstStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp_.isValid());
+        sample_ = path("share/main.lofw");
+        ASSERT_TRUE(QDir().mkpath(path("share")));
+        QFile f(sample_);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("sample bytes");
+    }
+    QString path(const char* name) const { return tmp_.filePath(QString::fromUtf8(name)); }
+
+    QTemporaryDir tmp_;
+    QString sample_;
+};
+
+TEST_F(FirstStart, CopiesTheSampleAndNamesItInANewIni) {
+    const QString ini = path("config/lexor/lexor.ini"), dic = path("data/lexor/main.lofw");
+    EXPECT_EQ(prepareUserSettings(ini, sample_, dic), "");
+    EXPECT_EQ(readBytes(dic), "sample bytes");
+    EXPECT_EQ(readBytes(ini), "[General]\r\nDic=" + dic.toStdString() + "\r\n");
+}
+
+TEST_F(FirstStart, KeepsWhatTheUserHas) {
+    const QString ini = path("lexor.ini"), dic = path("main.lofw");
+    {
+        QFile f(dic);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("edited words");
+    }
+    // A dictionary from an earlier start is never replaced by the sample.
+    EXPECT_EQ(prepareUserSettings(ini, sample_, dic), "");
+    EXPECT_EQ(readBytes(dic), "edited words");
+    // An existing lexor.ini is left alone, and then so is the dictionary.
+    QFile::remove(dic);
+    EXPECT_EQ(prepareUserSettings(ini, sample_, dic), "");
+    EXPECT_FALSE(QFile::exists(dic));
+}
+
+TEST_F(FirstStart, AMissingSampleIsReportedAndNoIniWritten) {
+    const QString ini = path("c/lexor.ini");
+    const std::string error = prepareUserSettings(ini, path("nowhere.lofw"), path("d/main.lofw"));
+    EXPECT_NE(error.find("nowhere.lofw: нет такого файла или папки."), std::string::npos) << error;
+    EXPECT_FALSE(QFile::exists(ini));
+}
+
+TEST(Autostart, EntryStartsTheProgramByItsQuotedPath) {
+    using lexor::settings::autostartEntry;
+    const auto plain = autostartEntry(QStringLiteral("/usr/bin/lexor"));
+    ASSERT_TRUE(plain);
+    EXPECT_NE(plain->find("\nExec=\"/usr/bin/lexor\"\nPath=/usr/bin\n"), std::string::npos) << *plain;
+    EXPECT_EQ(plain->rfind("[Desktop Entry]\n", 0), 0u);
+    // Quotes, $, ` and \ are escaped inside the quotes, % doubled, and the
+    // backslashes escaped once more as in any string value.
+    const auto odd = autostartEntry(QStringLiteral("/a b/$x`%\"\\/lexor"));
+    ASSERT_TRUE(odd);
+    EXPECT_NE(odd->find("\nExec=\"/a b/\\\\$x\\\\`%%\\\\\"\\\\\\\\/lexor\"\n"), std::string::npos) << *odd;
+    EXPECT_FALSE(autostartEntry(QStringLiteral("/a\nb/lexor")));
+}
+
+TEST(Autostart, EntryProgramReadsBackWhatEntriesStart) {
+    using lexor::settings::autostartEntry;
+    using lexor::settings::entryProgram;
+    // Whatever autostartEntry writes reads back as the program.
+    for (const char* program : {"/usr/bin/lexor", "/a b/$x`%\"\\/lexor", "/home/u/100%% done/lexor"}) {
+        const auto entry = autostartEntry(QString::fromUtf8(program));
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entryProgram(*entry), std::optional<QString>(QString::fromUtf8(program))) << *entry;
+    }
+    struct Case {
+        const char* entry;
+        std::optional<QString> program;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\r\nExec = lexor --autostart\r\n", "lexor"},
+        {"# Exec=/not/this\n[Desktop Entry]\nName=Lexor\nExec=\"/opt/my\\sLexor/lexor\" -x\n", "/opt/my Lexor/lexor"},
+        {"[Desktop Entry]\nExec=/usr/bin/lexor\n[Desktop Action New]\nExec=/other\n", "/usr/bin/lexor"},
+        {"[Desktop Action New]\nExec=/other\n[Desktop Entry]\nName=Lexor\n", std::nullopt},
+        {"[Desktop Entry]\nExecute=/x\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(entryProgram(c.entry), c.program) << c.entry;
+}
+
+TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample) {
+    using lexor::settings::installedTree;
+    ASSERT_TRUE(QDir().mkpath(path("usr/bin")));
+    ASSERT_TRUE(QDir().mkpath(path("usr/share/lexor")));
+    EXPECT_FALSE(installedTree(path("usr/bin")));  // no sample yet
+    ASSERT_TRUE(QFile::copy(sample_, path("usr/share/lexor/main.lofw")));
+    EXPECT_TRUE(installedTree(path("usr/bin")));
+    EXPECT_FALSE(installedTree(path("usr")));
+    EXPECT_NE(lexor::settings::desktopEntryName(true), lexor::settings::desktopEntryName(false));
+}
+
+TEST(SettingsPlace, DialogsStartAtTheCurrentDictionary) {
+    using lexor::settings::dialogStartFolder;
+    using lexor::settings::SettingsPlace;
+    const SettingsPlace user{QStringLiteral("/h/.config/lexor"), QStringLiteral("/h/.local/share/lexor"), true};
+    const SettingsPlace beside{QStringLiteral("/opt/lexor"), QString(), false};
+    struct Case {
+        const SettingsPlace& place;
+        const char* current;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {user, "", "/h/.local/share/lexor"},
+        {user, "/h/.local/share/lexor/main.lofw", "/h/.local/share/lexor"},
+        {user, "/home/u/Words/en.lofw", "/home/u/Words"},
+        {user, "words/en.lofw", "/h/.config/lexor/words"},
+        {user, "../../Words/./en.lofw", "/h/Words"},
+        {user, "en.lofw", "/h/.config/lexor"},
+        {beside, "", ""},
+        {beside, "/home/u/Words/en.lofw", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dialogStartFolder(c.place, QString::fromUtf8(c.current)), QString::fromUtf8(c.folder)) << c.current;
+}
+
+// In the user's folders a relative Dic lies in the settings folder, whatever
+// the working folder is; beside the program, and when absolute, it is taken
+// as it stands.
+TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
+    using namespace lexor::settings;
+    PlaceInput in;
+    in.programFolder = path("opt");
+    in.programFolderWritable = false;
+    in.xdgConfigHome = path("config");
+    in.xdgDataHome = path("data");
+    in.home = path("home");
+    const SettingsPlace place = chooseSettingsPlace(in);
+    ASSERT_TRUE(place.userFolders);
+    ASSERT_TRUE(QDir().mkpath(place.folder + "/words"));
+    ASSERT_TRUE(IniFile("[General]\r\nDic=words/en.lofw\r\n").save(settingsFile(place)));
+    ASSERT_EQ(lexor::dict::writeFileAtomic(place.folder + "/words/en.lofw", lexor::dict::encodeRows({{"cat", "кошка"}}))
+                  .status,
+              lexor::dict::FileStatus::Ok);
+
+    IniFile ini;
+    ASSERT_TRUE(ini.load(path("config/lexor/lexor.ini")));
+    const QString file = dictionaryFile(place, readWordWindowSettings(ini).dic);
+    EXPECT_EQ(file, path("config/lexor/words/en.lofw"));
+    lexor::dict::WordList list;
+    ASSERT_EQ(lexor::dict::loadWordList(file, list).file.status, lexor::dict::FileStatus::Ok);
+    EXPECT_EQ(list.total(), 2);
+    EXPECT_EQ(list.entry(2), "cat#кошка");
+
+    const SettingsPlace beside{path("opt"), {}, false};
+    for (const QString dic : {"words/en.lofw", "/abs/en.lofw", ""})
+        EXPECT_EQ(dictionaryFile(beside, dic), dic);
+    EXPECT_EQ(dictionaryFile(place, "/abs/en.lofw"), "/abs/en.lofw");
+}
