@@ -39,16 +39,14 @@
 #include <malloc.h>
 #endif
 
-#include "about/AboutUnit.h"
-#include "tray/MainUnit.h"
 #include "editor/DictGrid.h"
 #include "dict/texttable.h"
-#include "platform/Platform.h"
 #include "kit/ErrorReport.h"
 #include "kit/Images.h"
 #include "kit/RunUntilClosed.h"
 #include "kit/Seams.h"
 #include "kit/Text.h"
+#include "kit/WindowService.h"
 #include "version/version.h"
 
 using lexor::ui::Guarded;
@@ -340,6 +338,8 @@ TDict::TDict()
     setMinimumHeight(menuHeight + kMinClientHeight);
     resize(kClientWidth, menuHeight + kToolBarHeight + kGridHeight + kStatusBarHeight);
 
+    // Unsaved words are asked about before the program ends.
+    lexor::ui::AskBeforeQuitting(this, [this] { return CheckUnsaved(); });
     Guarded([this] { FormCreate(); });
 }
 
@@ -366,7 +366,7 @@ void TDict::FormCreate()
 {
     fader_.begin();
     // An About window is open already: a second one must not come from here.
-    if (Lex && !Lex->AboutMenu->isEnabled())
+    if (!lexor::ui::CanOpenWindow(lexor::ui::kAboutWindow))
         AboutItem->setEnabled(false);
 }
 
@@ -646,23 +646,8 @@ void TDict::PasteText(const QString& text)
 
 void TDict::AboutItemClick()
 {
-    // The tray's About item is shared: while an About window is open it stays
-    // disabled, and no second window may come from here either.
-    if (AboutBox || (Lex && !Lex->AboutMenu->isEnabled()))
-        return;
-    const QPointer<QAction> trayItem = Lex ? Lex->AboutMenu : nullptr;
-    if (trayItem)
-        trayItem->setEnabled(false);
-    // Whatever the window does, it goes and the tray's item comes back.
-    const auto restore = qScopeGuard([&trayItem] {
-        delete AboutBox;
-        AboutBox = nullptr;
-        if (trayItem)
-            trayItem->setEnabled(true);
-    });
-    AboutBox = new TAboutBox();
-    lexor::platform::SetTaskbarButton(AboutBox, false);
-    lexor::ui::RunUntilClosed(AboutBox);
+    // The tray opens it, and refuses while an About window is open.
+    lexor::ui::OpenWindow(lexor::ui::kAboutWindow);
 }
 
 void TDict::NewButtonClick() { NewtemClick(); }

@@ -22,6 +22,7 @@
 #include "editor/DictUnit.h"
 #include "options/ColorConvert.h"
 #include "options/OptionsUnit.h"
+#include "platform/Platform.h"
 #include "settings/colortext.h"
 #include "settings/settingskeys.h"
 #include "kit/ErrorReport.h"
@@ -31,6 +32,7 @@
 #include "kit/RunUntilClosed.h"
 #include "kit/Seams.h"
 #include "kit/Text.h"
+#include "kit/WindowService.h"
 #include "version/version.h"
 
 using lexor::ui::ConnectGuarded;
@@ -182,6 +184,7 @@ TLex::TLex()
     // The menu answers while the dictionary loads, and its commands (the
     // editor's About item among them) find the word window.
     Lex = this;
+    RegisterWindows();
     Guarded([this] { FormCreate(); });
 
     Feed(lexor::cycle::Event::Start);
@@ -189,6 +192,8 @@ TLex::TLex()
 
 TLex::~TLex()
 {
+    for (const QString& key : {lexor::ui::kAboutWindow, lexor::ui::kEditorWindow, lexor::ui::kOptionsWindow})
+        lexor::ui::UnregisterWindowOpener(key);
     Guarded([this] { FormDestroy(); });
     if (Lex == this)
         Lex = nullptr;
@@ -444,7 +449,7 @@ void TLex::HelpMenuClick()
 void TLex::MenuExitClick()
 {
     // Unsaved words in an open editor: Cancel keeps the program running.
-    if (Dict && !Dict->CheckUnsaved())
+    if (!lexor::ui::MayQuit())
         return;
     lexor::ui::QuitLexor();
 }
@@ -476,6 +481,36 @@ void TLex::OptionsMenuClick()
 }
 
 void TLex::AboutMenuClick() { WindowCommand(AboutBox, AboutMenu); }
+
+void TLex::RegisterWindows()
+{
+    using lexor::ui::RegisterWindowOpener;
+    RegisterWindowOpener(lexor::ui::kEditorWindow, {[this] { return DicMenu->isEnabled(); }, [this] { DicMenuClick(); }});
+    RegisterWindowOpener(lexor::ui::kOptionsWindow,
+                         {[this] { return OptionsMenu->isEnabled(); }, [this] { OptionsMenuClick(); }});
+    // The tray's About item is shared: while an About window is open it stays
+    // disabled, and no second window may come from another window either.
+    RegisterWindowOpener(lexor::ui::kAboutWindow,
+                         {[this] { return !AboutBox && AboutMenu->isEnabled(); }, [this] { AboutOverWindow(); }});
+}
+
+void TLex::AboutOverWindow()
+{
+    // Opened from a window that has paused the cycle already: the cycle is
+    // left alone, and the About window gets no taskbar button of its own.
+    const QPointer<QAction> trayItem = AboutMenu;
+    trayItem->setEnabled(false);
+    // Whatever the window does, it goes and the tray's item comes back.
+    const auto restore = qScopeGuard([&trayItem] {
+        delete AboutBox;
+        AboutBox = nullptr;
+        if (trayItem)
+            trayItem->setEnabled(true);
+    });
+    AboutBox = new TAboutBox();
+    lexor::platform::SetTaskbarButton(AboutBox, false);
+    lexor::ui::RunUntilClosed(AboutBox);
+}
 
 void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, int delayMs)
 {

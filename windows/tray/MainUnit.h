@@ -75,6 +75,10 @@ public:
     void DicMenuClick();
     void OptionsMenuClick();
     void AboutMenuClick();
+    // The windows other windows open by key (kit/WindowService.h).
+    void RegisterWindows();
+    // About, opened by another window's About item.
+    void AboutOverWindow();
     void PauseMenuClick();
     void RevealTimerTimer();
 
