@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Checks that every #include of the program's sources runs one way:
+#   program -> windows -> kit, platform -> cores,
+# a core includes only the cores it links, no core includes a header of Qt's
+# GUI, Widgets or Network modules, and no two folders include each other,
+# directly or round a circle. Each wrong include is named by file and line.
+#
+#   scripts/check-includes.sh [SOURCE_DIR [QT_INCLUDE_DIR]]
+#
+# QT_INCLUDE_DIR (Qt's header root) lets bare class headers such as
+# <QWidget> be told apart by module; without it only <QtWidgets/...> forms are.
+set -u
+src=${1:-$(dirname "$0")/..}
+qt=${2:-}
+cd "$src" || { echo "no source folder: $src" >&2; exit 2; }
+if [[ -n $qt && ! -d $qt/QtCore ]]; then
+  echo "no Qt headers in $qt" >&2
+  exit 2
+fi
+
+# The folders, most specific first: a file belongs to the first that matches.
+folders=(kit/speech kit platform program tools/lexor-dict 'windows/*' 'cores/*')
+
+# What a folder may include besides its own files ('-': nothing else).
+# Cores follow their CMake links.
+rules='
+cores/version    -
+cores/text       -
+cores/fileio     -
+cores/platform   -
+cores/fade       -
+cores/cycle      cores/text
+cores/dict       cores/fileio cores/text
+cores/settings   cores/fileio cores/text
+cores/update     cores/fileio cores/text cores/version
+tools/lexor-dict cores/dict cores/fileio cores/text cores/version
+kit/speech       -
+platform         cores/platform
+kit              kit/speech platform cores/*
+windows/*        windows/* kit platform cores/*
+program          windows/* kit platform cores/*
+'
+
+# The Qt modules a folder may use; folders not named may use any.
+qt_rules='
+cores/update     Core Network
+cores/*          Core
+tools/lexor-dict Core
+'
+# The modules whose headers are told apart.
+qt_modules=(Gui Widgets Network)
+
+# Where a quoted include is looked for after the including file's folder:
+# every library's public headers, and the windows' folder.
+roots=(windows kit/include kit/speech/include platform/include tools/lexor-dict/include)
+for d in cores/*/include; do [[ -d $d ]] && roots+=("$d"); done
+# From here on a * is a pattern of the tables, never a file name.
+set -f
+
+failures=0
+fail() { echo "$1"; failures=$((failures + 1)); }
+
+folder_of() {
+  local path=$1 f
+  for f in "${folders[@]}"; do
+    if [[ $f == *'/*' ]]; then
+      local base=${f%/*}
+      if [[ $path == "$base"/*/* ]]; then
+        local rest=${path#"$base"/}
+        echo "$base/${rest%%/*}"
+        return
+      fi
+    elif [[ $path == "$f"/* ]]; then
+      echo "$f"
+      return
+    fi
+  done
+}
+
+rule_for() {  # rule_for TABLE FOLDER: the words after the first key matching FOLDER
+  local table=$1 folder=$2 key rest
+  while read -r key rest; do
+    [[ -n $key ]] || continue
+    # shellcheck disable=SC2053  # the key is a pattern
+    if [[ $folder == $key ]]; then
+      echo "${rest:--}"
+      return 0
+    fi
+  done <<<"$table"
+  return 1
+}
+
+may_include() {  # may_include FROM TO
+  local from=$1 to=$2 allowed pat
+  [[ $from == "$to" ]] && return 0
+  allowed=$(rule_for "$rules" "$from") || return 1
+  for pat in $allowed; do
+    # shellcheck disable=SC2053
+    [[ $to == $pat ]] && return 0
+  done
+  return 1
+}
+
+resolve() {  # resolve FILE INCLUDE: the project path the include names
+  local file=$1 inc=$2 r here=${1%/*}
+  if [[ -e $here/$inc ]]; then
+    if [[ $inc == *..* ]]; then
+      realpath -m --relative-to=. "$here/$inc"
+    else
+      echo "$here/$inc"
+    fi
+    return
+  fi
+  for r in "${roots[@]}"; do
+    if [[ -e $r/$inc ]]; then
+      echo "$r/$inc"
+      return
+    fi
+  done
+  # Generated in the build folder from cores/version.
+  [[ $inc == version/version.h ]] && echo "cores/version/$inc"
+}
+
+qt_module_of() {  # qt_module_of HEADER: the module of a Qt header, if told apart
+  local h=$1 m
+  if [[ $h =~ ^Qt([A-Za-z]+)/ ]]; then
+    echo "${BASH_REMATCH[1]}"
+    return
+  fi
+  [[ -n $qt && $h == Q* && $h != */* ]] || return
+  for m in "${qt_modules[@]}"; do
+    if [[ -e $qt/Qt$m/$h ]]; then
+      echo "$m"
+      return
+    fi
+  done
+}
+
+declare -A edge_at=()
+while IFS= read -r file; do
+  from=$(folder_of "$file")
+  [[ -n $from ]] || continue
+  qt_allowed=$(rule_for "$qt_rules" "$from") || qt_allowed=''
+  while IFS=: read -r line text; do
+    if [[ $text =~ \#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+      inc=${BASH_REMATCH[1]}
+      target=$(resolve "$file" "$inc")
+      if [[ -z $target ]]; then
+        fail "$file:$line: \"$inc\" is no header this folder may see"
+        continue
+      fi
+      to=$(folder_of "$target")
+      if [[ -z $to ]]; then
+        fail "$file:$line: \"$inc\" lies outside the program's folders"
+      elif ! may_include "$from" "$to"; then
+        fail "$file:$line: \"$inc\": $from may not include $to"
+      elif [[ $from != "$to" && -z ${edge_at["$from $to"]:-} ]]; then
+        edge_at["$from $to"]="$file:$line"
+      fi
+    elif [[ -n $qt_allowed && $text =~ \#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+      module=$(qt_module_of "${BASH_REMATCH[1]}")
+      if [[ -n $module && " $qt_allowed " != *" $module "* ]]; then
+        fail "$file:$line: <${BASH_REMATCH[1]}>: $from may not use Qt $module"
+      fi
+    fi
+  done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file")
+done < <(find program windows kit platform cores tools -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | LC_ALL=C sort)
+
+# A circle between folders that each may include the other (windows/*).
+if ((${#edge_at[@]})); then
+  loop=$(printf '%s\n' "${!edge_at[@]}" | tsort 2>&1 >/dev/null | sed -n 's/^tsort: \([^:]*\)$/\1/p')
+  if [[ -n $loop ]]; then
+    mapfile -t members <<<"$loop"
+    for a in "${members[@]}"; do
+      for b in "${members[@]}"; do
+        [[ -n ${edge_at["$a $b"]:-} ]] && fail "${edge_at["$a $b"]}: $a includes $b, which includes it back (a circle: ${members[*]})"
+      done
+    done
+  fi
+fi
+
+if ((failures)); then
+  echo "$failures include(s) against the layers"
+  exit 1
+fi
+echo "includes: every arrow runs one way"

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The include check on a small tree of its own: clean, it passes; each
+# planted include against the layers fails it, naming the file and line.
+set -u
+check=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+put() {  # put FILE LINE...
+  mkdir -p "$(dirname "$work/tree/$1")"
+  local f=$1
+  shift
+  printf '%s\n' "$@" >"$work/tree/$f"
+}
+fresh() {
+  rm -rf "$work/tree" "$work/qt"
+  mkdir -p "$work/qt/QtWidgets" "$work/qt/QtCore"
+  touch "$work/qt/QtWidgets/QWidget" "$work/qt/QtCore/QString"
+  put cores/text/include/text/text.h '#pragma once'
+  put cores/dict/include/dict/codec.h '#pragma once' '#include "text/text.h"' '#include <QString>'
+  put cores/dict/codec.cpp '#include "dict/codec.h"' '#include <vector>'
+  put kit/include/kit/Seams.h '#pragma once' '#include "dict/codec.h"'
+  put kit/Seams.cpp '#include "kit/Seams.h"' '#include <QWidget>'
+  put platform/include/platform/Platform.h '#pragma once'
+  put windows/tray/MainUnit.h '#pragma once' '#include "kit/Seams.h"'
+  put windows/tray/MainUnit.cpp '#include "tray/MainUnit.h"' '#include "editor/DictUnit.h"'
+  put windows/editor/DictUnit.h '#pragma once'
+  put windows/editor/DictUnit.cpp '#include "editor/DictUnit.h"' '#include "platform/Platform.h"'
+  put program/main.cpp '#include "tray/MainUnit.h"' '#include "version/version.h"'
+}
+
+fresh
+out=$(bash "$check" "$work/tree" "$work/qt" 2>&1) || fail "a clean tree fails:"$'\n'"$out"
+
+# file | line added at its end | what the report must say
+while IFS='|' read -r file plant expect; do
+  [[ -n $file ]] || continue
+  fresh
+  echo "$plant" >>"$work/tree/$file"
+  line=$(wc -l <"$work/tree/$file")
+  if out=$(bash "$check" "$work/tree" "$work/qt" 2>&1); then
+    fail "passed with $plant in $file"
+  fi
+  grep -qF "$file:$line: " <<<"$out" || fail "$plant in $file: the report does not name $file:$line:"$'\n'"$out"
+  grep -qF "$expect" <<<"$out" || fail "$plant in $file: the report does not say '$expect':"$'\n'"$out"
+done <<'EOF'
+cores/dict/codec.cpp|#include "kit/Seams.h"|cores/dict may not include kit
+cores/text/include/text/text.h|#include "dict/codec.h"|cores/text may not include cores/dict
+cores/dict/codec.cpp|#include <QWidget>|cores/dict may not use Qt Widgets
+cores/dict/codec.cpp|#include <QtNetwork/QTcpSocket>|cores/dict may not use Qt Network
+kit/Seams.cpp|#include "tray/MainUnit.h"|kit may not include windows/tray
+platform/include/platform/Platform.h|#include "kit/Seams.h"|platform may not include kit
+windows/tray/MainUnit.h|#include "../../program/main.cpp"|windows/tray may not include program
+cores/dict/codec.cpp|#include "editor/Missing.h"|no header this folder may see
+windows/editor/DictUnit.cpp|#include "tray/MainUnit.h"|a circle: windows/editor windows/tray
+EOF
+echo "include check: all plants caught"
