@@ -89,7 +89,7 @@ Seams realSeams()
     };
     s.settingsPath = [] { return installedPlace().settingsFile; };
     s.siteBase = [] { return QStringLiteral("http://") + siteHost(); };
-    s.userBusy = [](int idleLimitMs) { return platform::userBusy(platform::QueryDesktop(), idleLimitMs); };
+    s.userBusy = [](int idleLimitMs) { return platform::userBusy(platform::current().queryDesktop(), idleLimitMs); };
     s.speak = speakThroughModule;
     s.readWordList = [](const QString& path, dict::WordList& list, const std::function<bool()>& cancelled) {
         return dict::loadWordList(path, list, cancelled);

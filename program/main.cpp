@@ -192,7 +192,7 @@ int main(int argc, char* argv[])
         QDir().mkpath(place.folder);
     // Before the lock that tells others this copy runs: a signal from then
     // on ends it in order, storing its place.
-    lexor::platform::InstallQuitSignals(endUnattended);
+    lexor::platform::current().installQuitSignals(endUnattended);
     lexor::platform::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
     if (!instance.acquire())
         return 0;

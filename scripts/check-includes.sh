@@ -2,7 +2,8 @@
 # Checks that every #include of the program's sources runs one way:
 #   program -> windows -> kit, platform -> cores,
 # a core includes only the cores it links, no core includes a header of Qt's
-# GUI, Widgets or Network modules, and no two folders include each other,
+# GUI, Widgets or Network modules, only platform/x11 includes X11's headers,
+# and no two folders include each other,
 # directly or round a circle. Each wrong include is named by file and line.
 #
 #   scripts/check-includes.sh [SOURCE_DIR [QT_INCLUDE_DIR]]
@@ -157,10 +158,17 @@ while IFS= read -r file; do
       elif [[ $from != "$to" && -z ${edge_at["$from $to"]:-} ]]; then
         edge_at["$from $to"]="$file:$line"
       fi
-    elif [[ -n $qt_allowed && $text =~ \#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
-      module=$(qt_module_of "${BASH_REMATCH[1]}")
-      if [[ -n $module && " $qt_allowed " != *" $module "* ]]; then
-        fail "$file:$line: <${BASH_REMATCH[1]}>: $from may not use Qt $module"
+    elif [[ $text =~ \#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+      header=${BASH_REMATCH[1]}
+      # A desktop's own headers stay in its folder under platform/.
+      if [[ $header =~ ^(xcb|X11)/ && $file != platform/x11/* ]]; then
+        fail "$file:$line: <$header>: only platform/x11 talks to X11"
+      fi
+      if [[ -n $qt_allowed ]]; then
+        module=$(qt_module_of "$header")
+        if [[ -n $module && " $qt_allowed " != *" $module "* ]]; then
+          fail "$file:$line: <$header>: $from may not use Qt $module"
+        fi
       fi
     fi
   done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file")

@@ -53,6 +53,7 @@ kit/Seams.cpp|#include "tray/MainUnit.h"|kit may not include windows/tray
 platform/include/platform/Platform.h|#include "kit/Seams.h"|platform may not include kit
 windows/tray/MainUnit.h|#include "../../program/main.cpp"|windows/tray may not include program
 cores/dict/codec.cpp|#include "editor/Missing.h"|no header this folder may see
+windows/tray/MainUnit.cpp|#include <xcb/xcb.h>|only platform/x11 talks to X11
 windows/editor/DictUnit.cpp|#include "tray/MainUnit.h"|a circle: windows/editor windows/tray
 EOF
 echo "include check: all plants caught"

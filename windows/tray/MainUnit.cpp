@@ -508,7 +508,7 @@ void TLex::AboutOverWindow()
             trayItem->setEnabled(true);
     });
     AboutBox = new TAboutBox();
-    lexor::platform::SetTaskbarButton(AboutBox, false);
+    lexor::platform::current().setTaskbarButton(AboutBox, false);
     lexor::ui::RunUntilClosed(AboutBox);
 }
 

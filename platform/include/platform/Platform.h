@@ -1,7 +1,9 @@
-// What depends on the desktop the program runs on, in one place.
+// What depends on the desktop the program runs on, behind one interface:
+// X11 in x11/, and a fallback that answers nothing for other desktops.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include "platformcore/attention.h"
 
@@ -9,18 +11,31 @@ class QWidget;
 
 namespace lexor::platform {
 
-// Whether `window` gets a button in the taskbar (and a place in Alt+Tab).
-// Call before the window is shown.
-void SetTaskbarButton(QWidget* window, bool shown);
+class Platform {
+public:
+    virtual ~Platform() = default;
 
-// Calls `quit` on the event loop when the process is asked to end
-// (SIGTERM, SIGINT, SIGHUP), so that it ends in order.
-void InstallQuitSignals(std::function<void()> quit);
+    // Whether `window` gets a button in the taskbar (and a place in Alt+Tab).
+    // Call before the window is shown.
+    virtual void setTaskbarButton(QWidget* window, bool shown) = 0;
 
-// Asks the desktop whether the active window is fullscreen, whether the
-// screen saver is on and how long the user has been idle. Off X11 every
-// part stays unanswered. The screen-saver library is loaded on the first
-// call, so a program that never asks does not load it.
-DesktopState QueryDesktop();
+    // Asks the desktop whether the active window is fullscreen, whether the
+    // screen saver is on and how long the user has been idle; a part the
+    // desktop cannot tell stays unanswered. The screen-saver library is
+    // loaded on the first call, so a program that never asks does not load
+    // it.
+    virtual DesktopState queryDesktop() = 0;
+
+    // Calls `quit` on the event loop when the process is asked to end
+    // (SIGTERM, SIGINT, SIGHUP on Unix), so that it ends in order.
+    virtual void installQuitSignals(std::function<void()> quit);
+};
+
+// The platform of the desktop Qt runs on: X11 on "xcb", else the fallback.
+// Needs the QGuiApplication.
+std::unique_ptr<Platform> create();
+
+// The program's one platform, made by create() on first use.
+Platform& current();
 
 }  // namespace lexor::platform
