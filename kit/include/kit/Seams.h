@@ -59,7 +59,7 @@ struct Seams {
     // Starts speaking `text` in a voice of `language` ("en", "de", ...) and
     // returns at once; `done` gets the outcome once, on the event loop (or
     // before speak returns). The real one loads the speech module on first
-    // use (ui/SpeechModule.h).
+    // use (kit/SpeechModule.h).
     std::function<void(const QString& language, const QString& text, std::function<void(SpeechResult)> done)>
         speak;
     // Reads the word window's dictionary; runs on a worker thread, and stops
