@@ -44,7 +44,6 @@ program          windows/* kit platform cores/*
 
 # The Qt modules a folder may use; folders not named may use any.
 qt_rules='
-cores/update     Core Network
 cores/*          Core
 tools/lexor-dict Core
 '
