@@ -35,7 +35,9 @@ host_qt_cmake=/usr/lib/x86_64-linux-gnu/cmake
 # OpenSSL DLLs to ship; the image and text libraries are Qt's bundled ones.
 # dynamicgl goes with OpenGL (6.4's Windows plugin does not build with one
 # off and the other on); tabletevent needs wintab, which Debian's source
-# lacks.
+# lacks. Without Direct2D the GUI module leaves out the DirectWrite 3 font
+# database that the Windows plugin would link, so that goes too (6.4 uses
+# it only when asked for with fontengine=directwrite).
 qt_options=(
     -DCMAKE_BUILD_TYPE=Release
     -DBUILD_SHARED_LIBS=ON
@@ -49,6 +51,7 @@ qt_options=(
     -DFEATURE_concurrent=OFF
     -DFEATURE_tabletevent=OFF
     -DFEATURE_direct2d=OFF
+    -DFEATURE_directwrite3=OFF
     -DFEATURE_accessibility=ON
     -DFEATURE_schannel=ON
     -DFEATURE_openssl=OFF
