@@ -1,8 +1,8 @@
-// Inside the file library: the journal that makes a write in place
-// recoverable, and the small pieces the reader and the writer share.
+// Inside the file library on POSIX systems: the journal that makes a write
+// in place recoverable, and the small pieces the reader and the writer share.
 #pragma once
 
-#include "fileio/wholefile.h"
+#include "shared.h"
 
 #include <optional>
 #include <string>
@@ -20,9 +20,6 @@ struct Descriptor {
     ~Descriptor();
 };
 
-Result failed(Status status, std::string reason, int error = 0);
-Result systemFailure(Status status, int error);
-
 // Opens a regular file without waiting on it (see the source).
 Result openRegular(const std::string& path, int flags, Descriptor& d, struct stat& st);
 Result readOpened(int fd, std::size_t sizeHint, std::string& bytes, std::size_t limit);
@@ -30,8 +27,6 @@ Result readOpened(int fd, std::size_t sizeHint, std::string& bytes, std::size_t 
 // Writes all of `bytes` at `offset`, in pieces; each piece is a step of
 // the in-place write for the test hook when `inPlace`.
 bool writeAllAt(int fd, std::string_view bytes, off_t offset = 0, bool inPlace = false);
-
-void step(Step s);
 
 // Makes a rename or a new name in `folder` last through a crash.
 void syncFolder(const std::string& folder);

@@ -1,4 +1,5 @@
-#include "fileio/inplace.h"
+// The write in place, with its journal, on POSIX systems.
+#include "posix.h"
 
 #include <QCryptographicHash>
 #include <QStandardPaths>
