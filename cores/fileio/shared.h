@@ -23,6 +23,10 @@ std::string tempName(const std::string& name, std::mt19937_64& random);
 // Whether `entry` is a temporary file that a save of `name` made.
 bool isOurTempName(const std::string& name, std::string_view entry);
 
+// Why a file was not replaced when its folder refuses the temporary file a
+// safe replace needs, on a system where no write in place stands in for it.
+inline constexpr std::string_view kNoTemporaryFile = "the folder does not allow the temporary file a safe replace needs";
+
 // Given by each system's file.
 // The system's own words for `error`.
 std::string systemReason(int error);

@@ -125,6 +125,9 @@ std::string russianReason(const Result& result)
     if (result.status == Status::NoBackup)
         return "не удалось сохранить копию прежнего содержимого в папке состояния программы ("
                + russianSystemReason(result.error) + ")";
+    if (result.reason == detail::kNoTemporaryFile)
+        return "в папке нельзя создать новый файл, а без него файл нельзя заменить безопасно ("
+               + russianSystemReason(result.error) + ")";
     if (result.error != 0)
         return russianSystemReason(result.error);
     if (result.status == Status::NotRegular)
