@@ -1,4 +1,4 @@
-// The whole-file reader and writer: size limits, paths that name no file,
+// The whole-file reader and writer on POSIX systems: size limits, paths that name no file,
 // link loops, links to other users' files, owners kept, the in-place write
 // in a folder that refuses a temporary file, and saves killed at each step.
 // Special files through the cores are in tests/robustness.

@@ -147,6 +147,8 @@ TEST_F(WholeFileAnySystem, WhatIsNoFileIsRefused)
 
 // A read-only file in a folder the user may write is replaced, and stays
 // read-only: the mode 0444 on POSIX, the read-only attribute on Windows.
+// (Wine replaces a read-only file that Windows refuses to; what it shows is
+// that the new file keeps the attribute.)
 TEST_F(WholeFileAnySystem, ReadOnlyFileIsReplacedAndStaysReadOnly)
 {
     const QString file = path("только чтение.lofw");
@@ -210,7 +212,10 @@ TEST_F(WholeFileAnySystem, TemporaryFilesOfSavesCutShortAndRunning)
     EXPECT_EQ(entries(), "слова.lofw | слова.lofw.AAAAAA | слова.lofw.backup | слова.lofw~");
 
     // A save that starts while another is writing its temporary file: both
-    // end well, the later rename wins, nothing is left behind.
+    // end well, the later rename wins, nothing is left behind. (Under Wine a
+    // file marked for deletion can still be renamed, and then stays: a save
+    // that marked the running one's file fails this only on Windows, where
+    // that rename is refused.)
     gFile = file;
     gSteps = 0;
     fileio::setStepHookForTests(saveAgainWhenCreated);

@@ -1,7 +1,8 @@
 // The one way the program and its tools read and replace whole files: only
 // regular files, at most a given size, replaced atomically. Paths are
-// QString; they become the system's bytes (QFile::encodeName) only where
-// the system is called.
+// QString; they become the system's bytes (QFile::encodeName, or UTF-16 on
+// Windows) only where the system is called. Bytes are never translated:
+// a file saved on one system reads the same on the other.
 #pragma once
 
 #include <cstddef>
@@ -104,11 +105,14 @@ Result readPieces(const QString& path, std::size_t limit, const std::function<vo
 // as NotRegular, a symbolic link loop as OpenFailed, and a symbolic link
 // (or chain of them) whose owner is not the owner of the file it leads to as
 // ForeignLink, as the kernel's protected-symlinks rule does in shared folders.
-// A write past the file size limit (ulimit -f) fails with EFBIG: the first
+// On POSIX a write past the file size limit (ulimit -f) fails with EFBIG: the first
 // save sets SIGXFSZ to be ignored where it was left at its default.
 // When the folder does not let a temporary file be made but the file itself
 // is writable, the file is written in place instead, its old content kept
-// in the user's state folder until the new one is in (see inplace.cpp).
+// in the user's state folder until the new one is in (see inplace_posix.cpp).
+// On Windows: links are followed without comparing owners, a read-only file
+// is replaced and stays read-only, a file that another program holds open
+// fails with EBUSY, and there is no write in place (the save fails).
 Result writeWhole(const QString& path, std::string_view bytes);
 
 // Settles every write in place that a killed process left unfinished: the
