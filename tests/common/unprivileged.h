@@ -1,6 +1,8 @@
 // Cases about permissions must run where CI runs, which is as root, and root
 // ignores permissions. The case then runs in a child process as "nobody".
 // A case that cannot be set up fails under CI=true and is skipped elsewhere.
+// Users, processes and limits are POSIX's; on other systems only the report
+// of a case that cannot be set up is here.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,14 +16,14 @@
 
 #include <csignal>
 
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace lexor::test {
-
-inline constexpr uid_t kNobody = 65534;
 
 inline bool underCi()
 {
@@ -37,6 +39,9 @@ inline bool underCi()
             FAIL() << "cannot set up this case: " << (why);                                        \
         GTEST_SKIP() << (why);                                                                     \
     } while (0)
+
+#ifndef _WIN32
+inline constexpr uid_t kNobody = 65534;
 
 // Prefix of what runInChild returns when the child could not set up.
 inline constexpr std::string_view kSetUpFailed = "set-up: ";
@@ -95,5 +100,6 @@ inline std::string limitFileSize(rlim_t bytes)
         return std::string(kSetUpFailed) + "setrlimit failed";
     return {};
 }
+#endif
 
 }  // namespace lexor::test
