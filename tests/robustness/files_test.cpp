@@ -15,12 +15,14 @@
 #include <random>
 #include <string>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "dict/dictcodec.h"
 #include "settings/inifile.h"
@@ -31,14 +33,6 @@ namespace dict = lexor::dict;
 namespace settings = lexor::settings;
 
 namespace {
-
-std::string readAll(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll().toStdString();
-}
 
 bool writeAll(const QString& path, const std::string& bytes)
 {
@@ -62,6 +56,18 @@ std::string dictionaryOf(int entries, std::size_t wordBytes)
     for (int i = 0; i < entries; ++i)
         rows.push_back({std::string(wordBytes, 'w') + std::to_string(i), "перевод"});
     return dict::encodeRows(rows);
+}
+
+// Faults made with a file size limit, a file system of its own and other
+// users: POSIX systems only.
+#ifndef _WIN32
+
+std::string readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll().toStdString();
 }
 
 // One of the two writers, as the program calls it: false and a readable
@@ -197,6 +203,8 @@ INSTANTIATE_TEST_SUITE_P(Writers, FailedSave, testing::Combine(testing::ValuesIn
                              return std::string(std::get<0>(i.param).name) + "_"
                                     + std::to_string(std::get<1>(i.param));
                          });
+
+#endif  // _WIN32
 
 // ---- Reading what is no dictionary -----------------------------------------
 
@@ -344,6 +352,10 @@ const CoreFile kCoreFiles[] = {
      }},
 };
 
+// FIFOs, device nodes and symbolic links are POSIX's; the Windows devices
+// are in tests/cores/fileio.
+#ifndef _WIN32
+
 enum class Node { Fifo, Device, LinkToDevice };
 
 const char* nodeName(Node n)
@@ -403,6 +415,8 @@ INSTANTIATE_TEST_SUITE_P(Cores, SpecialFile,
                          [](const testing::TestParamInfo<SpecialFile::ParamType>& i) {
                              return std::string(std::get<0>(i.param).name) + "_" + nodeName(std::get<1>(i.param));
                          });
+
+#endif  // _WIN32
 
 class Oversized : public testing::TestWithParam<CoreFile> {};
 
