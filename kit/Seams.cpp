@@ -129,12 +129,19 @@ InstalledPlace findInstalledPlace()
     in.xdgConfigHome = env("XDG_CONFIG_HOME");
     in.xdgDataHome = env("XDG_DATA_HOME");
     in.home = env("HOME");
+#ifdef Q_OS_WIN
+    // In UTF-16 from the system: a user name in Cyrillic survives.
+    if (qEnvironmentVariableIsSet("APPDATA"))
+        in.appData = qEnvironmentVariable("APPDATA");
+#endif
     const settings::SettingsPlace place = settings::chooseSettingsPlace(in);
     InstalledPlace result;
     result.folder = place.folder;
     result.dataFolder = place.dataFolder;
     result.settingsFile = settings::settingsFile(place);
-    result.sample = in.installed ? QDir::cleanPath(installedSample) : QDir(program).filePath(QStringLiteral("main.lofw"));
+    // On Windows the sample lies beside the program, installed or not.
+    const bool sampleInShare = in.installed && !in.appData;
+    result.sample = sampleInShare ? QDir::cleanPath(installedSample) : QDir(program).filePath(QStringLiteral("main.lofw"));
     result.userFolders = place.userFolders;
     return result;
 }

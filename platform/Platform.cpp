@@ -13,6 +13,9 @@
 #if defined(LEXOR_HAVE_XCB)
 #include "x11/X11Platform.h"
 #endif
+#if defined(Q_OS_WIN)
+#include "windows/WindowsPlatform.h"
+#endif
 
 namespace lexor::platform {
 
@@ -36,6 +39,9 @@ public:
 
 std::unique_ptr<Platform> create()
 {
+#if defined(Q_OS_WIN)
+    return windows::create();
+#endif
 #if defined(LEXOR_HAVE_XCB)
     if (std::unique_ptr<Platform> x11 = x11::create())
         return x11;

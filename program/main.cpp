@@ -12,6 +12,7 @@
 #include "tray/MainUnit.h"
 #include "cycle/options.h"
 #include "editor/DictUnit.h"
+#include "platform/Autostart.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "fileio/wholefile.h"
@@ -37,13 +38,6 @@ std::optional<std::string> env(const char* name)
     return std::string(v);
 }
 
-std::optional<QString> envPath(const char* name)
-{
-    if (const std::optional<std::string> v = env(name))
-        return QFile::decodeName(QByteArray::fromStdString(*v));
-    return std::nullopt;
-}
-
 lexor::platform::PlatformChoice choosePlatform()
 {
     using lexor::platform::PlatformChoice;
@@ -58,16 +52,11 @@ constexpr const char* kUsage =
     "Usage: lexor [--autostart on|off | --help | --version]\n"
     "Shows the words of a dictionary one by one from the system tray.\n"
     "\n"
-    "  --autostart on   start Lexor with the desktop session\n"
-    "                   (writes ~/.config/autostart/lexor.desktop, or\n"
-    "                   lexor-portable.desktop for a portable folder)\n"
-    "  --autostart off  no longer start it with the session (removes that\n"
-    "                   entry when it starts this program)\n"
+    LEXOR_AUTOSTART_USAGE
     "  --help           this text\n"
     "  --version        the version\n"
     "\n"
-    "Settings: lexor.ini beside the program when its folder is writable,\n"
-    "otherwise in $XDG_CONFIG_HOME/lexor/ (~/.config/lexor/).\n";
+    LEXOR_SETTINGS_USAGE;
 
 // What this build has of the parts a missing -dev package can leave out.
 void printOptionalParts()
@@ -77,62 +66,6 @@ void printOptionalParts()
     std::printf("  %-48s %s\n", "speech module for [Extras] Speak:", has(LEXOR_BUILT_SPEECH));
     std::printf("  %-48s %s\n", "QuietWhenBusy, fullscreen look on X11:", has(LEXOR_BUILT_X11));
     std::printf("  %-48s %s\n", "QuietWhenBusy, idle and screen-saver looks:", has(LEXOR_BUILT_SCREENSAVER));
-}
-
-// `--autostart on|off`: the session's autostart entry for this program. The
-// package's copy and a portable folder's have entries of different names,
-// and each replaces or removes only an entry that starts itself (or a
-// program that is gone, as after a move of its folder).
-int autostart(const char* choice)
-{
-    const bool on = std::strcmp(choice, "on") == 0;
-    if (!on && std::strcmp(choice, "off") != 0) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
-    const auto config = lexor::settings::xdgFolder(envPath("XDG_CONFIG_HOME"), envPath("HOME"), ".config");
-    if (!config) {
-        std::fputs("lexor: neither XDG_CONFIG_HOME nor HOME names a folder\n", stderr);
-        return 1;
-    }
-    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-    const auto text = lexor::settings::autostartEntry(program);
-    if (program.isEmpty() || !text) {
-        std::fputs("lexor: this program's path cannot go into a desktop entry\n", stderr);
-        return 1;
-    }
-    const QString entry = *config + QStringLiteral("/autostart/") +
-        QString::fromStdString(lexor::settings::desktopEntryName(lexor::settings::installedTree(QFileInfo(program).path())));
-    const QByteArray shown = QFile::encodeName(entry);
-    std::string existing;
-    if (lexor::fileio::readWhole(entry, existing, std::size_t(1) << 20).ok()) {
-        const auto starts = lexor::settings::entryProgram(existing);
-        if (starts && *starts != program && QFileInfo::exists(*starts)) {
-            std::fprintf(stderr, "lexor: %s starts another Lexor (%s); it stays as it is\n", shown.constData(),
-                         QFile::encodeName(*starts).constData());
-            return on ? 1 : 0;
-        }
-    }
-    if (!on) {
-        const QFileInfo info(entry);
-        if (!info.exists() && !info.isSymLink())
-            return 0;
-        QFile file(entry);
-        if (!file.remove()) {
-            std::fprintf(stderr, "lexor: %s: %s\n", shown.constData(), qPrintable(file.errorString()));
-            return 1;
-        }
-        std::printf("removed: %s\n", shown.constData());
-        return 0;
-    }
-    QDir().mkpath(QFileInfo(entry).path());
-    const lexor::fileio::Result r = lexor::fileio::writeWhole(entry, *text);
-    if (!r.ok()) {
-        std::fprintf(stderr, "lexor: %s: %s\n", shown.constData(), r.reason.c_str());
-        return 1;
-    }
-    std::printf("written: %s\n", shown.constData());
-    return 0;
 }
 
 // The program's own options, before anything else: they work without a
@@ -152,7 +85,14 @@ std::optional<int> handleArguments(int argc, char* argv[])
         std::printf("%s (build %d)\n", LEXOR_PROGRAM_TITLE, LEXOR_BUILD_NUMBER);
         return 0;
     case Action::Autostart:
-        return autostart(options.value.c_str());
+    {
+        const std::string& choice = options.value;
+        if (choice != "on" && choice != "off") {
+            std::fputs(kUsage, stderr);
+            return 2;
+        }
+        return lexor::platform::setAutostart(choice == "on");
+    }
     case Action::Wrong:
         break;
     }

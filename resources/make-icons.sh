@@ -217,3 +217,7 @@ for px in 16 22 24 32 48 128 256; do
     mkdir -p "hicolor/${px}x$px/apps"
     lexor_icon "hicolor/${px}x$px/apps/lexor" "$px"
 done
+# The Windows program's icon: the same drawings in one .ico, PNG-compressed
+# at 256 pixels as Windows expects.
+convert hicolor/16x16/apps/lexor.png hicolor/24x24/apps/lexor.png hicolor/32x32/apps/lexor.png \
+    hicolor/48x48/apps/lexor.png lexor.png hicolor/256x256/apps/lexor.png ../windows/lexor.ico

@@ -3,6 +3,7 @@
 #   program -> windows -> kit, platform -> cores,
 # a core includes only the cores it links, no core includes a header of Qt's
 # GUI, Widgets or Network modules, only platform/x11 includes X11's headers,
+# only platform/windows and *_win.cpp files include Windows' headers,
 # and no two folders include each other,
 # directly or round a circle. Each wrong include is named by file and line.
 #
@@ -36,7 +37,7 @@ cores/settings   cores/fileio cores/text
 cores/update     cores/fileio cores/text cores/version
 tools/lexor-dict cores/dict cores/fileio cores/text cores/version
 kit/speech       -
-platform         cores/platform
+platform         cores/platform cores/settings cores/fileio
 kit              kit/speech platform cores/*
 windows/*        windows/* kit platform cores/*
 program          windows/* kit platform cores/*
@@ -162,6 +163,12 @@ while IFS= read -r file; do
       # A desktop's own headers stay in its folder under platform/.
       if [[ $header =~ ^(xcb|X11)/ && $file != platform/x11/* ]]; then
         fail "$file:$line: <$header>: only platform/x11 talks to X11"
+      fi
+      # Windows' own headers: only platform/windows and the Windows files
+      # of a core or tool (NAME_win.cpp).
+      if [[ ${header,,} =~ ^(windows|winbase|winreg|winuser|shellapi|shlobj|io)\.h$ &&
+            $file != platform/windows/* && $file != *_win.cpp ]]; then
+        fail "$file:$line: <$header>: only platform/windows and *_win.cpp files talk to Windows"
       fi
       if [[ -n $qt_allowed ]]; then
         module=$(qt_module_of "$header")

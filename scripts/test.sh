@@ -16,3 +16,12 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXOR_SANITIZE=ON -
 cmake --build build-asan -j"$(nproc)"
 LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers.supp:print_suppressions=0" \
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+# The Windows build's tests under Wine, where this machine has the Qt for
+# Windows that scripts/windows.sh builds (it takes long on a fresh machine,
+# so this script never builds it).
+if [ -f "$(scripts/windows.sh --print-qt)/.lexor-complete" ]; then
+  LEXOR_LINUX_DICT=$PWD/build-test/bin/lexor-dict scripts/windows.sh --test
+else
+  echo "Windows tests: not run, this machine has no Qt for Windows yet (scripts/windows.sh builds it)"
+fi

@@ -5,7 +5,11 @@
 # (${XDG_CACHE_HOME:-~/.cache}/lexor). A part already in the cache is not
 # built again.
 #
-#   windows.sh                  build what is missing (Qt, GoogleTest)
+#   windows.sh                  build what is missing (Qt, GoogleTest), then
+#                               Lexor for Windows into build-win/, and its
+#                               portable folder into build-win/stage/
+#   windows.sh --test           that, then every core and window test under
+#                               Wine (ctest in build-win/)
 #   windows.sh --qt-only        only Qt
 #   windows.sh --gtest-only     only GoogleTest
 #   windows.sh --print-qt       print the Qt folder (built or not) and stop
@@ -279,8 +283,46 @@ deploy() {
     echo "Deployed into $dir"
 }
 
+# Lexor itself, Release, with its tests: the tests run under Wine through
+# scripts/wine-run.sh, which also writes the sample dictionary at build time.
+build_lexor() {
+    need "$triplet-g++-posix" cmake ninja wine
+    local build=$root/build-win
+    cmake -S "$root" -B "$build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_PREFIX_PATH="$(qt_prefix);$(gtest_prefix)" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
+        -DLEXOR_BUILD_BENCH=OFF -DLEXOR_WITH_SPEECH=OFF > "$build.configure.log" 2>&1 || {
+        tail -n 40 "$build.configure.log" >&2
+        echo "windows.sh: configuring Lexor for Windows failed; its log: $build.configure.log" >&2
+        exit 1
+    }
+    rm -f "$build.configure.log"
+    cmake --build "$build" --parallel "$jobs"
+}
+
+# The portable folder: the programs stripped, what they load, the sample
+# dictionary, the help page, the licence.
+stage_lexor() {
+    local build=$root/build-win stage=$root/build-win/stage
+    rm -rf "$stage"
+    mkdir -p "$stage"
+    cp "$build/bin/lexor.exe" "$build/bin/lexor-dict.exe" "$build/bin/main.lofw" "$build/bin/lexor-help.html" "$stage/"
+    cp "$root/LICENSE" "$stage/LICENSE.txt"
+    "$triplet-strip" --strip-all "$stage/lexor.exe" "$stage/lexor-dict.exe"
+    deploy "$stage"
+}
+
+test_lexor() {
+    local build=$root/build-win
+    echo "Running the core and window tests under Wine (ctest in $build)"
+    ctest --test-dir "$build" --output-on-failure -j"$jobs"
+}
+
 case ${1:-} in
-"") build_qt; build_gtest ;;
+"") build_qt; build_gtest; build_lexor; stage_lexor ;;
+--test) build_qt; build_gtest; build_lexor; stage_lexor; test_lexor ;;
 --qt-only) build_qt ;;
 --gtest-only) build_gtest ;;
 --print-qt) qt_prefix ;;

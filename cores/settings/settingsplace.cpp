@@ -43,6 +43,10 @@ SettingsPlace chooseSettingsPlace(const PlaceInput& in)
 {
     if ((in.programFolderWritable || in.settingsBesideProgram) && !in.installed)
         return {in.programFolder, {}, false};
+    if (in.appData && QDir::isAbsolutePath(*in.appData)) {
+        const QString folder = QDir::fromNativeSeparators(*in.appData) + QStringLiteral("/Lexor");
+        return {folder, folder, true};
+    }
     const auto config = xdgFolder(in.xdgConfigHome, in.home, ".config");
     const auto data = xdgFolder(in.xdgDataHome, in.home, ".local/share");
     // Nowhere of the user's to go: the program's folder, as ever, where the
@@ -126,6 +130,10 @@ std::optional<std::string> autostartEntry(const QString& programPath)
 
 bool installedTree(const QString& programFolder)
 {
+#ifdef Q_OS_WIN
+    // The installer's own folder: the user's settings must outlive it.
+    return QFileInfo(programFolder + QStringLiteral("/uninstall.exe")).isFile();
+#endif
     const QFileInfo folder(programFolder);
     return folder.fileName() == QLatin1String("bin") &&
            QFileInfo(folder.path() + QStringLiteral("/share/lexor/main.lofw")).isFile();

@@ -54,6 +54,7 @@ platform/include/platform/Platform.h|#include "kit/Seams.h"|platform may not inc
 windows/tray/MainUnit.h|#include "../../program/main.cpp"|windows/tray may not include program
 cores/dict/codec.cpp|#include "editor/Missing.h"|no header this folder may see
 windows/tray/MainUnit.cpp|#include <xcb/xcb.h>|only platform/x11 talks to X11
+kit/Seams.cpp|#include <Windows.h>|only platform/windows and *_win.cpp files talk to Windows
 windows/editor/DictUnit.cpp|#include "tray/MainUnit.h"|a circle: windows/editor windows/tray
 EOF
 echo "include check: all plants caught"

@@ -58,8 +58,9 @@ Exit status: 0 done, 1 the command failed (nothing was written),
 2 the command line is wrong.
 )";
 
-// A path from the command line as the file library takes it.
-QString fileName(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+// A path from the command line as the file library takes it: the arguments
+// come as UTF-8 on every system (Windows' own code page would lose Cyrillic).
+QString fileName(const std::string& path) { return QString::fromUtf8(path); }
 
 bool sameFile(const std::string& a, const std::string& b)
 {

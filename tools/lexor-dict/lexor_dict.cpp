@@ -7,17 +7,11 @@
 
 #include <iostream>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
+#include "console.h"
 
 int main(int argc, char** argv)
 {
-#ifdef _WIN32
-    // Exported text goes out byte for byte.
-    _setmode(_fileno(stdout), _O_BINARY);
-#endif
+    [[maybe_unused]] const lexor::dict::tool::Console console;
     // Qt gives the arguments in Unicode on every platform; the core takes UTF-8.
     QCoreApplication app(argc, argv);
     // A save in place that a killed run left unfinished is settled first.

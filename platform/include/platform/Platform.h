@@ -1,5 +1,7 @@
 // What depends on the desktop the program runs on, behind one interface:
-// X11 in x11/, and a fallback that answers nothing for other desktops.
+// X11 in x11/, Windows in windows/, and a fallback that answers nothing for
+// other desktops. The lock of one copy per folder and the logon entry have a
+// file for Unix in posix/ and one for Windows in windows/.
 #pragma once
 
 #include <functional>

@@ -23,12 +23,14 @@ public:
     // False when no lock could be taken for the folder (a file system
     // without locks, a folder that cannot be listed and holds no lexor.ini):
     // this copy then runs unguarded, and the program says so.
-    bool guarded() const { return lockFd_ >= 0; }
+    bool guarded() const { return lock_ != -1; }
 
-    // Where a running copy listens: a socket in the folder itself, or, where
-    // the folder takes none (read-only, or too long a path for a socket), a
-    // name of the folder's own in the system's abstract socket namespace.
-    // Neither depends on the environment (TMPDIR, XDG_RUNTIME_DIR).
+    // Where a running copy listens. On Unix: a socket in the folder itself,
+    // or, where the folder takes none (read-only, or too long a path for a
+    // socket), a name of the folder's own in the system's abstract socket
+    // namespace. Neither depends on the environment (TMPDIR,
+    // XDG_RUNTIME_DIR). On Windows: a pipe named by keyFor(), which also
+    // names the lock.
     static QString socketPathFor(const QString& folder);
     static QString keyFor(const QString& folder);
 
@@ -40,7 +42,9 @@ private:
     bool listen(const QString& name, bool abstract);
 
     QString folder_;
-    int lockFd_ = -1;  // open and locked while this copy runs
+    // Held while this copy runs: a locked descriptor on Unix, a mutex's
+    // handle on Windows; -1 for none.
+    qintptr lock_ = -1;
     QLocalServer* server_ = nullptr;
 };
 

@@ -36,7 +36,9 @@ TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
         bool writable, besides, installed;
         S config, data, home;
         QString folder, dataFolder;
+        S appData = {};  // given on Windows only
     };
+    const QString roaming = QStringLiteral("/Users/Иван/AppData/Roaming");
     const QString none;
     const Case cases[] = {
         {"writable folder: beside the program, whatever the environment", true, false, false, "/x/c", "/x/d", "/h", "/opt/lexor", none},
@@ -47,6 +49,13 @@ TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
         {"XDG empty or relative: below HOME", false, false, false, "", "rel/d", "/h", "/h/.config/lexor", "/h/.local/share/lexor"},
         {"no HOME but absolute XDG folders", false, false, true, "/x/c", "/x/d", {}, "/x/c/lexor", "/x/d/lexor"},
         {"no usable folder of the user's: beside the program", false, false, true, {}, "/x/d", "relative", "/opt/lexor", none},
+        {"Windows, a portable folder: beside the program", true, false, false, {}, {}, {}, "/opt/lexor", none, roaming},
+        {"Windows, installed: the roaming folder holds both", true, false, true, {}, {}, {},
+         roaming + "/Lexor", roaming + "/Lexor", roaming},
+        {"Windows, read-only folder: the roaming folder", false, false, false, {}, {}, {}, roaming + "/Lexor",
+         roaming + "/Lexor", roaming},
+        {"Windows, a relative APPDATA: beside the program", false, false, true, {}, {}, {}, "/opt/lexor", none,
+         QStringLiteral("AppData")},
     };
     for (const Case& c : cases) {
         PlaceInput in;
@@ -57,6 +66,7 @@ TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
         in.xdgConfigHome = c.config;
         in.xdgDataHome = c.data;
         in.home = c.home;
+        in.appData = c.appData;
         const auto place = chooseSettingsPlace(in);
         EXPECT_EQ(place.folder, c.folder) << c.what;
         EXPECT_EQ(place.dataFolder, c.dataFolder) << c.what;

@@ -22,6 +22,9 @@ struct PlaceInput {
     // root, who may write to /usr/bin, must not keep settings there.
     bool installed = false;
     std::optional<QString> xdgConfigHome, xdgDataHome, home;
+    // Windows: the user's roaming folder (%APPDATA%). Given, it holds both
+    // the settings and the dictionary, in its "Lexor" folder.
+    std::optional<QString> appData;
 };
 
 struct SettingsPlace {
@@ -64,7 +67,8 @@ std::optional<QString> xdgFolder(const std::optional<QString>& value, const std:
 std::optional<std::string> autostartEntry(const QString& program);
 
 // Whether `programFolder` is the bin/ of an installed tree (beside
-// share/lexor/main.lofw), as the package installs the program.
+// share/lexor/main.lofw), as the package installs the program; on Windows,
+// a folder that holds the installer's uninstall.exe.
 bool installedTree(const QString& programFolder);
 
 // The file name of this copy's menu and autostart entries: the installed

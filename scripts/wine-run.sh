@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs a Windows program of the cross build under Wine, finding the DLLs and
+# plugins of the Qt for Windows it was built against and MinGW's runtime:
+# the build's CMAKE_CROSSCOMPILING_EMULATOR (the sample dictionary, the
+# tests). One Wine prefix per machine, made on first use.
+#   wine-run.sh PROGRAM.exe [ARG...]
+# LEXOR_QT_WIN: the Qt folder (default: what windows.sh --print-qt says).
+# WINEPREFIX: a prefix of your own instead of the shared one.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+triplet=x86_64-w64-mingw32
+qt=${LEXOR_QT_WIN:-$("$here/windows.sh" --print-qt)}
+gcc_dir=$(dirname "$("$triplet-g++-posix" -print-libgcc-file-name)")
+
+export WINEPREFIX=${WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/lexor/wine}
+export WINEDEBUG=${WINEDEBUG:--all}
+# No offer to install Mono or Gecko, which a test run cannot answer.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Unix paths as Wine sees them: through drive Z:, which is the root.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+export WINEPATH="$(winpath "$qt/bin");$(winpath "$gcc_dir");$(winpath "/usr/$triplet/lib")"
+export QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$(winpath "$qt/plugins")}
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    # Two first uses at once (parallel tests) make the prefix once.
+    exec 9>"$WINEPREFIX.lock"
+    flock 9
+    [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
+    exec 9>&-
+fi
+exec wine "$@"
