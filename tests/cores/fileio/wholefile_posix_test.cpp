@@ -96,19 +96,10 @@ protected:
     QStringList entries() const { return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
 };
 
-TEST_F(WholeFile, SizeLimitHoldsAtTheByte)
+// Files that report no size (as in /proc) are held to the limit while read.
+TEST_F(WholeFile, FilesWithoutASizeAreHeldToTheLimit)
 {
-    put("f", std::string(100, 'x'));
-    std::string bytes = "stale";
-    EXPECT_TRUE(fileio::readWhole(QString::fromStdString(path("f")), bytes, 100).ok());
-    EXPECT_EQ(bytes.size(), 100u);
-
-    const fileio::Result r = fileio::readWhole(QString::fromStdString(path("f")), bytes, 99);
-    EXPECT_EQ(r.status, Status::TooLarge);
-    EXPECT_EQ(r.reason, "larger than 99 bytes");
-    EXPECT_TRUE(bytes.empty());
-
-    // Files that report no size (as in /proc) are held to the limit while read.
+    std::string bytes;
     EXPECT_EQ(fileio::readWhole("/proc/self/maps", bytes, 64).status, Status::TooLarge);
     EXPECT_TRUE(fileio::readWhole("/proc/self/maps", bytes, 1 << 20).ok());
     EXPECT_FALSE(bytes.empty());

@@ -94,6 +94,38 @@ TEST_F(WholeFileAnySystem, CyrillicNamesAndEveryByteRoundTrip)
     }
 }
 
+// A file over the limit is refused, by either reader, before any of it is
+// taken; one at the limit is read whole.
+TEST_F(WholeFileAnySystem, SizeLimitHoldsAtTheByte)
+{
+    const QString file = path("f");
+    ASSERT_TRUE(fileio::writeWhole(file, std::string(100, 'x')).ok());
+    for (const std::size_t limit : {std::size_t(100), std::size_t(99), std::size_t(0)}) {
+        SCOPED_TRACE(limit);
+        std::string bytes = "stale";
+        fileio::Result r = fileio::readWhole(file, bytes, limit);
+        std::size_t pieces = 0;
+        const fileio::Result p = fileio::readPieces(
+            file, limit, [](std::size_t) {},
+            [&](std::string_view piece) {
+                pieces += piece.size();
+                return true;
+            });
+        if (limit == 100) {
+            EXPECT_TRUE(r.ok() && p.ok());
+            EXPECT_EQ(bytes, std::string(100, 'x'));
+            EXPECT_EQ(pieces, 100u);
+            continue;
+        }
+        EXPECT_EQ(r.status, Status::TooLarge);
+        EXPECT_EQ(p.status, Status::TooLarge);
+        EXPECT_EQ(r.reason, "larger than " + std::to_string(limit) + " bytes");
+        EXPECT_EQ(fileio::russianReason(r), "файл больше " + std::to_string(limit) + " bytes");
+        EXPECT_TRUE(bytes.empty());
+        EXPECT_EQ(pieces, 0u);
+    }
+}
+
 // A folder, a device or no file at all where a file is expected: refused
 // without waiting on it, nothing made or changed.
 TEST_F(WholeFileAnySystem, WhatIsNoFileIsRefused)
