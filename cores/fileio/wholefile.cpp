@@ -126,7 +126,7 @@ std::string russianReason(const Result& result)
         return "не удалось сохранить копию прежнего содержимого в папке состояния программы ("
                + russianSystemReason(result.error) + ")";
     if (result.reason == detail::kNoTemporaryFile)
-        return "в папке нельзя создать новый файл, а без него файл нельзя заменить безопасно ("
+        return "в папке нельзя создать временный файл, без которого файл не заменить безопасно ("
                + russianSystemReason(result.error) + ")";
     if (result.error != 0)
         return russianSystemReason(result.error);

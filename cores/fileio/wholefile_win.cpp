@@ -421,6 +421,22 @@ bool heldOpen(const std::wstring& path)
     return !h.valid() && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// Renames the temporary file over the target. A virus scanner or an indexer
+// that opened either file a moment ago refuses the rename for that moment:
+// it is tried again a few times within about a third of a second.
+bool renameOver(const std::wstring& from, const std::wstring& to)
+{
+    for (const DWORD wait : {20, 50, 100, 200}) {
+        if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD code = ::GetLastError();
+        if (code != ERROR_ACCESS_DENIED && code != ERROR_SHARING_VIOLATION)
+            return false;
+        ::Sleep(wait);
+    }
+    return ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 // The attributes a replaced file keeps, as it keeps its mode on POSIX.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM
                                   | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -487,7 +503,7 @@ Result writeWhole(const QString& path, std::string_view bytes)
     const bool readOnly = target.exists && (target.attributes & FILE_ATTRIBUTE_READONLY);
     if (readOnly && !::SetFileAttributesW(target.path.c_str(), target.attributes & ~DWORD(FILE_ATTRIBUTE_READONLY)))
         return fail(::GetLastError());
-    if (!::MoveFileExW(tempPath.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!renameOver(tempPath, target.path)) {
         DWORD code = ::GetLastError();
         if (readOnly)
             ::SetFileAttributesW(target.path.c_str(), target.attributes);
