@@ -41,7 +41,22 @@ struct Handle {
     bool valid() const { return h != INVALID_HANDLE_VALUE && h != nullptr; }
 };
 
-std::wstring widePath(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
+// The path as the wide-character calls take it. One too long for them (a
+// folder deep in a synchronised tree) is made absolute and given the "\\?\"
+// prefix that lifts the limit, as Qt's own file classes do.
+std::wstring widePath(const QString& path)
+{
+    QString native = QDir::toNativeSeparators(path);
+    if (native.size() < MAX_PATH - 12 || native.startsWith(QLatin1String("\\\\?\\")))
+        return native.toStdWString();
+    native = QDir::toNativeSeparators(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+    if (native.startsWith(QLatin1String("\\\\")))
+        native = QLatin1String("\\\\?\\UNC\\") + native.mid(2);
+    else
+        native.prepend(QLatin1String("\\\\?\\"));
+    return native.toStdWString();
+}
+
 std::wstring wide(const std::string& utf8) { return QString::fromStdString(utf8).toStdWString(); }
 std::string utf8(const std::wstring& w) { return QString::fromStdWString(w).toStdString(); }
 

@@ -48,9 +48,10 @@ protected:
     }
 };
 
-// Names as Russian users have them, and bytes that a text mode anywhere on
-// the way would change: CR LF, a lone CR, Ctrl-Z (the old end of a text
-// file on Windows), NUL and bytes that are no UTF-8.
+// Names as Russian users have them, a path longer than Windows' old limit,
+// and bytes that a text mode anywhere on the way would change: CR LF, a lone
+// CR, Ctrl-Z (the old end of a text file on Windows), NUL and bytes that
+// are no UTF-8.
 TEST_F(WholeFileAnySystem, CyrillicNamesAndEveryByteRoundTrip)
 {
     const std::string crlf = "[Options]\r\nDelay=5\r\nDictionary=C:\\Users\\Иван\\Мои слова\\main.lofw\r\n";
@@ -62,14 +63,21 @@ TEST_F(WholeFileAnySystem, CyrillicNamesAndEveryByteRoundTrip)
         QString name;
         std::string bytes;
     };
+    // Deeper than the 260 characters that Windows' calls take without help.
+    // (Wine takes such paths either way; there this shows that the longer
+    // form Windows needs for them works.)
+    QString deep = "Глубоко";
+    while (path(deep).size() < 300)
+        deep += "/папка с длинным именем внутри другой";
     const Case cases[] = {
         {"Мои слова", "main.lofw", crlf},
+        {deep, "main.lofw", crlf},
         {"Lexor", "lexor.ini", crlf},
         {"Иван", "словарь Ёё.lofw", binary},
         {"пусто", "пусто", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name.toStdString());
+        SCOPED_TRACE((c.folder + "/" + c.name).toStdString());
         const QString folder = path(c.folder);
         ASSERT_TRUE(QDir().mkpath(folder));
         const QString file = QDir(folder).filePath(c.name);
