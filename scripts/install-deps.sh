@@ -35,7 +35,7 @@ bench=(xvfb x11-utils trayer)
 # tools that a cross-built Qt runs, Ninja for Qt's build, GoogleTest's
 # sources, Wine to run and test the result, NSIS for the installer.
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev-tools
-         ninja-build cmake dpkg-dev googletest qt6-translations-l10n wine64 wine nsis)
+         ninja-build cmake dpkg-dev googletest qt6-translations-l10n wine64 wine nsis xvfb fonts-dejavu-core)
 
 wanted=("${build[@]}")
 for set in "${@:-build}"; do

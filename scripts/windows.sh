@@ -316,8 +316,12 @@ stage_lexor() {
 
 test_lexor() {
     local build=$root/build-win
+    need xvfb-run
     echo "Running the core and window tests under Wine (ctest in $build)"
-    ctest --test-dir "$build" --output-on-failure -j"$jobs"
+    # Wine makes an X window for every Windows window, even on Qt's
+    # offscreen platform: a private X server.
+    xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
+        ctest --test-dir "$build" --output-on-failure -j"$jobs"
 }
 
 case ${1:-} in

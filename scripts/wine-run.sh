@@ -20,7 +20,19 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 # Unix paths as Wine sees them: through drive Z:, which is the root.
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 export WINEPATH="$(winpath "$qt/bin");$(winpath "$gcc_dir");$(winpath "/usr/$triplet/lib")"
+# Wine keeps Unix's QT_* variables from Windows programs (they would name
+# Linux's Qt) and hands over WINEQT_* under the name without WINE.
 export QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$(winpath "$qt/plugins")}
+# Qt's offscreen platform on Windows reads fonts from a folder, not from the
+# system: the DejaVu fonts the Linux tests see through fontconfig.
+if [ -z "${QT_QPA_FONTDIR:-}" ] && [ -d /usr/share/fonts/truetype/dejavu ]; then
+    export QT_QPA_FONTDIR=$(winpath /usr/share/fonts/truetype/dejavu)
+fi
+# QtTest writes to the debugger, not to standard output, unless told.
+export QT_FORCE_STDERR_LOGGING=1
+while IFS='=' read -r name _; do
+    export "WINE$name=${!name}"
+done < <(env | grep -E '^QT_[A-Za-z0-9_]*=')
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"

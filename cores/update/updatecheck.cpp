@@ -39,7 +39,11 @@ CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, 
     QFile file(path);
     errno = 0;
     if (!file.open(QIODevice::ReadWrite | QIODevice::NewOnly)) {
-        const int err = errno;
+        int err = errno;
+        // Windows' file calls leave errno alone: a name still there is the
+        // common reason, and has words of its own.
+        if (!err && QFileInfo::exists(path))
+            err = EEXIST;
         result.status = CheckStatus::TempFileFailed;
         result.message = "Не удалось создать файл \"" + tempPath + "\": "
                          + (err ? fileio::russianSystemReason(err) : file.errorString().toStdString()) + ".";

@@ -2,12 +2,17 @@
 // at a time, each answered by a handler and then closed.
 #pragma once
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +25,52 @@
 #include <vector>
 
 namespace lexor::test {
+
+// The few calls where Winsock differs from POSIX sockets.
+namespace net {
+#ifdef _WIN32
+using Socket = SOCKET;
+inline bool valid(Socket s) { return s != INVALID_SOCKET; }
+inline void closeSocket(Socket s) { ::closesocket(s); }
+inline bool readable(Socket s, int ms)
+{
+    WSAPOLLFD p{s, POLLRDNORM, 0};
+    return ::WSAPoll(&p, 1, ms) > 0;
+}
+inline void sendTimeout(Socket s, int seconds)
+{
+    const DWORD ms = DWORD(seconds) * 1000;
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&ms), sizeof ms);
+}
+inline void start()
+{
+    static const bool started = [] {
+        WSADATA data;
+        return ::WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    (void)started;
+}
+constexpr int kNoSignal = 0;
+constexpr int kShutWrite = SD_SEND;
+#else
+using Socket = int;
+inline bool valid(Socket s) { return s >= 0; }
+inline void closeSocket(Socket s) { ::close(s); }
+inline bool readable(Socket s, int ms)
+{
+    pollfd p{s, POLLIN, 0};
+    return ::poll(&p, 1, ms) > 0;
+}
+inline void sendTimeout(Socket s, int seconds)
+{
+    timeval tv{seconds, 0};
+    ::setsockopt(s, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+}
+inline void start() {}
+constexpr int kNoSignal = MSG_NOSIGNAL;
+constexpr int kShutWrite = SHUT_WR;
+#endif
+}  // namespace net
 
 struct Reply {
     std::string raw;     // sent back byte for byte
@@ -53,18 +104,19 @@ public:
 
     explicit TestHttpServer(Handler handler) : handler_(std::move(handler))
     {
+        net::start();
         listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (listenFd_ < 0)
+        if (!net::valid(listenFd_))
             throw std::runtime_error("socket");
         int one = 1;
-        ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const char*>(&one), sizeof one);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
         if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
             || ::listen(listenFd_, 8) != 0) {
-            ::close(listenFd_);
+            net::closeSocket(listenFd_);
             throw std::runtime_error("bind/listen");
         }
         socklen_t len = sizeof addr;
@@ -77,7 +129,7 @@ public:
     {
         stop_ = true;
         thread_.join();
-        ::close(listenFd_);
+        net::closeSocket(listenFd_);
     }
 
     TestHttpServer(const TestHttpServer&) = delete;
@@ -101,24 +153,24 @@ public:
     // A port on which nothing listens: bound once, then released.
     static int closedPort()
     {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        net::start();
+        const net::Socket fd = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
         socklen_t len = sizeof addr;
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-        ::close(fd);
+        net::closeSocket(fd);
         return ntohs(addr.sin_port);
     }
 
 private:
     // Waits until `fd` is readable or the server stops.
-    bool waitReadable(int fd)
+    bool waitReadable(net::Socket fd)
     {
         while (!stop_) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 20) > 0)
+            if (net::readable(fd, 20))
                 return true;
         }
         return false;
@@ -127,27 +179,26 @@ private:
     void run()
     {
         while (waitReadable(listenFd_)) {
-            const int fd = ::accept(listenFd_, nullptr, nullptr);
-            if (fd < 0)
+            const net::Socket fd = ::accept(listenFd_, nullptr, nullptr);
+            if (!net::valid(fd))
                 continue;
             ++connections_;
             serve(fd);
-            ::close(fd);
+            net::closeSocket(fd);
         }
     }
 
-    void serve(int fd)
+    void serve(net::Socket fd)
     {
         // A client that stops reading must not block the server for good.
-        timeval tv{2, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        net::sendTimeout(fd, 2);
 
         std::string head;
         char buf[4096];
         while (head.find("\r\n\r\n") == std::string::npos) {
             if (!waitReadable(fd))
                 return;
-            const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+            const auto n = ::recv(fd, buf, sizeof buf, 0);
             if (n <= 0)
                 return;
             head.append(buf, static_cast<std::size_t>(n));
@@ -172,8 +223,8 @@ private:
         }
         std::size_t sent = 0;
         while (sent < reply.raw.size()) {
-            const ssize_t n = ::send(fd, reply.raw.data() + sent, reply.raw.size() - sent,
-                                     MSG_NOSIGNAL);
+            const auto n = ::send(fd, reply.raw.data() + sent, static_cast<int>(reply.raw.size() - sent),
+                                  net::kNoSignal);
             if (n <= 0)
                 return;  // the client went away, e.g. after cutting a long body
             sent += static_cast<std::size_t>(n);
@@ -181,14 +232,14 @@ private:
         if (!reply.stream.empty()) {
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
             while (!stop_ && std::chrono::steady_clock::now() < until
-                   && ::send(fd, reply.stream.data(), reply.stream.size(), MSG_NOSIGNAL) > 0)
+                   && ::send(fd, reply.stream.data(), static_cast<int>(reply.stream.size()), net::kNoSignal) > 0)
                 std::this_thread::sleep_for(reply.every);
         }
-        ::shutdown(fd, SHUT_WR);
+        ::shutdown(fd, net::kShutWrite);
     }
 
     Handler handler_;
-    int listenFd_ = -1;
+    net::Socket listenFd_{};
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> connections_{0};

@@ -1,5 +1,6 @@
 // Off X11 the platform is the fallback: it answers nothing about the
-// desktop and keeps a window out of the taskbar as a tool window.
+// desktop and keeps a window out of the taskbar as a tool window. On Windows
+// it asks the system, and keeps a window out of the taskbar the same way.
 #include <QWidget>
 #include <QtTest>
 
@@ -16,9 +17,16 @@ private slots:
         QCOMPARE(&platform, &lexor::platform::current());
 
         const lexor::platform::DesktopState state = platform.queryDesktop();
+#ifdef Q_OS_WIN
+        // The time since the last input always has an answer; the shell's
+        // state answers both its parts or neither.
+        QVERIFY(state.idleMs.has_value());
+        QCOMPARE(state.fullscreen.has_value(), state.saverActive.has_value());
+#else
         QVERIFY(!state.fullscreen.has_value());
         QVERIFY(!state.saverActive.has_value());
         QVERIFY(!state.idleMs.has_value());
+#endif
 
         QWidget shown, hidden;
         platform.setTaskbarButton(&shown, true);

@@ -161,12 +161,20 @@ TEST(Autostart, EntryProgramReadsBackWhatEntriesStart) {
 
 TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample) {
     using lexor::settings::installedTree;
+#ifdef Q_OS_WIN
+    // There: the folder the installer put its uninstaller in.
+    ASSERT_TRUE(QDir().mkpath(path("Lexor")));
+    EXPECT_FALSE(installedTree(path("Lexor")));
+    ASSERT_TRUE(QFile::copy(sample_, path("Lexor/uninstall.exe")));
+    EXPECT_TRUE(installedTree(path("Lexor")));
+#else
     ASSERT_TRUE(QDir().mkpath(path("usr/bin")));
     ASSERT_TRUE(QDir().mkpath(path("usr/share/lexor")));
     EXPECT_FALSE(installedTree(path("usr/bin")));  // no sample yet
     ASSERT_TRUE(QFile::copy(sample_, path("usr/share/lexor/main.lofw")));
     EXPECT_TRUE(installedTree(path("usr/bin")));
     EXPECT_FALSE(installedTree(path("usr")));
+#endif
     EXPECT_NE(lexor::settings::desktopEntryName(true), lexor::settings::desktopEntryName(false));
 }
 
@@ -202,9 +210,13 @@ TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
     PlaceInput in;
     in.programFolder = path("opt");
     in.programFolderWritable = false;
+#ifdef Q_OS_WIN
+    in.appData = path("appdata");
+#else
     in.xdgConfigHome = path("config");
     in.xdgDataHome = path("data");
     in.home = path("home");
+#endif
     const SettingsPlace place = chooseSettingsPlace(in);
     ASSERT_TRUE(place.userFolders);
     ASSERT_TRUE(QDir().mkpath(place.folder + "/words"));
@@ -214,9 +226,13 @@ TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
               lexor::dict::FileStatus::Ok);
 
     IniFile ini;
-    ASSERT_TRUE(ini.load(path("config/lexor/lexor.ini")));
+    ASSERT_TRUE(ini.load(settingsFile(place)));
     const QString file = dictionaryFile(place, readWordWindowSettings(ini).dic);
+#ifdef Q_OS_WIN
+    EXPECT_EQ(file, path("appdata/Lexor/words/en.lofw"));
+#else
     EXPECT_EQ(file, path("config/lexor/words/en.lofw"));
+#endif
     lexor::dict::WordList list;
     ASSERT_EQ(lexor::dict::loadWordList(file, list).file.status, lexor::dict::FileStatus::Ok);
     EXPECT_EQ(list.total(), 2);

@@ -286,6 +286,7 @@ TEST_F(DictTool, LeadingByteOrderMarkInAWordSurvivesTheRoundTrip)
     EXPECT_EQ(rowsOf("back.lofw"), rows);
 }
 
+#ifndef _WIN32
 // A FIFO as input or output: refused at once (a plain open would wait for a
 // writer for ever), and an output FIFO is not replaced by a regular file.
 TEST_F(DictTool, SpecialFilesAreRefused)
@@ -301,6 +302,7 @@ TEST_F(DictTool, SpecialFilesAreRefused)
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
+#endif
 
 // Import replaces an existing output only with --force, and text that gives
 // no entry never replaces anything.

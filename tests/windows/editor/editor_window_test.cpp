@@ -22,8 +22,10 @@
 
 #include <csignal>
 #include <memory>
+#ifndef Q_OS_WIN
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "about/AboutUnit.h"
 #include "kit/Fader.h"
@@ -707,8 +709,11 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("parent is a regular file") << "file-parent";
+#ifndef Q_OS_WIN
+        // Modes, other users and file size limits are POSIX's.
         QTest::newRow("read-only folder") << "read-only";
         QTest::newRow("write error after creation") << "write-error";
+#endif
     }
 
     void failedSaveReportsAndKeepsTheOldFile()
@@ -725,7 +730,7 @@ private slots:
             QCOMPARE(readText(path("plain")), std::string("x"));
             return;
         }
-
+#ifndef Q_OS_WIN
         QDir(tmp.path()).mkpath("ro");
         const QString target = path("ro/d.lofw");
         const std::string old = kHeader + "old#старый\n\r";
@@ -773,6 +778,7 @@ private slots:
         QCOMPARE(d.StatusText(), opened);
         QCOMPARE(readText(target), old);
         QCOMPARE(QDir(path("ro")).entryList(QDir::Files | QDir::Hidden), QStringList{"d.lofw"});
+#endif
     }
 
     void typingGoesStraightIntoTheCell()

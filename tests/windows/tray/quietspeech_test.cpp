@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <limits>
+
 #include "tray/MainUnit.h"
 #include "editor/DictUnit.h"
 #include "dict/dictcodec.h"
@@ -198,9 +200,16 @@ private slots:
 
     void theRealProbeWithoutAnAnswerLetsWordsCome()
     {
-        // The offscreen platform answers nothing about the desktop.
         lexor::ui::resetSeams();
+#ifdef Q_OS_WIN
+        // Windows answers even on the offscreen platform: nothing is
+        // fullscreen in the test's session, and the idle time is within a
+        // limit that long.
+        QVERIFY(!lexor::ui::seams().userBusy(std::numeric_limits<int>::max()));
+#else
+        // The offscreen platform answers nothing about the desktop.
         QVERIFY(!lexor::ui::seams().userBusy(0));
+#endif
     }
 
     void eachShownWordIsSpokenAlone()

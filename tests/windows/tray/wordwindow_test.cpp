@@ -455,7 +455,9 @@ private slots:
         QCOMPARE(FindHelpFile({first.path(), second.path()}), QString());
         // A folder or a FIFO of that name is no page to hand to a browser.
         QVERIFY(QDir(first.path()).mkdir("lexor-help.html"));
+#ifndef Q_OS_WIN
         QCOMPARE(mkfifo(QFile::encodeName(second.filePath("lexor-help.html")).constData(), 0600), 0);
+#endif
         QCOMPARE(FindHelpFile({first.path(), second.path()}), QString());
         QTemporaryDir third;
         writeAll(third.filePath("lexor-help.html"), "<html></html>");
