@@ -13,6 +13,13 @@
 #   windows.sh --deploy DIR     copy beside the .exe files in DIR the Qt and
 #                               MinGW DLLs, plugins and Qt's Russian texts
 #                               they need to run on Windows
+#   windows.sh --zip DIR        pack the deployed folder DIR into
+#                               dist/lexor-<version>-windows-x64.zip
+#   windows.sh --installer DIR  make the installer from it,
+#                               dist/lexor-<version>-setup.exe
+#                               (both read the version from the build in
+#                               build-win, or in LEXOR_WIN_BUILD, and write
+#                               into LEXOR_DIST if set)
 #
 # JOBS sets the build's parallel jobs (default: the number of cores). The
 # packages come from scripts/install-deps.sh windows; Qt's source needs a
@@ -279,6 +286,100 @@ deploy() {
     echo "Deployed into $dir"
 }
 
+# ---- What Windows users get, in dist/: the portable zip and the installer.
+
+# One field of the version header, without its quotes.
+header_field() { sed -n "s/^#define $2 \"\{0,1\}\([^\"]*\)\"\{0,1\}\$/\1/p" "$1"; }
+
+# The version, from the header the build generates out of the top
+# CMakeLists.txt. Sets version ("1.7-beta", for file names),
+# display_version ("1.7 beta", as the program shows it) and
+# numeric_version ("1.7.0.170", for Windows' version information).
+read_version() {
+    local header=${LEXOR_WIN_BUILD:-$root/build-win}/generated/version/version.h
+    [ -f "$header" ] || { echo "windows.sh: no $header; configure the Windows build first" >&2; exit 1; }
+    local name number title build
+    name=$(header_field "$header" LEXOR_PRODUCT_NAME)
+    number=$(header_field "$header" LEXOR_VERSION)
+    title=$(header_field "$header" LEXOR_PROGRAM_TITLE)
+    build=$(header_field "$header" LEXOR_BUILD_NUMBER)
+    if ! [[ $number =~ ^[0-9]+\.[0-9]+$ && $build =~ ^[0-9]+$ && $title == "$name $number"* ]]; then
+        echo "windows.sh: no version found in $header" >&2
+        exit 1
+    fi
+    # The title is name, number and stage; a release has no stage.
+    display_version=${title#"$name "}
+    display_version=${display_version%"${display_version##*[! ]}"}
+    version=${display_version// /-}
+    numeric_version=$number.0.$build
+}
+
+check_stage() {
+    [ -f "$1/lexor.exe" ] || { echo "windows.sh: $1 holds no lexor.exe; deploy into it first" >&2; exit 1; }
+}
+
+print_size() {
+    local bytes
+    bytes=$(stat -c %s "$1")
+    echo "$1: $(numfmt --to=iec --suffix=B --format=%.1f "$bytes") ($bytes bytes)"
+}
+
+# The folder as it is, under a top folder lexor-<version>/. The same
+# folder gives the same zip: sorted names, one time stamp (the last
+# commit's, or SOURCE_DATE_EPOCH), the same modes, no extra fields.
+make_zip() {
+    local stage=$1
+    check_stage "$stage"
+    need zip
+    read_version
+    local dist=${LEXOR_DIST:-$root/dist} top=lexor-$version epoch
+    local out=$dist/$top-windows-x64.zip
+    epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || stat -c %Y "$root/CMakeLists.txt")}
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/$top" "$dist"
+    cp -R "$stage/." "$work/$top/"
+    chmod -R u=rwX,go=rX "$work/$top"
+    find "$work/$top" -exec touch -h -d "@$epoch" {} +
+    rm -f "$out.part"
+    (cd "$work" && find "$top" | LC_ALL=C sort | TZ=UTC zip -X -q -9 -@ "$out.part")
+    mv -f "$out.part" "$out"
+    print_size "$out"
+}
+
+# The installer, from packaging/windows/lexor.nsi. The uninstaller deletes
+# the folder's files by name, so their list is made here from the folder.
+make_installer() {
+    local stage
+    check_stage "$1"
+    stage=$(cd "$1" && pwd)
+    need makensis
+    read_version
+    local dist=${LEXOR_DIST:-$root/dist}
+    local out=$dist/lexor-$version-setup.exe
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$dist"
+    # Paths as NSIS writes them: backslashes, and $ doubled.
+    local nsis_path='s|^\./||; s|\$|$$|g; s|/|\\|g'
+    {
+        echo '!macro PROGRAM_FILES_DELETE'
+        (cd "$stage" && find . -type f | LC_ALL=C sort) | sed "$nsis_path"' ; s|.*|  Delete "$INSTDIR\\&"|'
+        (cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | sed "$nsis_path"' ; s|.*|  RMDir "$INSTDIR\\&"|'
+        echo '!macroend'
+        echo '!macro PROGRAM_FOLDERS_CLEAR'
+        (cd "$stage" && find . -mindepth 1 -maxdepth 1 -type d | LC_ALL=C sort) |
+            sed "$nsis_path"' ; s|.*|  RMDir /r "$INSTDIR\\&"|'
+        echo '!macroend'
+    } > "$work/files.nsh"
+    rm -f "$out.part"
+    makensis -V2 -WX -INPUTCHARSET UTF8 -DSTAGE="$stage" -DFILE_LIST="$work/files.nsh" \
+        -DDISPLAY_VERSION="$display_version" -DNUMERIC_VERSION="$numeric_version" \
+        -DOUTFILE="$out.part" "$root/packaging/windows/lexor.nsi"
+    mv -f "$out.part" "$out"
+    print_size "$out"
+}
+
 case ${1:-} in
 "") build_qt; build_gtest ;;
 --qt-only) build_qt ;;
@@ -286,5 +387,7 @@ case ${1:-} in
 --print-qt) qt_prefix ;;
 --print-gtest) gtest_prefix ;;
 --deploy) [ $# -eq 2 ] || { echo "usage: $0 --deploy DIR" >&2; exit 2; }; deploy "$2" ;;
+--zip) [ $# -eq 2 ] || { echo "usage: $0 --zip DIR" >&2; exit 2; }; make_zip "$2" ;;
+--installer) [ $# -eq 2 ] || { echo "usage: $0 --installer DIR" >&2; exit 2; }; make_installer "$2" ;;
 *) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac
