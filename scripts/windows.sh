@@ -321,28 +321,46 @@ check_stage() {
 print_size() {
     local bytes
     bytes=$(stat -c %s "$1")
-    echo "$1: $(numfmt --to=iec --suffix=B --format=%.1f "$bytes") ($bytes bytes)"
+    echo "$1: $(numfmt --to=iec-i --suffix=B --format=%.1f "$bytes") ($bytes bytes)"
 }
 
 # The folder as it is, under a top folder lexor-<version>/. The same
 # folder gives the same zip: sorted names, one time stamp (the last
-# commit's, or SOURCE_DATE_EPOCH), the same modes, no extra fields.
+# commit's, or SOURCE_DATE_EPOCH), no owners or modes, and names in UTF-8
+# marked as such, so Windows reads Cyrillic names right (Info-ZIP's zip
+# does not mark them).
 make_zip() {
     local stage=$1
     check_stage "$stage"
-    need zip
+    need python3
     read_version
     local dist=${LEXOR_DIST:-$root/dist} top=lexor-$version epoch
     local out=$dist/$top-windows-x64.zip
     epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || stat -c %Y "$root/CMakeLists.txt")}
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
-    mkdir -p "$work/$top" "$dist"
-    cp -R "$stage/." "$work/$top/"
-    chmod -R u=rwX,go=rX "$work/$top"
-    find "$work/$top" -exec touch -h -d "@$epoch" {} +
+    mkdir -p "$dist"
     rm -f "$out.part"
-    (cd "$work" && find "$top" | LC_ALL=C sort | TZ=UTC zip -X -q -9 -@ "$out.part")
+    python3 - "$stage" "$top" "$epoch" "$out.part" <<'EOF'
+import os, sys, time, shutil, zipfile
+stage, top, epoch, out = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+stamp = time.gmtime(max(epoch, 315532800))[:6]  # zip's dates begin in 1980
+paths = []
+for folder, dirs, files in os.walk(stage):
+    paths += [os.path.relpath(os.path.join(folder, n), stage) for n in dirs + files]
+with zipfile.ZipFile(out, "w") as z:
+    for rel in [""] + sorted(paths):
+        path = os.path.join(stage, rel)
+        info = zipfile.ZipInfo(f"{top}/{rel}".rstrip("/"), stamp)
+        info.create_system = 0  # MS-DOS attributes, as Windows writes them
+        if os.path.isdir(path):
+            info.filename += "/"
+            info.external_attr = 0x10
+            z.writestr(info, b"")
+        else:
+            info.external_attr = 0x20  # "archive", Windows' mark of a plain file
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with open(path, "rb") as src, z.open(info, "w") as dst:
+                shutil.copyfileobj(src, dst, 1 << 20)
+EOF
     mv -f "$out.part" "$out"
     print_size "$out"
 }

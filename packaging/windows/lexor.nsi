@@ -29,6 +29,9 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 ManifestDPIAware true
 RequestExecutionLevel user
+; A file that cannot be written stops the install rather than leave a
+; program of two versions.
+AllowSkipFiles off
 
 !define PRODUCT "Lexor"
 !define PUBLISHER "The Lexor developers"
@@ -83,17 +86,31 @@ VIAddVersionKey /LANG=${LANG_RUSSIAN} "LegalCopyright" "GPL-3.0-or-later"
 !macro CHECK_CLOSED un
 Function ${un}CheckClosed
   retry:
-  ${If} ${FileExists} "$INSTDIR\lexor.exe"
+  StrCpy $0 ""
+  StrCpy $1 "lexor.exe"
+  Call ${un}CheckFileClosed
+  StrCpy $1 "lexor-dict.exe"
+  Call ${un}CheckFileClosed
+  ${If} $0 == "busy"
+    MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
+      "Lexor сейчас запущен. Закройте его (меню значка в области уведомлений, «Выход») и нажмите «Повторить»." \
+      /SD IDCANCEL IDRETRY retry
+    SetErrorLevel 2
+    Quit
+  ${EndIf}
+FunctionEnd
+
+; $0 becomes "busy" when the program $1 in $INSTDIR is running, and stays
+; as it was otherwise.
+Function ${un}CheckFileClosed
+  ${If} ${FileExists} "$INSTDIR\$1"
     ClearErrors
-    FileOpen $0 "$INSTDIR\lexor.exe" a
+    FileOpen $2 "$INSTDIR\$1" a
     ${If} ${Errors}
-      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-        "Lexor сейчас запущен. Закройте его (меню значка в области уведомлений, «Выход») и нажмите «Повторить»." \
-        /SD IDCANCEL IDRETRY retry
-      SetErrorLevel 2
-      Quit
+      StrCpy $0 "busy"
+    ${Else}
+      FileClose $2
     ${EndIf}
-    FileClose $0
   ${EndIf}
 FunctionEnd
 !macroend

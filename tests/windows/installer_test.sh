@@ -46,7 +46,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 require wine wineboot wineserver "$mingw"
 [ $# -le 1 ] || { echo "usage: $0 [SETUP.EXE | STAGE_DIR]" >&2; exit 2; }
-if [ $# -eq 0 ] || [ -d "$1" ]; then require makensis; fi
+if [ $# -eq 0 ] || [ -d "$1" ]; then require makensis python3; fi
 
 WORK=$(mktemp -d -t lexor-installer.XXXXXX) || exit 1
 export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -144,6 +144,22 @@ if [ -z "$setup" ] || [ -d "$setup" ]; then
     setup=$(find "$WORK/dist" -name 'lexor-*-setup.exe' | head -n 1)
     [ -z "${LEXOR_WIN_BUILD:-}" ] || [ "$(basename "$setup")" = lexor-4.2-test-setup.exe ] ||
         fail "the installer's name carries the version of the header: $setup"
+
+    # The zip of the same folder, while it is at hand: everything under
+    # one top folder named like the installer, and the same bytes however
+    # old the files are.
+    zip_of() { LEXOR_DIST=$WORK/dist "$root/scripts/windows.sh" --zip "$1" >/dev/null && find "$WORK/dist" -name '*.zip'; }
+    zip=$(zip_of "$stage") || fail "windows.sh --zip failed"
+    top=$(basename "$setup" -setup.exe)
+    check "the zip is named like the installer" test "$(basename "$zip")" = "$top-windows-x64.zip"
+    listed=$(python3 -c 'import sys, zipfile; print("\n".join(zipfile.ZipFile(sys.argv[1]).namelist()))' "$zip")
+    expected=$( (cd "$stage" && find . -mindepth 1 -type d -printf "$top/%P/\n" -o -printf "$top/%P\n"; echo "$top/") | LC_ALL=C sort)
+    check "it holds the folder's files under $top/" test "$(LC_ALL=C sort <<<"$listed")" = "$expected"
+    sum=$(sha256sum <"$zip")
+    cp -R "$stage" "$WORK/stage-copy"
+    find "$WORK/stage-copy" -exec touch -d '2001-02-03' {} +
+    check "it comes out the same from files of another date" test "$(sha256sum <"$(zip_of "$WORK/stage-copy")")" = "$sum"
+    rm -rf "$WORK/stage-copy"
 else
     stage=
 fi
