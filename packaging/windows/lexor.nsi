@@ -93,7 +93,7 @@ Function ${un}CheckClosed
   Call ${un}CheckFileClosed
   ${If} $0 == "busy"
     MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-      "Lexor сейчас запущен. Закройте его (меню значка в области уведомлений, «Выход») и нажмите «Повторить»." \
+      "Lexor сейчас запущен. Закройте его (меню значка в области уведомлений, «Выход») и повторите попытку." \
       /SD IDCANCEL IDRETRY retry
     SetErrorLevel 2
     Quit

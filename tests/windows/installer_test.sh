@@ -51,7 +51,9 @@ if [ $# -eq 0 ] || [ -d "$1" ]; then require makensis python3; fi
 WORK=$(mktemp -d -t lexor-installer.XXXXXX) || exit 1
 export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # A silent install opens no window; no X server of the caller's is needed.
+# Wine turns the arguments into UTF-16 by the locale.
 unset DISPLAY WAYLAND_DISPLAY
+export LC_ALL=C.UTF-8
 cleanup() {
     local rc=$?
     # Ends every process of this prefix (and only of this prefix).
@@ -190,8 +192,15 @@ run() {  # run EXE ARGS...: its exit code, once everything it started has ended
     settle
     return "$rc"
 }
-reg_value() {  # reg_value KEY NAME: the value's data, empty when there is none
-    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+# reg_value KEY NAME: a value's data (a DWORD as 0x...), empty when there
+# is none. From an export of the key: Wine's console would turn letters
+# outside its code page into question marks.
+key_file_w=$(wine winepath -w "$WORK/key.reg" 2>/dev/null | tr -d '\r')
+reg_value() {
+    rm -f "$WORK/key.reg"
+    wine reg export "$1" "$key_file_w" /y >/dev/null 2>&1 || return 0
+    iconv -f UTF-16 -t UTF-8 "$WORK/key.reg" | tr -d '\r' |
+        sed -n -e "s/^\"$2\"=\"\(.*\)\"\$/\1/p" -e "s/^\"$2\"=dword:/0x/p" | sed 's/\\\(.\)/\1/g'
 }
 setup_w=$(wine winepath -w "$(readlink -f "$setup")" 2>/dev/null | tr -d '\r')
 
@@ -221,7 +230,7 @@ check "and how to uninstall silently" \
     test "$(reg_value "$UNINSTALL_KEY" QuietUninstallString)" = "\"$instdir_w\\uninstall.exe\" /S"
 size=$(reg_value "$UNINSTALL_KEY" EstimatedSize)
 check "and its size in KB ($size)" test "$((size))" -ge "$(($(du -sk --apparent-size "$INSTDIR" | cut -f1) / 2))"
-check "no Modify or Repair" test "$(reg_value "$UNINSTALL_KEY" NoModify)$(reg_value "$UNINSTALL_KEY" NoRepair)" = 0x10x1
+check "no Modify or Repair" test "$(($(reg_value "$UNINSTALL_KEY" NoModify) + $(reg_value "$UNINSTALL_KEY" NoRepair)))" = 2
 check "lexor.exe --autostart on ran: the Run value names the installed program" \
     test "$(reg_value "$RUN_KEY" Lexor)" = "\"$instdir_w\\lexor.exe\""
 
@@ -272,12 +281,18 @@ check "the programs list no longer names Lexor" eval '! wine reg query "$UNINSTA
 check "lexor.exe --autostart off ran: no Run value" test -z "$(reg_value "$RUN_KEY" Lexor)"
 check "the user's files in %APPDATA%\\Lexor stay as they were" test "$(user_files)" = "$user_before"
 
-# ---- an uninstall keeps the folder when something else is in it
-run "$setup_w" /S
-printf 'mine\r\n' >"$INSTDIR/notes.txt"
-run "$instdir_w\\uninstall.exe" /S
-check "a file the user put into the install folder stays, with its folder" \
-    test "$(cd "$INSTDIR" 2>/dev/null && find . -mindepth 1)" = ./notes.txt
+# ---- a folder of the user's choice, with Cyrillic letters; an uninstall
+# keeps it when something else is in it
+# (Wine quotes an argument with a space, and /D= takes no quotes.)
+other_w="C:\\Программы\\Лексор"
+other=$(unix_path "$other_w")
+run "$setup_w" /S "/D=$other_w"
+check "a silent install with /D= goes into that folder (exit code $?)" test -f "$other/lexor.exe"
+check "and the programs list says so" test "$(reg_value "$UNINSTALL_KEY" InstallLocation)" = "$other_w"
+printf 'mine\r\n' >"$other/notes.txt"
+run "$other_w\\uninstall.exe" /S
+check "its uninstall keeps a file the user put there, with its folder" \
+    test "$(cd "$other" 2>/dev/null && find . -mindepth 1)" = ./notes.txt
 
 if [ "$failures" -gt 0 ]; then
     echo "--- Wine's output" >&2
