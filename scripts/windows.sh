@@ -380,6 +380,7 @@ make_installer() {
     mkdir -p "$dist"
     # Paths as NSIS writes them: backslashes, and $ doubled.
     local nsis_path='s|^\./||; s|\$|$$|g; s|/|\\|g'
+    # shellcheck disable=SC2016  # $INSTDIR is NSIS's
     {
         echo '!macro PROGRAM_FILES_DELETE'
         (cd "$stage" && find . -type f | LC_ALL=C sort) | sed "$nsis_path"' ; s|.*|  Delete "$INSTDIR\\&"|'

@@ -64,10 +64,10 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-# A helper program, built for Windows: the stand-in lexor.exe, and the way
-# the test holds a file open. As lexor.exe: --autostart on|off writes or
-# deletes the Run value "Lexor", as the program does; --stay FILE runs until
-# FILE exists and first creates FILE.started.
+# A helper program, built for Windows: the stand-in lexor.exe, and the
+# running program when the test needs one. --autostart on|off writes or
+# deletes the Run value "Lexor", as the program does; --stay FILE runs
+# until FILE exists and first creates FILE.started.
 cat >"$WORK/standin.c" <<'EOF'
 #include <windows.h>
 #include <wchar.h>
@@ -144,7 +144,7 @@ if [ -z "$setup" ] || [ -d "$setup" ]; then
     fi
     LEXOR_DIST=$WORK/dist "$root/scripts/windows.sh" --installer "$stage" || fail "windows.sh --installer failed"
     setup=$(find "$WORK/dist" -name 'lexor-*-setup.exe' | head -n 1)
-    [ -z "${LEXOR_WIN_BUILD:-}" ] || [ "$(basename "$setup")" = lexor-4.2-test-setup.exe ] ||
+    [ "$stage" != "$WORK/stage" ] || [ "$(basename "$setup")" = lexor-4.2-test-setup.exe ] ||
         fail "the installer's name carries the version of the header: $setup"
 
     # The zip of the same folder, while it is at hand: everything under
@@ -179,7 +179,9 @@ APPDATA_W=$(win_env APPDATA)
 INSTDIR=$(unix_path "$LOCALAPPDATA_W\\Programs\\Lexor")
 USERDATA=$(unix_path "$APPDATA_W\\Lexor")
 STARTMENU=$(unix_path "$APPDATA_W\\Microsoft\\Windows\\Start Menu\\Programs")
-[ -n "$INSTDIR" ] && [ -n "$USERDATA" ] && [ -n "$STARTMENU" ] || fail "no folders from Wine ($LOCALAPPDATA_W, $APPDATA_W)"
+if [ -z "$INSTDIR" ] || [ -z "$USERDATA" ] || [ -z "$STARTMENU" ]; then
+    fail "no folders from Wine ($LOCALAPPDATA_W, $APPDATA_W)"
+fi
 UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
@@ -229,8 +231,9 @@ check "and how to uninstall" test "$(reg_value "$UNINSTALL_KEY" UninstallString)
 check "and how to uninstall silently" \
     test "$(reg_value "$UNINSTALL_KEY" QuietUninstallString)" = "\"$instdir_w\\uninstall.exe\" /S"
 size=$(reg_value "$UNINSTALL_KEY" EstimatedSize)
-check "and its size in KB ($size)" test "$((size))" -ge "$(($(du -sk --apparent-size "$INSTDIR" | cut -f1) / 2))"
-check "no Modify or Repair" test "$(($(reg_value "$UNINSTALL_KEY" NoModify) + $(reg_value "$UNINSTALL_KEY" NoRepair)))" = 2
+check "and its size in KB ($size)" test "$((${size:-0}))" -ge "$(($(du -sk --apparent-size "$INSTDIR" | cut -f1) / 2))"
+check "no Modify or Repair" \
+    test "$(reg_value "$UNINSTALL_KEY" NoModify) $(reg_value "$UNINSTALL_KEY" NoRepair)" = "0x00000001 0x00000001"
 check "lexor.exe --autostart on ran: the Run value names the installed program" \
     test "$(reg_value "$RUN_KEY" Lexor)" = "\"$instdir_w\\lexor.exe\""
 
@@ -243,21 +246,25 @@ user_files() { (cd "$USERDATA" && find . -type f -exec sha256sum {} + | LC_ALL=C
 user_before=$(user_files)
 
 # ---- a running Lexor is not replaced: a silent install fails and changes nothing
-cp "$INSTDIR/lexor.exe" "$WORK/lexor-before.exe"
-printf 'changed\r\n' >"$INSTDIR/qt.conf"
+# The helper plays the running program in lexor.exe's place (the real one
+# would want a desktop): Windows holds every running program's file alike.
+cp "$WORK/standin.exe" "$INSTDIR/lexor.exe"
+# One of the program's files, marked to see whether it is replaced.
+marked=$INSTDIR/$(cd "$INSTDIR" && find . -maxdepth 1 -type f ! -name lexor.exe ! -name uninstall.exe | LC_ALL=C sort | head -n 1)
+printf 'changed\r\n' >"$marked"
 stop_w=$(wine winepath -w "$WORK/stop" 2>/dev/null | tr -d '\r')
 wine "$instdir_w\\lexor.exe" --stay "$stop_w" >>"$WORK/wine.log" 2>&1 &
 running=$!
 for _ in $(seq 600); do [ -f "$WORK/stop.started" ] && break; sleep 0.1; done
-check "the installed program runs" test -f "$WORK/stop.started"
+check "lexor.exe runs from the install folder" test -f "$WORK/stop.started"
 rc=0
 timeout 300 wine "$setup_w" /S >>"$WORK/wine.log" 2>&1 || rc=$?
 check "a silent install over the running program fails (exit code $rc)" test "$rc" -ne 0
-check "and leaves the installed files alone" test "$(cat "$INSTDIR/qt.conf")" = $'changed\r'
+check "and leaves the installed files alone" test "$(cat "$marked")" = $'changed\r'
 rc=0
 timeout 300 wine "$instdir_w\\uninstall.exe" /S "_?=$instdir_w" >>"$WORK/wine.log" 2>&1 || rc=$?
 check "a silent uninstall of the running program fails (exit code $rc)" test "$rc" -ne 0
-check "and leaves the program in place" test -f "$INSTDIR/lexor.exe" -a -f "$INSTDIR/qt.conf"
+check "and leaves the program in place" test -f "$INSTDIR/lexor.exe" -a -f "$marked"
 check "and its entry in the programs list" test -n "$(reg_value "$UNINSTALL_KEY" DisplayName)"
 touch "$WORK/stop"
 wait "$running"
@@ -267,7 +274,7 @@ settle
 printf 'stale plugin\r\n' >"$INSTDIR/platforms/qold.dll"
 run "$setup_w" /S
 check "the silent upgrade succeeds (exit code $?)" test $? = 0
-check "it replaces the program's files" test "$(cat "$INSTDIR/qt.conf")" != $'changed\r'
+check "it replaces the program's files" test "$(cat "$marked")" != $'changed\r'
 check "and drops plugins the program no longer ships" test ! -e "$INSTDIR/platforms/qold.dll"
 check "and keeps the user's files in %APPDATA%\\Lexor" test "$(user_files)" = "$user_before"
 
