@@ -128,9 +128,9 @@ FunctionEnd
 Section "Lexor" SecProgram
   SectionIn RO
   SetOutPath "$INSTDIR"
-  ; An upgrade: Qt loads every DLL in its plugin folders, so plugins the new
-  ; version no longer ships go first. Only over an install of ours, which
-  ; the uninstaller marks.
+  ; An upgrade: Qt loads every DLL in its plugin folders, so those folders
+  ; are emptied first, and a plugin the new version no longer ships goes.
+  ; Only over an install of ours, which the uninstaller marks.
   ${If} ${FileExists} "$INSTDIR\uninstall.exe"
     !insertmacro PROGRAM_FOLDERS_CLEAR
   ${EndIf}

@@ -170,7 +170,7 @@ echo "installer: $setup"
 
 # ---- a fresh prefix
 wineboot -i >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log"; fail "wineboot failed"; }
-wineserver -w
+timeout 300 wineserver -w || fail "Wine did not settle after wineboot"
 # winepath: Windows path -> Unix path in the prefix.
 unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 win_env() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
