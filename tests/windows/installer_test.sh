@@ -64,7 +64,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-# A helper program, built for Windows: the stand-in lexor.exe, and the
+# A small program, built for Windows: the stand-in lexor.exe, and the
 # running program when the test needs one. --autostart on|off writes or
 # deletes the Run value "Lexor", as the program does; --stay FILE runs
 # until FILE exists and first creates FILE.started.
@@ -185,7 +185,7 @@ fi
 UNINSTALL_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Lexor'
 RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
-# The installers and the uninstaller leave helper processes behind them:
+# The installers and the uninstaller leave processes behind them:
 # a run is over when the prefix has no process left.
 settle() { timeout 300 wineserver -w || fail "Wine's processes did not end in 5 minutes"; }
 run() {  # run EXE ARGS...: its exit code, once everything it started has ended
@@ -246,7 +246,7 @@ user_files() { (cd "$USERDATA" && find . -type f -exec sha256sum {} + | LC_ALL=C
 user_before=$(user_files)
 
 # ---- a running Lexor is not replaced: a silent install fails and changes nothing
-# The helper plays the running program in lexor.exe's place (the real one
+# The stand-in plays the running program in lexor.exe's place (the real one
 # would want a desktop): Windows holds every running program's file alike.
 cp "$WORK/standin.exe" "$INSTDIR/lexor.exe"
 # One of the program's files, marked to see whether it is replaced.
