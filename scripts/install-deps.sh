@@ -33,9 +33,10 @@ test=(libgtest-dev xvfb xdotool imagemagick x11-utils trayer icewm weston xwayla
 bench=(xvfb x11-utils trayer)
 # Windows: MinGW-w64 with POSIX threads (Qt needs them), the host's Qt
 # tools that a cross-built Qt runs, Ninja for Qt's build, GoogleTest's
-# sources, Wine to run and test the result, NSIS for the installer.
+# sources, Wine to run and test the result, NSIS and Python (its zipfile)
+# for what users get.
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev-tools
-         ninja-build cmake dpkg-dev googletest qt6-translations-l10n wine64 wine nsis xvfb fonts-dejavu-core)
+         ninja-build cmake dpkg-dev googletest qt6-translations-l10n wine64 wine nsis python3 xvfb fonts-dejavu-core)
 
 wanted=("${build[@]}")
 for set in "${@:-build}"; do

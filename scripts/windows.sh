@@ -6,10 +6,12 @@
 # built again.
 #
 #   windows.sh                  build what is missing (Qt, GoogleTest), then
-#                               Lexor for Windows into build-win/, and its
-#                               portable folder into build-win/stage/
-#   windows.sh --test           that, then every core and window test under
-#                               Wine (ctest in build-win/)
+#                               Lexor for Windows into build-win/, its
+#                               portable folder into build-win/stage/, and
+#                               in dist/ the zip and the installer made of it
+#   windows.sh --test           that, then its tests under Wine: every core
+#                               and window test (ctest in build-win/), the
+#                               program end to end, the installer
 #   windows.sh --qt-only        only Qt
 #   windows.sh --gtest-only     only GoogleTest
 #   windows.sh --print-qt       print the Qt folder (built or not) and stop
@@ -17,6 +19,13 @@
 #   windows.sh --deploy DIR     copy beside the .exe files in DIR the Qt and
 #                               MinGW DLLs, plugins and Qt's Russian texts
 #                               they need to run on Windows
+#   windows.sh --zip DIR        pack the deployed folder DIR into
+#                               dist/lexor-<version>-windows-x64.zip
+#   windows.sh --installer DIR  make the installer from it,
+#                               dist/lexor-<version>-setup.exe
+#                               (both read the version from the build in
+#                               build-win, or in LEXOR_WIN_BUILD, and write
+#                               into LEXOR_DIST if set)
 #
 # JOBS sets the build's parallel jobs (default: the number of cores). The
 # packages come from scripts/install-deps.sh windows; Qt's source needs a
@@ -322,15 +331,131 @@ test_lexor() {
     # offscreen platform: a private X server.
     xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
         ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# ---- What Windows users get, in dist/: the portable zip and the installer.
+
+# One field of the version header, without its quotes.
+header_field() { sed -n "s/^#define $2 \"\{0,1\}\([^\"]*\)\"\{0,1\}\$/\1/p" "$1"; }
+
+# The version, from the header the build generates out of the top
+# CMakeLists.txt. Sets version ("1.7-beta", for file names),
+# display_version ("1.7 beta", as the program shows it) and
+# numeric_version ("1.7.0.170", for Windows' version information).
+read_version() {
+    local header=${LEXOR_WIN_BUILD:-$root/build-win}/generated/version/version.h
+    [ -f "$header" ] || { echo "windows.sh: no $header; configure the Windows build first" >&2; exit 1; }
+    local name number title build
+    name=$(header_field "$header" LEXOR_PRODUCT_NAME)
+    number=$(header_field "$header" LEXOR_VERSION)
+    title=$(header_field "$header" LEXOR_PROGRAM_TITLE)
+    build=$(header_field "$header" LEXOR_BUILD_NUMBER)
+    if ! [[ $number =~ ^[0-9]+\.[0-9]+$ && $build =~ ^[0-9]+$ && $title == "$name $number"* ]]; then
+        echo "windows.sh: no version found in $header" >&2
+        exit 1
+    fi
+    # The title is name, number and stage; a release has no stage.
+    display_version=${title#"$name "}
+    display_version=${display_version%"${display_version##*[! ]}"}
+    version=${display_version// /-}
+    numeric_version=$number.0.$build
+}
+
+check_stage() {
+    [ -f "$1/lexor.exe" ] || { echo "windows.sh: $1 holds no lexor.exe; deploy into it first" >&2; exit 1; }
+}
+
+print_size() {
+    local bytes
+    bytes=$(stat -c %s "$1")
+    echo "$1: $(numfmt --to=iec-i --suffix=B --format=%.1f "$bytes") ($bytes bytes)"
+}
+
+# The folder as it is, under a top folder lexor-<version>/. The same
+# folder gives the same zip: sorted names, one time stamp (the last
+# commit's, or SOURCE_DATE_EPOCH), no owners or modes, and names in UTF-8
+# marked as such, so Windows reads Cyrillic names right (Info-ZIP's zip
+# does not mark them).
+make_zip() {
+    local stage=$1
+    check_stage "$stage"
+    need python3
+    read_version
+    local dist=${LEXOR_DIST:-$root/dist} top=lexor-$version epoch
+    local out=$dist/$top-windows-x64.zip
+    epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || stat -c %Y "$root/CMakeLists.txt")}
+    mkdir -p "$dist"
+    rm -f "$out.part"
+    python3 - "$stage" "$top" "$epoch" "$out.part" <<'EOF'
+import os, sys, time, shutil, zipfile
+stage, top, epoch, out = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+stamp = time.gmtime(max(epoch, 315532800))[:6]  # zip's dates begin in 1980
+paths = []
+for folder, dirs, files in os.walk(stage):
+    paths += [os.path.relpath(os.path.join(folder, n), stage) for n in dirs + files]
+with zipfile.ZipFile(out, "w") as z:
+    for rel in [""] + sorted(paths):
+        path = os.path.join(stage, rel)
+        info = zipfile.ZipInfo(f"{top}/{rel}".rstrip("/"), stamp)
+        info.create_system = 0  # MS-DOS attributes, as Windows writes them
+        if os.path.isdir(path):
+            info.filename += "/"
+            info.external_attr = 0x10
+            z.writestr(info, b"")
+        else:
+            info.external_attr = 0x20  # "archive", Windows' mark of a plain file
+            info.compress_type = zipfile.ZIP_DEFLATED
+            with open(path, "rb") as src, z.open(info, "w") as dst:
+                shutil.copyfileobj(src, dst, 1 << 20)
+EOF
+    mv -f "$out.part" "$out"
+    print_size "$out"
+}
+
+# The installer, from packaging/windows/lexor.nsi. The uninstaller deletes
+# the folder's files by name, so their list is made here from the folder.
+make_installer() {
+    local stage
+    check_stage "$1"
+    stage=$(cd "$1" && pwd)
+    need makensis
+    read_version
+    local dist=${LEXOR_DIST:-$root/dist}
+    local out=$dist/lexor-$version-setup.exe
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    mkdir -p "$dist"
+    # Paths as NSIS writes them: backslashes, and $ doubled.
+    local nsis_path='s|^\./||; s|\$|$$|g; s|/|\\|g'
+    # shellcheck disable=SC2016  # $INSTDIR is NSIS's
+    {
+        echo '!macro PROGRAM_FILES_DELETE'
+        (cd "$stage" && find . -type f | LC_ALL=C sort) | sed "$nsis_path"' ; s|.*|  Delete "$INSTDIR\\&"|'
+        (cd "$stage" && find . -mindepth 1 -type d | LC_ALL=C sort -r) | sed "$nsis_path"' ; s|.*|  RMDir "$INSTDIR\\&"|'
+        echo '!macroend'
+        echo '!macro PROGRAM_FOLDERS_CLEAR'
+        (cd "$stage" && find . -mindepth 1 -maxdepth 1 -type d | LC_ALL=C sort) |
+            sed "$nsis_path"' ; s|.*|  RMDir /r "$INSTDIR\\&"|'
+        echo '!macroend'
+    } > "$work/files.nsh"
+    rm -f "$out.part"
+    makensis -V2 -WX -INPUTCHARSET UTF8 -DSTAGE="$stage" -DFILE_LIST="$work/files.nsh" \
+        -DDISPLAY_VERSION="$display_version" -DNUMERIC_VERSION="$numeric_version" \
+        -DOUTFILE="$out.part" "$root/packaging/windows/lexor.nsi"
+    mv -f "$out.part" "$out"
+    print_size "$out"
 }
 
 case ${1:-} in
-"") build_qt; build_gtest; build_lexor; stage_lexor ;;
---test) build_qt; build_gtest; build_lexor; stage_lexor; test_lexor ;;
+"") build_qt; build_gtest; build_lexor; stage_lexor; make_zip "$root/build-win/stage"; make_installer "$root/build-win/stage" ;;
+--test)
+    build_qt; build_gtest; build_lexor; stage_lexor
+    make_zip "$root/build-win/stage"; make_installer "$root/build-win/stage"
+    test_lexor ;;
 --qt-only) build_qt ;;
 --gtest-only) build_gtest ;;
 --print-qt) qt_prefix ;;
 --print-gtest) gtest_prefix ;;
 --deploy) [ $# -eq 2 ] || { echo "usage: $0 --deploy DIR" >&2; exit 2; }; deploy "$2" ;;
+--zip) [ $# -eq 2 ] || { echo "usage: $0 --zip DIR" >&2; exit 2; }; make_zip "$2" ;;
+--installer) [ $# -eq 2 ] || { echo "usage: $0 --installer DIR" >&2; exit 2; }; make_installer "$2" ;;
 *) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
 esac
