@@ -331,6 +331,25 @@ test_lexor() {
     # offscreen platform: a private X server.
     xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp" \
         ctest --test-dir "$build" --output-on-failure -j"$jobs"
+
+    read_version
+    local dist=${LEXOR_DIST:-$root/dist} art=$build/wine-artifacts
+    echo "The installer under Wine"
+    bash "$root/tests/wine/installer_test.sh" "$dist/lexor-$version-setup.exe"
+
+    # The program end to end, and lexor-dict.exe against the Linux build's
+    # lexor-dict (LEXOR_LINUX_DICT, or built here).
+    local linux_dict=${LEXOR_LINUX_DICT:-}
+    if [ -z "$linux_dict" ]; then
+        cmake -S "$root" -B "$build/linux-tool" -DCMAKE_BUILD_TYPE=Release -DLEXOR_BUILD_TESTS=OFF \
+            -DLEXOR_BUILD_BENCH=OFF -DLEXOR_WITH_SPEECH=OFF >/dev/null
+        cmake --build "$build/linux-tool" --parallel "$jobs" --target lexor-dict >/dev/null
+        linux_dict=$build/linux-tool/bin/lexor-dict
+    fi
+    echo "Lexor for Windows end to end under Wine"
+    bash "$root/tests/wine/e2e_test.sh" "$dist/lexor-$version-windows-x64.zip" "$linux_dict" "$art/e2e"
+}
+
 # ---- What Windows users get, in dist/: the portable zip and the installer.
 
 # One field of the version header, without its quotes.
