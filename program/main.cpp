@@ -13,6 +13,7 @@
 #include "cycle/options.h"
 #include "editor/DictUnit.h"
 #include "platform/Autostart.h"
+#include "platform/Console.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "fileio/wholefile.h"
@@ -74,6 +75,8 @@ std::optional<int> handleArguments(int argc, char* argv[])
 {
     using Action = lexor::app::Options::Action;
     const lexor::app::Options options = lexor::app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.action != Action::Run)
+        lexor::platform::useParentConsole();
     switch (options.action) {
     case Action::Run:
         return std::nullopt;
