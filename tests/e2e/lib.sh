@@ -149,7 +149,7 @@ e2e_report() {
         xprop -root _NET_CLIENT_LIST 2>/dev/null
         # Top-level windows and what lies in the tray; the window manager's
         # own decoration is left out.
-        xwininfo -root -tree 2>/dev/null | grep -E '"lexor"|\("lexor"|"Lex"|Lexor|Мои словари|Настройки|О программе|trayer|SystemTray|Embedder|children:' | head -60
+        xwininfo -root -tree 2>/dev/null | grep -E '"lexor"|\("lexor"|"lexor\.exe"|"Lex"|Lexor|Мои словари|Настройки|О программе|trayer|SystemTray|Embedder|children:' | head -60
     fi
     for name in "${E2E_ORDER[@]}"; do
         echo "---- copy '$name' (pid ${PID[$name]:-?}): lexor.ini"

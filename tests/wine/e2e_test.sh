@@ -7,8 +7,9 @@
 #     build's lexor-dict does, the Cyrillic paths given on its command line;
 #   - lexor.exe docks its icon in the tray, shows the word at WordCount in
 #     the top right corner in its colours and hides it after Delay;
-#   - the tray menu opens the dictionary editor, whose Open dialog has Qt's
-#     Russian title, and the options window;
+#   - the tray menu opens the dictionary editor with its Open dialog, and
+#     the options window, whose colour button opens Qt's colour dialog with
+#     Qt's Russian texts;
 #   - "Выход" ends the program, which leaves lexor.ini with CR LF line ends
 #     and the next WordCount.
 #   e2e_test.sh STAGE_DIR_OR_ZIP LINUX_LEXOR_DICT ARTIFACT_DIR
@@ -83,6 +84,26 @@ e2e_menu_window() {
     return 1
 }
 
+# wine_dialog_of WINDOW: the program's visible window that stands over
+# WINDOW as its dialog.
+wine_dialog_of() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "${PID[lexor]}" 2>/dev/null); do
+        if xprop -id "$w" WM_TRANSIENT_FOR 2>/dev/null | grep -qi "# $(printf '0x%x' "$1")\$"; then
+            echo "$w"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# colour_box IMAGE GEOMETRY COLOUR: the bounding box (WxH+X+Y) of the
+# region's pixels that have exactly that colour.
+colour_box() {
+    convert "$1" -crop "$2" +repage -fill black +opaque "$3" -fill white -opaque "$3" \
+        -format '%@' info:
+}
+
 # wine_key WINDOW KEY: gives the window the X input focus, which Wine takes
 # as the user's activating it, then presses the key. With no window manager
 # nothing else moves the focus.
@@ -132,7 +153,7 @@ printf '%s' "$E2E_WORDS" >"$WORK/words.tsv"
 e2e_start_x
 e2e_start_trayer
 t=$(now_ms)
-wineboot -i >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log"; fail "wineboot -i failed"; }
+timeout 300 wineboot -i >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log"; fail "wineboot -i failed"; }
 echo "ok: a fresh Wine prefix in $((($(now_ms) - t) / 1000)) s"
 DICT_WIN=$(winepath -w "$DICT" 2>/dev/null)
 case $DICT_WIN in
@@ -224,14 +245,13 @@ e2e_wait_painted "$EDITOR"
 e2e_shot editor.png
 echo "ok: the menu's first item opened the dictionary editor ($EDITOR)"
 
-# Qt's own dialogs speak Russian: the editor's Open dialog is titled
-# "Открыть" by Qt's Russian texts beside the program (Wine draws the rest).
+# The editor's Open dialog: on Windows the system's own, which Wine draws.
 wine_key "$EDITOR" ctrl+o
-e2e_wait_window lexor '^Открыть$' 60
-OPEN=$WIN
+e2e_wait_for 60 eval '[ -n "$(wine_dialog_of "$EDITOR")" ]' || fail "Ctrl+O in the editor opened no dialog"
+OPEN=$(wine_dialog_of "$EDITOR")
 e2e_wait_painted "$OPEN"
 e2e_shot open-dialog.png
-echo "ok: Ctrl+O in the editor opened a file dialog titled \"$(xdotool getwindowname "$OPEN")\""
+echo "ok: Ctrl+O in the editor opened the system's Open dialog ($OPEN)"
 wine_key "$OPEN" Escape
 e2e_wait_for 30 eval '! e2e_viewable '"$OPEN" || fail "Escape did not close the Open dialog"
 check "the editor is still open after the dialog" e2e_viewable "$EDITOR"
@@ -244,6 +264,24 @@ OPTIONS=$WIN
 e2e_wait_painted "$OPTIONS"
 e2e_shot options.png
 echo "ok: the menu's second item opened the options window ($OPTIONS)"
+
+# Qt's own dialogs speak Russian with the Qt texts beside the program: the
+# background colour's button (the red swatch in the window) opens Qt's colour
+# dialog, titled "Выбор цвета" where it would say "Select Color".
+e2e_geometry "$OPTIONS"
+swatch=$(colour_box "$ART/options.png" "${GW}x${GH}+${GX}+${GY}" "$BG")
+IFS='x+' read -r SW SH SX SY <<<"$swatch"
+check "the options window shows the background colour $BG on a button ($swatch)" \
+    eval "((SW >= 8 && SW < 100 && SH >= 4 && SH < 40))"
+xdotool mousemove --sync $((GX + SX + SW / 2)) $((GY + SY + SH / 2)) click 1
+e2e_wait_window lexor '^Выбор цвета$' 60
+COLOUR=$WIN
+e2e_wait_painted "$COLOUR"
+e2e_shot colour-dialog.png
+echo "ok: the colour button opened Qt's colour dialog in Russian: \"$(xdotool getwindowname "$COLOUR")\""
+wine_key "$COLOUR" Escape
+e2e_wait_for 30 eval '! e2e_viewable '"$COLOUR" || fail "Escape did not close the colour dialog"
+check "the options window is still open after the dialog" e2e_viewable "$OPTIONS"
 wine_close "$OPTIONS"
 echo "ok: the options window closed with Alt+F4"
 
