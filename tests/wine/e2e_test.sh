@@ -22,9 +22,10 @@ if [ $# -ne 3 ]; then
 fi
 STAGE=$1
 LEXOR_DICT=$2
-TOOLS=("${E2E_DESKTOP_TOOLS[@]}" trayer wine wineboot wineserver winepath cmp timeout)
-case $STAGE in *.zip) TOOLS+=(unzip) ;; esac
-e2e_require "${TOOLS[@]}"
+e2e_require "${E2E_DESKTOP_TOOLS[@]}" trayer cmp timeout
+WINE_TOOLS=(wine wineboot wineserver winepath)
+case $STAGE in *.zip) WINE_TOOLS+=(unzip) ;; esac
+E2E_DEPS=windows e2e_require "${WINE_TOOLS[@]}"
 [ -e "$STAGE" ] || { echo "FAIL: no portable folder or zip at $STAGE" >&2; exit 1; }
 [ -x "$LEXOR_DICT" ] || { echo "FAIL: no Linux lexor-dict at $LEXOR_DICT" >&2; exit 1; }
 STAGE=$(realpath "$STAGE")
