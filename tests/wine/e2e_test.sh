@@ -232,6 +232,14 @@ check "the window is mostly its background colour $BG" fgt "$bg_share" 0.5
 check "the text is drawn in its colour $INK" fgt "$ink_share" 0.003
 check "the colour stops at the window's side" test "$(e2e_pixel "$ART/word.png" $((X - 1)) $((Y + H / 2)))" != "$BG"
 check "the colour stops at the window's bottom" test "$(e2e_pixel "$ART/word.png" $((X + W / 2)) $((Y + H)))" != "$BG"
+# The window is the label: the first entry, " cat - кошка ", with its
+# leading and trailing space, so no side has more than about two
+# characters of margin.
+box=$(e2e_ink_box "$ART/word.png" "${W}x${H}+${X}+${Y}" "$BG")
+IFS='x+' read -r IW IH IX _ <<<"$box"
+cw=$((W / 13))
+fits=$((IW > 0 && IX > 0 && IX <= 2 * cw && W - IX - IW > 0 && W - IX - IW <= 2 * cw && IH * 2 >= H))
+check "the window is sized to the text (text $box in ${W}x${H}, margins $IX/$((W - IX - IW)) px)" test "$fits" = 1
 e2e_crop word.png word-corner.png $((X - 120)) 0 $((W + 120)) $((H + 40))
 e2e_wait_for 20 eval '[ "$(e2e_word_count lexor)" = 3 ]'
 check "the next WordCount 3 is stored once the word is hidden (got $(e2e_word_count lexor))" \
