@@ -168,6 +168,7 @@ printf '%s\r\n' '[General]' "Dic=$DICT_WIN" '[TextOut]' Interval=1 Delay=8 'BgCo
     '[Status]' WordCount=2 >"$APP/lexor.ini"
 BG='#FF0000' INK='#FFFFFF'
 
+check "the tray holds no icon before the program starts" eval '! e2e_tray_icon >/dev/null'
 e2e_launch_in lexor "$APP" wine lexor.exe
 e2e_wait_icon lexor 300
 echo "ok: the tray icon docked in trayer $(((ICON_SEEN[lexor] - LAUNCHED[lexor]) / 1000)) s after the start"
