@@ -166,6 +166,7 @@ esac
 # red, one minute after the start, for 8 seconds, from the first entry.
 printf '%s\r\n' '[General]' "Dic=$DICT_WIN" '[TextOut]' Interval=1 Delay=8 'BgColor=$000000FF' \
     '[Status]' WordCount=2 >"$APP/lexor.ini"
+cp "$APP/lexor.ini" "$WORK/lexor.ini.start"
 BG='#FF0000' INK='#FFFFFF'
 
 check "the tray holds no icon before the program starts" eval '! e2e_tray_icon >/dev/null'
@@ -308,6 +309,7 @@ check "\"Выход\" stores the next WordCount $expected (got $(e2e_word_count 
 lines=$(wc -l <"$APP/lexor.ini")
 crlf=$(grep -c $'\r$' "$APP/lexor.ini")
 check "lexor.ini ends every line with CR LF ($crlf of $lines)" eval "((lines > 0 && crlf == lines))"
-check "lexor.ini still names the dictionary by its Cyrillic path" \
-    grep -qxF "Dic=$DICT_WIN"$'\r' "$APP/lexor.ini"
+sed "s/^WordCount=2\r\$/WordCount=$expected\r/" "$WORK/lexor.ini.start" >"$WORK/lexor.ini.expected"
+check "the rest of lexor.ini is kept byte for byte, the Cyrillic dictionary path too" \
+    cmp "$WORK/lexor.ini.expected" "$APP/lexor.ini"
 echo "PASS in $((($(now_ms) - STARTED) / 1000)) s"
