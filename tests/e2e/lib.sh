@@ -67,15 +67,16 @@ e2e_start_desktop() {
 
 # e2e_require TOOL...: a missing tool skips the test (exit 77), except under
 # CI=true, where a dropped install step must not pass for a green run.
+# E2E_DEPS names the set of scripts/install-deps.sh that installs the tools.
 e2e_require() {
-    local t
+    local t deps=${E2E_DEPS:-test}
     for t in "$@"; do
         command -v "$t" >/dev/null 2>&1 && continue
         if [ "${CI:-}" = true ]; then
-            echo "FAIL: '$t' is not installed (scripts/install-deps.sh test installs it)" >&2
+            echo "FAIL: '$t' is not installed (scripts/install-deps.sh $deps installs it)" >&2
             exit 1
         fi
-        echo "SKIPPED: '$t' is not installed (scripts/install-deps.sh test installs it)"
+        echo "SKIPPED: '$t' is not installed (scripts/install-deps.sh $deps installs it)"
         exit 77
     done
 }
@@ -149,7 +150,7 @@ e2e_report() {
         xprop -root _NET_CLIENT_LIST 2>/dev/null
         # Top-level windows and what lies in the tray; the window manager's
         # own decoration is left out.
-        xwininfo -root -tree 2>/dev/null | grep -E '"lexor"|\("lexor"|"Lex"|Lexor|Мои словари|Настройки|О программе|trayer|SystemTray|Embedder|children:' | head -60
+        xwininfo -root -tree 2>/dev/null | grep -E '"lexor"|\("lexor"|"lexor\.exe"|"Lex"|Lexor|Мои словари|Настройки|О программе|trayer|SystemTray|Embedder|children:' | head -60
     fi
     for name in "${E2E_ORDER[@]}"; do
         echo "---- copy '$name' (pid ${PID[$name]:-?}): lexor.ini"
