@@ -11,7 +11,15 @@
 class TranslationTest : public QObject {
     Q_OBJECT
 
-    QString qtFolder() const { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
+    // Where the program finds Qt's texts: Qt's own folder on Linux, beside
+    // the program in a Windows build (that Qt has none of its own).
+    QString qtFolder() const
+    {
+        for (const QString& folder : lexor::ui::QtTranslationFolders())
+            if (QFile::exists(folder + QStringLiteral("/qtbase_ru.qm")))
+                return folder;
+        return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    }
 
 private slots:
     void initTestCase()
