@@ -292,10 +292,21 @@ deploy() {
     echo "Deployed into $dir"
 }
 
+# Wine's server for the prefix that scripts/wine-run.sh uses, kept running
+# while the build and the tests start program after program: one that
+# starts just as the server of the last one ends can fail to start at all.
+wine_server_up() {
+    export WINEPREFIX=${WINEPREFIX:-$cache/wine}
+    "$root/scripts/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
+    wineserver -p
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+}
+
 # Lexor itself, Release, with its tests: the tests run under Wine through
 # scripts/wine-run.sh, which also writes the sample dictionary at build time.
 build_lexor() {
     need "$triplet-g++-posix" cmake ninja wine
+    wine_server_up
     local build=$root/build-win
     cmake -S "$root" -B "$build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
