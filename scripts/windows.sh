@@ -298,7 +298,10 @@ deploy() {
 wine_server_up() {
     export WINEPREFIX=${WINEPREFIX:-$cache/wine}
     "$root/scripts/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
-    wineserver -p
+    # The server of that first start ends in a few seconds; then one that
+    # stays. One that another build keeps running serves this one too.
+    timeout 20 wineserver -w 2>/dev/null || true
+    wineserver -p 2>/dev/null || true
     trap 'wineserver -k 2>/dev/null || true' EXIT
 }
 
