@@ -297,11 +297,15 @@ deploy() {
 # starts just as the server of the last one ends can fail to start at all.
 wine_server_up() {
     export WINEPREFIX=${WINEPREFIX:-$cache/wine}
-    "$root/scripts/wine-run.sh" cmd /c exit >/dev/null 2>&1 || true
+    "$root/scripts/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true
     # The server of that first start ends in a few seconds; then one that
     # stays. One that another build keeps running serves this one too.
     timeout 20 wineserver -w 2>/dev/null || true
     wineserver -p 2>/dev/null || true
+    # Wine's own services start with the first program and live as long as
+    # the server: started here, they hold no test's output open (CTest
+    # waits for its output to close).
+    "$root/scripts/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1 || true
     trap 'wineserver -k 2>/dev/null || true' EXIT
 }
 
