@@ -5,6 +5,7 @@
 #include "fileio/wholefile.h"
 
 #include <cstddef>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -14,6 +15,14 @@ namespace lexor::fileio::detail {
 Result failed(Status status, std::string reason, int error = 0);
 Result systemFailure(Status status, int error);
 Result tooLarge(std::size_t limit);
+
+// Reads to the end through `readSome`, which puts at most `room` bytes at
+// `into` and says how many in `got` (0 at the end), or fails. `bytes` grows
+// from `sizeHint`, a hint only (files in /proc report 0, files may grow),
+// up to one byte past `limit`: a file that reaches it is TooLarge. On
+// failure `bytes` is left empty.
+using ReadSome = std::function<Result(char* into, std::size_t room, std::size_t& got)>;
+Result readToEnd(std::size_t sizeHint, std::string& bytes, std::size_t limit, const ReadSome& readSome);
 
 void step(Step s);
 

@@ -48,6 +48,33 @@ Result systemFailure(Status status, int error) { return failed(status, systemRea
 
 Result tooLarge(std::size_t limit) { return failed(Status::TooLarge, "larger than " + sizeText(limit)); }
 
+Result readToEnd(std::size_t sizeHint, std::string& bytes, std::size_t limit, const ReadSome& readSome)
+{
+    std::size_t have = 0;
+    bytes.resize(sizeHint > 0 ? sizeHint + 1 : std::min<std::size_t>(64 * 1024, limit + 1));
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > limit)
+                break;
+            bytes.resize(std::min(bytes.size() * 2, limit + 1));
+        }
+        std::size_t got = 0;
+        if (Result r = readSome(bytes.data() + have, bytes.size() - have, got); !r.ok()) {
+            bytes.clear();
+            return r;
+        }
+        if (got == 0)
+            break;
+        have += got;
+    }
+    if (have > limit) {
+        bytes.clear();
+        return tooLarge(limit);
+    }
+    bytes.resize(have);
+    return {};
+}
+
 std::string tempName(const std::string& name, std::mt19937_64& random)
 {
     std::string letters;

@@ -106,33 +106,17 @@ bool writeAllAt(int fd, std::string_view bytes, off_t offset, bool inPlace)
 
 Result readOpened(int fd, std::size_t sizeHint, std::string& bytes, std::size_t limit)
 {
-    // The size is a hint only: files in /proc report 0, and files may grow.
-    std::size_t have = 0;
-    bytes.resize(sizeHint > 0 ? sizeHint + 1 : std::min<std::size_t>(64 * 1024, limit + 1));
-    for (;;) {
-        if (have == bytes.size()) {
-            if (have > limit)
-                break;
-            bytes.resize(std::min(bytes.size() * 2, limit + 1));
+    return readToEnd(sizeHint, bytes, limit, [fd](char* into, std::size_t room, std::size_t& got) -> Result {
+        for (;;) {
+            const ssize_t n = ::read(fd, into, room);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return systemFailure(Status::ReadFailed, errno);
+            got = static_cast<std::size_t>(n);
+            return {};
         }
-        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            bytes.clear();
-            return systemFailure(Status::ReadFailed, error);
-        }
-        if (got == 0)
-            break;
-        have += static_cast<std::size_t>(got);
-    }
-    if (have > limit) {
-        bytes.clear();
-        return tooLarge(limit);
-    }
-    bytes.resize(have);
-    return {};
+    });
 }
 
 void syncFolder(const std::string& folder)

@@ -184,31 +184,11 @@ bool readSome(HANDLE h, char* data, std::size_t size, std::size_t& got)
 
 Result readOpened(HANDLE h, std::size_t sizeHint, std::string& bytes, std::size_t limit)
 {
-    // The size is a hint only: the file may grow while it is read.
-    std::size_t have = 0;
-    bytes.resize(sizeHint > 0 ? sizeHint + 1 : std::min<std::size_t>(64 * 1024, limit + 1));
-    for (;;) {
-        if (have == bytes.size()) {
-            if (have > limit)
-                break;
-            bytes.resize(std::min(bytes.size() * 2, limit + 1));
-        }
-        std::size_t got = 0;
-        if (!readSome(h, bytes.data() + have, bytes.size() - have, got)) {
-            const DWORD code = ::GetLastError();
-            bytes.clear();
-            return win32Failure(Status::ReadFailed, code);
-        }
-        if (got == 0)
-            break;
-        have += got;
-    }
-    if (have > limit) {
-        bytes.clear();
-        return detail::tooLarge(limit);
-    }
-    bytes.resize(have);
-    return {};
+    return detail::readToEnd(sizeHint, bytes, limit, [h](char* into, std::size_t room, std::size_t& got) -> Result {
+        if (!readSome(h, into, room, got))
+            return win32Failure(Status::ReadFailed, ::GetLastError());
+        return {};
+    });
 }
 
 Result openForReading(const QString& path, std::size_t limit, Handle& h, std::size_t& size)

@@ -259,11 +259,17 @@ e2e_word_count() {
 
 # ---- windows
 
-# The program's tray icon: its window that a tray host has taken in, i.e.
-# whose parent is not the root window.
+# The program's tray icon: its window that a tray host has taken in.
 e2e_tray_icon() {
+    # shellcheck disable=SC2046  # one window id a word
+    e2e_docked $(xdotool search --pid "${PID[$1]}" 2>/dev/null)
+}
+
+# e2e_docked WINDOW...: the first of them that a tray host has taken in,
+# i.e. that is shown and whose parent is not the root window.
+e2e_docked() {
     local w parent
-    for w in $(xdotool search --pid "${PID[$1]}" 2>/dev/null); do
+    for w in "$@"; do
         parent=$(xwininfo -children -id "$w" 2>/dev/null | awk '/Parent window id:/ {print $4}')
         if [ -n "$parent" ] && [ "$((parent))" != "$((ROOT))" ] && e2e_viewable "$w"; then
             echo "$w"

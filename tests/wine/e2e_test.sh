@@ -59,15 +59,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 # of its own, which the tray host has taken in (its parent is not the root).
 # The prefix is the test's own, so the only icon there is the program's.
 e2e_tray_icon() {
-    local w parent
-    for w in $(xdotool search --class '^explorer\.exe$' 2>/dev/null); do
-        parent=$(xwininfo -children -id "$w" 2>/dev/null | awk '/Parent window id:/ {print $4}')
-        if [ -n "$parent" ] && [ "$((parent))" != "$((ROOT))" ] && e2e_viewable "$w"; then
-            echo "$w"
-            return 0
-        fi
-    done
-    return 1
+    # shellcheck disable=SC2046  # one window id a word
+    e2e_docked $(xdotool search --class '^explorer\.exe$' 2>/dev/null)
 }
 
 # The open pop-up menu: Wine maps a window without a frame as one that
