@@ -28,7 +28,7 @@
 #                               into LEXOR_DIST if set)
 #
 # JOBS sets the build's parallel jobs (default: the number of cores). The
-# packages come from scripts/install-deps.sh windows; Qt's source needs a
+# first two install what is missing first (scripts/install-deps.sh windows); Qt's source needs a
 # deb-src entry in apt's sources, which this script adds when there is none.
 set -euo pipefail
 
@@ -481,6 +481,9 @@ make_installer() {
     print_size "$out"
 }
 
+case ${1:-} in
+""|--test) "$root/scripts/install-deps.sh" windows ;;
+esac
 case ${1:-} in
 "") build_qt; build_gtest; build_lexor; stage_lexor; make_zip "$root/build-win/stage"; make_installer "$root/build-win/stage" ;;
 --test)
