@@ -294,6 +294,7 @@ deploy() {
 
 # Lexor itself, Release, with its tests: the tests run under Wine through
 # scripts/wine-run.sh, which also writes the sample dictionary at build time.
+# The benchmark's minimal tray program is built beside it, never staged.
 build_lexor() {
     need "$triplet-g++-posix" cmake ninja wine
     local build=$root/build-win
@@ -302,7 +303,7 @@ build_lexor() {
         -DCMAKE_PREFIX_PATH="$(qt_prefix);$(gtest_prefix)" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-        -DLEXOR_BUILD_BENCH=OFF -DLEXOR_WITH_SPEECH=OFF > "$build.configure.log" 2>&1 || {
+        -DLEXOR_BUILD_BENCH=ON -DLEXOR_WITH_SPEECH=OFF > "$build.configure.log" 2>&1 || {
         tail -n 40 "$build.configure.log" >&2
         echo "windows.sh: configuring Lexor for Windows failed; its log: $build.configure.log" >&2
         exit 1
