@@ -54,7 +54,8 @@ x_tree_has() { xwininfo -root -tree 2>/dev/null | grep -q "$1"; }
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 pids+=($!)
 until_ok 30 "X server" test -s "$tmp/display"
-export DISPLAY=":$(head -n1 "$tmp/display")"
+DISPLAY=":$(head -n1 "$tmp/display")"
+export DISPLAY
 # Qt for Windows takes no Linux Qt variables, but Wine hands WINEQT_* over.
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM WINEQT_QPA_PLATFORM
 trayer --edge bottom --align right --widthtype request --height 28 \

@@ -12,6 +12,8 @@
 #   windows.sh --test           that, then its tests under Wine: every core
 #                               and window test (ctest in build-win/), the
 #                               program end to end, the installer
+#   windows.sh --stage          what is missing, Lexor and its portable
+#                               folder, no zip or installer (the benchmark)
 #   windows.sh --qt-only        only Qt
 #   windows.sh --gtest-only     only GoogleTest
 #   windows.sh --print-qt       print the Qt folder (built or not) and stop
@@ -470,6 +472,7 @@ case ${1:-} in
     build_qt; build_gtest; build_lexor; stage_lexor
     make_zip "$root/build-win/stage"; make_installer "$root/build-win/stage"
     test_lexor ;;
+--stage) build_qt; build_gtest; build_lexor; stage_lexor ;;
 --qt-only) build_qt ;;
 --gtest-only) build_gtest ;;
 --print-qt) qt_prefix ;;
