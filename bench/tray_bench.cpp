@@ -67,10 +67,16 @@ public:
     // inside another window (the tray host's), not at the top level: its
     // tray icon once docked. The tray host's own windows inside it carry no
     // process.
-    bool trayIconShown(pid_t pid) { return search(root_, 0, pid); }
+    bool trayIconShown(pid_t pid) { return host_ ? search(host_, 1, pid, host_) : search(root_, 0, pid, 0); }
+
+    // From the next icon found on, look only inside the top-level window
+    // that holds it: Wine has many top-level windows, and walking them all
+    // every few milliseconds keeps the X server busy, which the programs
+    // under Wine draw through too.
+    void keepToTrayHost() { keepToHost_ = true; }
 
 private:
-    bool search(xcb_window_t w, int depth, pid_t pid)
+    bool search(xcb_window_t w, int depth, pid_t pid, xcb_window_t top)
     {
         const std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
             xcb_query_tree_reply(conn_, xcb_query_tree(conn_, w), nullptr), &free);
@@ -79,9 +85,13 @@ private:
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         const int n = xcb_query_tree_children_length(tree.get());
         for (int i = 0; i < n; ++i) {
-            if (depth >= 1 && isMappedOf(children[i], pid))
+            const xcb_window_t childTop = depth == 0 ? children[i] : top;
+            if (depth >= 1 && isMappedOf(children[i], pid)) {
+                if (keepToHost_)
+                    host_ = childTop;
                 return true;
-            if (search(children[i], depth + 1, pid))
+            }
+            if (search(children[i], depth + 1, pid, childTop))
                 return true;
         }
         return false;
@@ -108,6 +118,8 @@ private:
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
+    xcb_window_t host_ = 0;
+    bool keepToHost_ = false;
 };
 
 // Under Wine the program is `wine PROGRAM.exe`, which execs its loader in
@@ -256,6 +268,7 @@ int runUnderWine(const fs::path& lexorExe, const fs::path& minimalExe, int runs)
     Program programs[] = {{"lexor.exe", (folder / lexorExe.filename()).string(), folder, {}, {}, {}},
                           {"minimal Qt tray", (folder / minimalExe.filename()).string(), folder, {}, {}, {}}};
     XServer x;
+    x.keepToTrayHost();
     if (!waitForEmptyTray(x)) {
         std::fprintf(stderr, "the tray holds an icon before the first start\n");
         return 1;
