@@ -5,7 +5,9 @@
 #   wine_tray_bench.sh HELPER STAGE MINIMAL_EXE [RUNS]
 # HELPER is lexor-bench-tray of a Linux build, which starts the programs
 # and watches them; STAGE the deployed folder holding lexor.exe
-# (build-win/stage); MINIMAL_EXE lexor-tray-minimal.exe of the same build.
+# (build-win/stage); MINIMAL_EXE lexor-tray-minimal.exe of the same build;
+# RUNS the starts of each (default 21: under Wine one start can take twice
+# as long as the next, and the median of fewer moves by a tenth or more).
 #
 # Everything runs on a private Xvfb with trayer, in a fresh Wine prefix
 # made before anything is measured. Wine's explorer docks Windows tray
@@ -15,10 +17,10 @@
 set -euo pipefail
 
 if [ $# -lt 3 ] || [ $# -gt 4 ]; then
-  sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
-helper=$1 stage=$2 minimal=$3 runs=${4:-5}
+helper=$1 stage=$2 minimal=$3 runs=${4:-21}
 mingw=x86_64-w64-mingw32
 for t in wine wineboot wineserver Xvfb trayer xwininfo "$mingw-gcc-posix" "$mingw-strip"; do
   command -v "$t" >/dev/null || { echo "wine_tray_bench.sh: $t is not installed" >&2; exit 1; }

@@ -8,9 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-quick="" idle=60 runs=7
+# Start-up under Wine varies far more from one start to the next: more runs.
+quick="" idle=60 runs=7 wine_runs=21
 if [ "${1:-}" = --quick ]; then
-  quick=--quick idle=10 runs=3
+  quick=--quick idle=10 runs=3 wine_runs=9
 fi
 
 scripts/install-deps.sh bench
@@ -51,7 +52,7 @@ build-bench/bin/lexor-bench-tray --lexor build-bench/bin/lexor --minimal build-b
 echo
 if [ -f "$(scripts/windows.sh --print-qt)/.lexor-complete" ]; then
   scripts/windows.sh --stage >/dev/null
-  bench/wine_tray_bench.sh build-bench/bin/lexor-bench-tray build-win/stage build-win/bin/lexor-tray-minimal.exe "$runs"
+  bench/wine_tray_bench.sh build-bench/bin/lexor-bench-tray build-win/stage build-win/bin/lexor-tray-minimal.exe "$wine_runs"
 else
   echo "Windows figures: not measured, this machine has no Qt for Windows yet (scripts/windows.sh builds it)"
 fi
