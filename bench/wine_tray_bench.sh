@@ -2,8 +2,8 @@
 # Start-up to the tray icon and resident memory of lexor.exe against the
 # minimal Qt tray program built for Windows the same way, both under Wine,
 # printed as ratios (scripts/bench.sh runs it after the Linux figures):
-#   wine_tray_bench.sh HELPER STAGE MINIMAL_EXE [RUNS]
-# HELPER is lexor-bench-tray of a Linux build, which starts the programs
+#   wine_tray_bench.sh TRAY_BENCH STAGE MINIMAL_EXE [RUNS]
+# TRAY_BENCH is lexor-bench-tray of a Linux build, which starts the programs
 # and watches them; STAGE the deployed folder holding lexor.exe
 # (build-win/stage); MINIMAL_EXE lexor-tray-minimal.exe of the same build;
 # RUNS the starts of each (default 21: under Wine one start can take twice
@@ -20,12 +20,12 @@ if [ $# -lt 3 ] || [ $# -gt 4 ]; then
   sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' >&2
   exit 2
 fi
-helper=$1 stage=$2 minimal=$3 runs=${4:-21}
+tray_bench=$1 stage=$2 minimal=$3 runs=${4:-21}
 mingw=x86_64-w64-mingw32
 for t in wine wineboot wineserver Xvfb trayer xwininfo "$mingw-gcc-posix" "$mingw-strip"; do
   command -v "$t" >/dev/null || { echo "wine_tray_bench.sh: $t is not installed" >&2; exit 1; }
 done
-for f in "$helper" "$stage/lexor.exe" "$minimal"; do
+for f in "$tray_bench" "$stage/lexor.exe" "$minimal"; do
   [ -f "$f" ] || { echo "wine_tray_bench.sh: no $f" >&2; exit 1; }
 done
 
@@ -41,7 +41,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
-# until SECONDS WHAT CMD...: wait for CMD to succeed, or fail after SECONDS.
+# until_ok SECONDS WHAT CMD...: wait for CMD to succeed; give up after SECONDS.
 until_ok() {
   local limit=$1 what=$2
   shift 2
@@ -51,7 +51,8 @@ until_ok() {
     sleep 0.1
   done
 }
-x_tree_has() { xwininfo -root -tree 2>/dev/null | grep -q "$1"; }
+# (grep reads all: with -q it could end xwininfo early, failing the pipe.)
+x_tree_has() { xwininfo -root -tree 2>/dev/null | grep -F "$1" >/dev/null; }
 
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$tmp/display" >/dev/null 2>&1 &
 pids+=($!)
@@ -91,4 +92,4 @@ cp "$minimal" "$tmp/"
 minimal=$tmp/$(basename "$minimal")
 "$mingw-strip" --strip-all "$minimal"
 
-"$helper" --wine --lexor "$stage/lexor.exe" --minimal "$minimal" --runs "$runs" 2>&1
+"$tray_bench" --wine --lexor "$stage/lexor.exe" --minimal "$minimal" --runs "$runs" 2>&1
