@@ -7,6 +7,13 @@
 // memory and CPU read from /proc, then ended with SIGTERM.
 // Needs DISPLAY with a tray host running.
 // Usage: lexor-bench-tray --lexor PATH --minimal PATH [--runs N] [--idle SECONDS]
+//
+// With --wine, PATHs are lexor.exe in its deployed folder and the minimal
+// program built for Windows: both run under Wine from one copy of that
+// folder, and only start-up and memory are measured. Wine's explorer
+// docks the icons, so an icon is any window docked in the tray host, not
+// one of the program's own. WINEPREFIX must name a prepared prefix whose
+// explorer is kept running (bench/wine_tray_bench.sh does all that).
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -56,12 +63,20 @@ public:
     }
     ~XServer() { xcb_disconnect(conn_); }
 
-    // A mapped window of process `pid` that sits inside another window (the
-    // tray host's), not at the top level: its tray icon once docked.
-    bool trayIconShown(pid_t pid) { return search(root_, 0, pid); }
+    // A mapped window of process `pid` (of any process when 0) that sits
+    // inside another window (the tray host's), not at the top level: its
+    // tray icon once docked. The tray host's own windows inside it carry no
+    // process.
+    bool trayIconShown(pid_t pid) { return host_ ? search(host_, 1, pid, host_) : search(root_, 0, pid, 0); }
+
+    // From the next icon found on, look only inside the top-level window
+    // that holds it: Wine has many top-level windows, and walking them all
+    // every few milliseconds keeps the X server busy, which the programs
+    // under Wine draw through too.
+    void keepToTrayHost() { keepToHost_ = true; }
 
 private:
-    bool search(xcb_window_t w, int depth, pid_t pid)
+    bool search(xcb_window_t w, int depth, pid_t pid, xcb_window_t top)
     {
         const std::unique_ptr<xcb_query_tree_reply_t, decltype(&free)> tree(
             xcb_query_tree_reply(conn_, xcb_query_tree(conn_, w), nullptr), &free);
@@ -70,9 +85,13 @@ private:
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         const int n = xcb_query_tree_children_length(tree.get());
         for (int i = 0; i < n; ++i) {
-            if (depth >= 1 && isMappedOf(children[i], pid))
+            const xcb_window_t childTop = depth == 0 ? children[i] : top;
+            if (depth >= 1 && isMappedOf(children[i], pid)) {
+                if (keepToHost_)
+                    host_ = childTop;
                 return true;
-            if (search(children[i], depth + 1, pid))
+            }
+            if (search(children[i], depth + 1, pid, childTop))
                 return true;
         }
         return false;
@@ -90,7 +109,8 @@ private:
             conn_, xcb_get_property(conn_, 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
         bool match = false;
         if (p && xcb_get_property_value_length(p) == 4)
-            match = *static_cast<const std::uint32_t*>(xcb_get_property_value(p)) == static_cast<std::uint32_t>(pid);
+            match = pid == 0 ||
+                    *static_cast<const std::uint32_t*>(xcb_get_property_value(p)) == static_cast<std::uint32_t>(pid);
         free(p);
         return match;
     }
@@ -98,7 +118,13 @@ private:
     xcb_connection_t* conn_ = nullptr;
     xcb_window_t root_ = 0;
     xcb_atom_t pidAtom_ = XCB_ATOM_NONE;
+    xcb_window_t host_ = 0;
+    bool keepToHost_ = false;
 };
+
+// Under Wine the program is `wine PROGRAM.exe`, which execs its loader in
+// the same process: the PID is the one that runs the .exe.
+bool underWine = false;
 
 pid_t start(const std::string& program, const fs::path& folder)
 {
@@ -110,7 +136,10 @@ pid_t start(const std::string& program, const fs::path& folder)
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (underWine)
+            execlp("wine", "wine", program.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     return pid;
@@ -133,7 +162,7 @@ void stop(pid_t pid)
 std::optional<double> waitForIcon(XServer& x, pid_t pid, Clock::time_point t0)
 {
     while (Clock::now() - t0 < std::chrono::seconds(30)) {
-        if (x.trayIconShown(pid))
+        if (x.trayIconShown(underWine ? 0 : pid))
             return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
         if (waitpid(pid, nullptr, WNOHANG) == pid)
             return std::nullopt;
@@ -196,6 +225,103 @@ struct Program {
     std::vector<double> startMs, rss, libraries;
 };
 
+// Wine's explorer takes an icon away only once it sees its program gone:
+// the next start waits for an empty tray. True once empty.
+bool waitForEmptyTray(XServer& x)
+{
+    for (const auto t0 = Clock::now(); Clock::now() - t0 < std::chrono::seconds(30);) {
+        if (!x.trayIconShown(0))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+}
+
+// The first word of the command line, as the process shows it now.
+std::string commandOf(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string first;
+    std::getline(in, first, '\0');
+    return first;
+}
+
+int runUnderWine(const fs::path& lexorExe, const fs::path& minimalExe, int runs)
+{
+    std::string scratchTemplate = (fs::temp_directory_path() / "lexor-bench-XXXXXX").string();
+    if (!mkdtemp(scratchTemplate.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    struct RemoveAtEnd {
+        fs::path path;
+        ~RemoveAtEnd() { fs::remove_all(path); }
+    } removeAtEnd{scratchTemplate};
+    // One folder for both, so they load the same DLLs from it; Lexor's
+    // settings and a small dictionary beside it.
+    const fs::path folder = fs::path(scratchTemplate) / "lexor";
+    fs::copy(lexorExe.parent_path(), folder, fs::copy_options::recursive);
+    fs::copy_file(minimalExe, folder / minimalExe.filename());
+    writeText(folder / "main.lofw", lexor::dict::encodeRows(lexor::bench::makeRows(300)));
+    writeText(folder / "lexor.ini", "[General]\r\nDic=main.lofw\r\n\r\n[TextOut]\r\nInterval=5\r\nDelay=5\r\n");
+
+    Program programs[] = {{"lexor.exe", (folder / lexorExe.filename()).string(), folder, {}, {}, {}},
+                          {"minimal Qt tray", (folder / minimalExe.filename()).string(), folder, {}, {}, {}}};
+    XServer x;
+    x.keepToTrayHost();
+    if (!waitForEmptyTray(x)) {
+        std::fprintf(stderr, "the tray holds an icon before the first start\n");
+        return 1;
+    }
+    auto once = [&](Program& p, int run, bool measure) {
+        const auto t0 = Clock::now();
+        const pid_t pid = start(p.path, p.folder);
+        const std::optional<double> ms = waitForIcon(x, pid, t0);
+        if (!ms) {
+            std::fprintf(stderr, "%s: no tray icon in run %d (is explorer running in WINEPREFIX?)\n", p.name, run);
+            stop(pid);
+            return false;
+        }
+        // The memory read below must be the program's: `wine` has to have
+        // become the process that runs the .exe, not have started it.
+        if (commandOf(pid).find(fs::path(p.path).filename().string()) == std::string::npos) {
+            std::fprintf(stderr, "%s: process %d runs \"%s\", not the program\n", p.name, static_cast<int>(pid),
+                         commandOf(pid).c_str());
+            stop(pid);
+            return false;
+        }
+        if (measure) {
+            p.startMs.push_back(*ms);
+            std::this_thread::sleep_for(std::chrono::seconds(3));
+            p.rss.push_back(rssMiB(pid));
+        }
+        stop(pid);
+        if (!waitForEmptyTray(x)) {
+            std::fprintf(stderr, "%s: its icon stays in the tray after it ended\n", p.name);
+            return false;
+        }
+        return true;
+    };
+    // One run of each first, unmeasured: it fills the page cache.
+    for (Program& p : programs)
+        if (!once(p, 0, false))
+            return 1;
+    for (int run = 1; run <= runs; ++run)
+        for (Program& p : programs)
+            if (!once(p, run, true))
+                return 1;
+
+    const double startL = median(programs[0].startMs), startM = median(programs[1].startMs);
+    const double rssL = median(programs[0].rss), rssM = median(programs[1].rss);
+    std::printf("Under Wine: start-up to the tray icon and memory once idle of lexor.exe, against\n"
+                "a minimal Qt tray program built the same way (median of %d runs each; aim: ratio <= 1.25)\n\n",
+                runs);
+    std::printf("%-22s %12s %12s %7s\n", "", "lexor.exe", "minimal", "ratio");
+    std::printf("%-22s %12.1f %12.1f %7.2f\n", "start-up ms", startL, startM, startL / startM);
+    std::printf("%-22s %12.1f %12.1f %7.2f\n", "resident MiB", rssL, rssM, rssL / rssM);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -203,8 +329,14 @@ int main(int argc, char* argv[])
     std::string lexor, minimal;
     int runs = 5;
     int idleSeconds = 60;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
+        if (a == "--wine") {
+            underWine = true;
+            continue;
+        }
+        if (i + 1 == argc)
+            break;
         if (a == "--lexor")
             lexor = argv[i + 1];
         else if (a == "--minimal")
@@ -213,11 +345,14 @@ int main(int argc, char* argv[])
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--idle")
             idleSeconds = std::max(1, std::atoi(argv[i + 1]));
+        ++i;
     }
     if (lexor.empty() || minimal.empty()) {
-        std::fprintf(stderr, "usage: %s --lexor PATH --minimal PATH [--runs N] [--idle SECONDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--wine] --lexor PATH --minimal PATH [--runs N] [--idle SECONDS]\n", argv[0]);
         return 2;
     }
+    if (underWine)
+        return runUnderWine(lexor, minimal, runs);
 
     // Lexor reads lexor.ini beside its executable: it runs from a copy in a
     // scratch folder with its settings and a small dictionary.

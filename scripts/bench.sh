@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Builds Lexor in Release and prints its benchmark figures, each beside a
 # baseline measured in the same run (these machines are noisy; the ratios
-# are what to compare):
+# are what to compare), then the Windows build's start-up and memory under
+# Wine where this machine has the Qt for Windows:
 #   bench.sh           the full run, idle CPU over 60 s (a few minutes)
 #   bench.sh --quick   fewer repetitions, idle CPU over 10 s
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-quick="" idle=60 runs=7
+# Start-up under Wine varies far more from one start to the next: more runs.
+quick="" idle=60 runs=7 wine_runs=21
 if [ "${1:-}" = --quick ]; then
-  quick=--quick idle=10 runs=3
+  quick=--quick idle=10 runs=3 wine_runs=9
 fi
 
 scripts/install-deps.sh bench
@@ -43,3 +45,14 @@ done
 echo
 build-bench/bin/lexor-bench-tray --lexor build-bench/bin/lexor --minimal build-bench/bin/lexor-tray-minimal \
   --runs "$runs" --idle "$idle" 2>/dev/null
+
+# The same two figures for the Windows build under Wine, where this machine
+# has the Qt for Windows that scripts/windows.sh builds (it takes long on a
+# fresh machine, so this script never builds it).
+echo
+if [ -f "$(scripts/windows.sh --print-qt)/.lexor-complete" ]; then
+  scripts/windows.sh --stage >/dev/null
+  bench/wine_tray_bench.sh build-bench/bin/lexor-bench-tray build-win/stage build-win/bin/lexor-tray-minimal.exe "$wine_runs"
+else
+  echo "Windows figures: not measured, this machine has no Qt for Windows yet (scripts/windows.sh builds it)"
+fi

@@ -12,6 +12,8 @@
 #   windows.sh --test           that, then its tests under Wine: every core
 #                               and window test (ctest in build-win/), the
 #                               program end to end, the installer
+#   windows.sh --stage          what is missing, Lexor and its portable
+#                               folder, no zip or installer (the benchmark)
 #   windows.sh --qt-only        only Qt
 #   windows.sh --gtest-only     only GoogleTest
 #   windows.sh --print-qt       print the Qt folder (built or not) and stop
@@ -311,6 +313,7 @@ wine_server_up() {
 
 # Lexor itself, Release, with its tests: the tests run under Wine through
 # scripts/wine-run.sh, which also writes the sample dictionary at build time.
+# The benchmark's minimal tray program is built beside it, never staged.
 build_lexor() {
     need "$triplet-g++-posix" cmake ninja wine
     wine_server_up
@@ -320,7 +323,7 @@ build_lexor() {
         -DCMAKE_PREFIX_PATH="$(qt_prefix);$(gtest_prefix)" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-        -DLEXOR_BUILD_BENCH=OFF -DLEXOR_WITH_SPEECH=OFF > "$build.configure.log" 2>&1 || {
+        -DLEXOR_BUILD_BENCH=ON -DLEXOR_WITH_SPEECH=OFF > "$build.configure.log" 2>&1 || {
         tail -n 40 "$build.configure.log" >&2
         echo "windows.sh: configuring Lexor for Windows failed; its log: $build.configure.log" >&2
         exit 1
@@ -490,6 +493,7 @@ case ${1:-} in
     build_qt; build_gtest; build_lexor; stage_lexor
     make_zip "$root/build-win/stage"; make_installer "$root/build-win/stage"
     test_lexor ;;
+--stage) build_qt; build_gtest; build_lexor; stage_lexor ;;
 --qt-only) build_qt ;;
 --gtest-only) build_gtest ;;
 --print-qt) qt_prefix ;;
