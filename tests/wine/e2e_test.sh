@@ -5,7 +5,9 @@
 # dictionary with a Cyrillic name in another Cyrillic folder. Then:
 #   - lexor-dict.exe exports that dictionary byte for byte as the Linux
 #     build's lexor-dict does, the Cyrillic paths given on its command line;
-#   - lexor.exe docks its icon in the tray, shows the word at WordCount in
+#   - lexor.exe docks its icon in the tray; a second start from the same
+#     folder ends at once and leaves the first running;
+#   - it shows the word at WordCount in
 #     the top right corner in its colours and hides it after Delay;
 #   - the tray menu opens the dictionary editor with its Open dialog, and
 #     the options window, whose colour button opens Qt's colour dialog with
@@ -190,6 +192,22 @@ check "the file it wrote is byte for byte the Linux build's export" cmp "$DOCS/�
 dict_exe "$DOCS" check "Мои слова.lofw"
 check "lexor-dict.exe check reads the dictionary ($(tr -d '\r' <"$WORK/dict.out"))" \
     eval '[ "$RC" = 0 ] && [ "$(tr -d "\r" <"$WORK/dict.out")" = "ok: 4 entries" ]'
+
+# ---- a second start from the same folder
+
+# docked_icons: how many windows the tray host holds.
+docked_icons() {
+    local n=0 w
+    for w in $(xdotool search --class '^explorer\.exe$' 2>/dev/null); do
+        e2e_docked "$w" >/dev/null && n=$((n + 1))
+    done
+    echo "$n"
+}
+(cd "$APP" && exec timeout 120 wine lexor.exe) >"$WORK/second.out" 2>"$WORK/second.err"
+RC=$?
+check "a second lexor.exe from the same folder hands over and ends with exit code 0 (got $RC)" test "$RC" = 0
+check "the first copy still runs" e2e_alive "${PID[lexor]}"
+check "the tray still holds one icon (got $(docked_icons))" test "$(docked_icons)" = 1
 
 # ---- the word at the top right
 
