@@ -1,6 +1,7 @@
 #include "update/updatecheck.h"
 
 #include <QCoreApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -55,14 +56,13 @@ protected:
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);
         // The loopback server must be reached directly, whatever the shell says.
-        ::setenv("no_proxy", "*", 1);
-        ::setenv("NO_PROXY", "*", 1);
+        qputenv("no_proxy", "*");
+        qputenv("NO_PROXY", "*");
     }
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "lexor-about-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        ASSERT_TRUE(tmp_.isValid());
+        dir_ = fs::path(tmp_.path().toStdString());
         tempPath_ = (dir_ / "Lexor.tmp").string();
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -83,6 +83,7 @@ protected:
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
 
+    QTemporaryDir tmp_;
     fs::path dir_;
     std::string tempPath_;
 };
@@ -225,6 +226,7 @@ TEST_F(TempDirTest, RequestNamesProgramAndBuild)
 
 // ---- Hostile servers ----
 
+#ifdef __linux__
 // The process's peak resident memory since the last reset, in KiB.
 long peakKiB()
 {
@@ -241,6 +243,7 @@ bool resetPeak()
     std::ofstream out("/proc/self/clear_refs");
     return bool(out << "5" << std::flush);
 }
+#endif
 
 struct HostileCase {
     const char* name;
@@ -267,8 +270,10 @@ TEST_P(HostileServer, BoundedInMemoryAndTime)
 
     HttpOptions quick;
     quick.totalTimeoutSeconds = 2;
+#ifdef __linux__
     ASSERT_TRUE(resetPeak());
     const long before = peakKiB();
+#endif
     const auto t0 = std::chrono::steady_clock::now();
     const bool ok = httpGet(hostile.url(), body, quick);
     const auto elapsed = std::chrono::steady_clock::now() - t0;
@@ -278,9 +283,11 @@ TEST_P(HostileServer, BoundedInMemoryAndTime)
     if (c.ok) {
         EXPECT_EQ(body, std::string(c.bodyBytes, 'x'));
     }
+#ifdef __linux__
     // 64 KiB of body, 16 KiB of head and a socket buffer, with room for the
     // allocator: far below what an unbounded reader reaches in two seconds.
     EXPECT_LT(peakKiB() - before, 8 * 1024);
+#endif
     // The limit holds however busy the server keeps the connection.
     EXPECT_LT(elapsed, std::chrono::milliseconds(3500));
 }
@@ -309,18 +316,21 @@ INSTANTIATE_TEST_SUITE_P(Answers, HostileServer, ::testing::Values(
     HostileCase{"HugeBodyUntilClose", {"HTTP/1.1 200 OK\r\n\r\n", false, kX}, true, 64 * 1024}),
     [](const auto& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
+// On Windows the proxy comes from the system's own settings, not from the
+// environment.
 TEST_F(TempDirTest, ProxyOfTheEnvironmentGetsTheWholeAddress)
 {
     TestHttpServer proxy(always(httpResponse(200, "OK", "171\n1.9\n")));
     const std::string address = "http://127.0.0.1:" + std::to_string(proxy.port());
-    ::unsetenv("no_proxy");
-    ::unsetenv("NO_PROXY");
-    ::setenv("http_proxy", address.c_str(), 1);
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    qputenv("http_proxy", QByteArray::fromStdString(address));
     std::string body;
     const bool ok = httpGet("http://lexor.example/version.txt", body);
-    ::unsetenv("http_proxy");
-    ::setenv("no_proxy", "*", 1);
-    ::setenv("NO_PROXY", "*", 1);
+    qunsetenv("http_proxy");
+    qputenv("no_proxy", "*");
+    qputenv("NO_PROXY", "*");
 
     EXPECT_TRUE(ok);
     EXPECT_EQ(body, "171\n1.9\n");
@@ -329,6 +339,7 @@ TEST_F(TempDirTest, ProxyOfTheEnvironmentGetsTheWholeAddress)
     EXPECT_EQ(head.rfind("GET http://lexor.example/version.txt HTTP/1.1\r\n", 0), 0u) << head;
     EXPECT_NE(head.find("\r\nHost: lexor.example\r\n"), std::string::npos) << head;
 }
+#endif
 
 // ---- Failures of the exchange ----
 
@@ -370,6 +381,8 @@ TEST_F(TempDirTest, SilentServerEndsAtTimeOut)
     EXPECT_LT(elapsed, std::chrono::seconds(8));
 }
 
+#ifndef _WIN32
+// Making a link there needs a privilege users do not have.
 TEST_F(TempDirTest, PlantedLinkIsNeverFollowed)
 {
     writeFile("precious", "the user's own text");
@@ -381,6 +394,7 @@ TEST_F(TempDirTest, PlantedLinkIsNeverFollowed)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's own text");
     EXPECT_EQ(leftovers({"precious"}), Strings{});
 }
+#endif
 
 TEST_F(TempDirTest, TempFileThatCannotBeMadeStopsBeforeRequest)
 {
