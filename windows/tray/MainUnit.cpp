@@ -340,8 +340,11 @@ void TLex::LoadINIOptions()
 
 bool TLex::QuietNow()
 {
-    // Idle for longer than the interval: away since before the last word.
-    return lexor::ui::seams().userBusy(Cycle.options().intervalMs);
+    // Idle for the interval: away since before the last word. The look
+    // comes from a coarse timer, which may fire up to 5% early, so 95% of
+    // the interval counts as all of it.
+    const int interval = Cycle.options().intervalMs;
+    return lexor::ui::seams().userBusy(interval - interval / 20);
 }
 
 void TLex::SpeakShown(std::string_view entry)

@@ -119,8 +119,9 @@ private slots:
             QCOMPARE(Lex->MainTimer->interval(), 60000);
             QCOMPARE(CurrentWord, 2);
         }
-        // Idle for longer than the interval counts as away.
-        QCOMPARE(busyAsked, QList<int>({120000, 120000, 120000}));
+        // Idle for the interval counts as away, less the 5% by which the
+        // look's coarse timer may come early.
+        QCOMPARE(busyAsked, QList<int>({114000, 114000, 114000}));
         QVERIFY(!storedIni().contains("WordCount"));
 
         busy = false;
