@@ -24,18 +24,18 @@ namespace {
 // Any other desktop: nothing is known about it.
 class FallbackPlatform final : public Platform {
 public:
-    void setTaskbarButton(QWidget* window, bool shown) override
-    {
-        // A tool window is the closest the toolkit offers; a window keeps its
-        // button by default.
-        if (!shown)
-            window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
-    }
-
     DesktopState queryDesktop() override { return {}; }
 };
 
 }  // namespace
+
+void Platform::setTaskbarButton(QWidget* window, bool shown)
+{
+    // A tool window is the closest the toolkit offers; a window keeps its
+    // button by default.
+    if (!shown)
+        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
+}
 
 std::unique_ptr<Platform> create()
 {

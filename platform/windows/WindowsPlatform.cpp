@@ -1,7 +1,5 @@
 #include "WindowsPlatform.h"
 
-#include <QWidget>
-
 #include <windows.h>
 #include <shellapi.h>
 
@@ -11,13 +9,8 @@ namespace {
 
 class WindowsPlatform final : public Platform {
 public:
-    void setTaskbarButton(QWidget* window, bool shown) override
-    {
-        // A tool window (WS_EX_TOOLWINDOW) has no taskbar button and no
-        // place in Alt+Tab; a window keeps its button by default.
-        if (!shown)
-            window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
-    }
+    // The taskbar: the default tool window (WS_EX_TOOLWINDOW), which has no
+    // button and no place in Alt+Tab.
 
     DesktopState queryDesktop() override
     {

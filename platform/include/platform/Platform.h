@@ -18,8 +18,9 @@ public:
     virtual ~Platform() = default;
 
     // Whether `window` gets a button in the taskbar (and a place in Alt+Tab).
-    // Call before the window is shown.
-    virtual void setTaskbarButton(QWidget* window, bool shown) = 0;
+    // Call before the window is shown. By default a tool window, which
+    // Windows and most desktops keep out of the taskbar.
+    virtual void setTaskbarButton(QWidget* window, bool shown);
 
     // Asks the desktop whether the active window is fullscreen, whether the
     // screen saver is on and how long the user has been idle; a part the
