@@ -1,0 +1,19 @@
+// The calls between the program and the two learning modules, which the
+// program loads at run time only when learning adapts ([Extras] Adapt=1):
+// the progress store (lexor-progress, Qt SQL) at start, and the progress
+// window (lexor-progress-window, Qt Charts) when "Успехи" is opened. The
+// program itself links neither library.
+#pragma once
+
+class QWidget;
+
+namespace lexor::learn {
+struct Report;
+}
+
+// QWidget* lexorProgressWindow(const lexor::learn::Report* report):
+// a new top-level window, "Lexor 1.7 beta - Успехи", showing `report`;
+// the caller owns it. Call from the GUI thread.
+using LexorProgressWindowFunction = QWidget* (*)(const lexor::learn::Report* report);
+inline constexpr const char* kProgressWindowSymbol = "lexorProgressWindow";
+inline constexpr const char* kProgressWindowModuleFile = "lexor-progress-window.so";
