@@ -2,6 +2,7 @@
 
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -12,6 +13,7 @@
 
 #include "platform/Platform.h"
 #include "settings/settingsplace.h"
+#include "kit/Progress.h"
 #include "kit/SpeechModule.h"
 #include "version/version.h"
 
@@ -91,6 +93,9 @@ Seams realSeams()
     s.siteBase = [] { return QStringLiteral("http://") + siteHost(); };
     s.userBusy = [](int idleLimitMs) { return platform::userBusy(platform::current().queryDesktop(), idleLimitMs); };
     s.speak = speakThroughModule;
+    s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    s.openProgress = OpenProgressThroughModule;
+    s.progressWindow = ProgressWindowThroughModule;
     s.readWordList = [](const QString& path, dict::WordList& list, const std::function<bool()>& cancelled) {
         return dict::loadWordList(path, list, cancelled);
     };
@@ -113,27 +118,10 @@ namespace {
 
 InstalledPlace findInstalledPlace()
 {
-    const auto env = [](const char* name) -> std::optional<QString> {
-        if (!qEnvironmentVariableIsSet(name))
-            return std::nullopt;
-        return QFile::decodeName(qgetenv(name));
-    };
     const QString program = QCoreApplication::applicationDirPath();
     // The package's tree: bin/lexor beside share/lexor/main.lofw.
     const QString installedSample = QDir(program).filePath(QStringLiteral("../share/lexor/main.lofw"));
-    settings::PlaceInput in;
-    in.programFolder = program;
-    in.programFolderWritable = QFileInfo(program).isWritable();
-    in.settingsBesideProgram = QFileInfo::exists(QDir(program).filePath(QStringLiteral("lexor.ini")));
-    in.installed = settings::installedTree(program);
-    in.xdgConfigHome = env("XDG_CONFIG_HOME");
-    in.xdgDataHome = env("XDG_DATA_HOME");
-    in.home = env("HOME");
-#ifdef Q_OS_WIN
-    // In UTF-16 from the system: a user name in Cyrillic survives.
-    if (qEnvironmentVariableIsSet("APPDATA"))
-        in.appData = qEnvironmentVariable("APPDATA");
-#endif
+    const settings::PlaceInput in = settings::placeInput(program);
     const settings::SettingsPlace place = settings::chooseSettingsPlace(in);
     InstalledPlace result;
     result.folder = place.folder;

@@ -1,12 +1,11 @@
 #include "kit/SpeechModule.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QLibrary>
 #include <QTimer>
 #include <memory>
 
 #include "kit/ErrorReport.h"
+#include "kit/Modules.h"
 #include "speech/speechabi.h"
 
 namespace lexor::ui {
@@ -15,20 +14,7 @@ namespace {
 
 LexorSpeakFunction loadModule()
 {
-    const QDir program(QCoreApplication::applicationDirPath());
-    const QString file = QString::fromLatin1(kSpeechModuleFile);
-    const QString installed = program.filePath(QStringLiteral("../" LEXOR_MODULE_DIR "/") + file);
-    for (const QString& path : {program.filePath(file), installed}) {
-        if (!QFileInfo(path).isFile())
-            continue;
-        QLibrary module(path);
-        // Stays loaded for the rest of the run: QLibrary unloads only when
-        // asked to.
-        if (module.load())
-            if (auto f = reinterpret_cast<LexorSpeakFunction>(module.resolve(kSpeakSymbol)))
-                return f;
-    }
-    return nullptr;
+    return reinterpret_cast<LexorSpeakFunction>(ResolveModule(kSpeechModuleFile, kSpeakSymbol));
 }
 
 SpeechResult fromModule(int result)

@@ -85,7 +85,8 @@ Step decide(const Cycle& now, Event event, const Options& o)
         c.state = State::WholeShown;
         return step(c, Timer::Hide, o.delayMs, Action::ShowWhole);
 
-    case Event::Hide: {
+    case Event::Hide:
+    case Event::Answer: {
         if (!shown(now.state))
             return stay(now);
         Step s = resume(c, o);

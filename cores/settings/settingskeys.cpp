@@ -1,6 +1,7 @@
 #include "settings/settingskeys.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "settings/colortext.h"
 #include "text/text.h"
@@ -71,6 +72,18 @@ WordWindowSettings readWordWindowSettings(const IniFile& ini)
     return s;
 }
 
+double readRetention(std::string_view text)
+{
+    // A decimal point or, as Russian writes it, a comma.
+    std::string t(lexor::text::trimBlanks(text));
+    std::replace(t.begin(), t.end(), ',', '.');
+    double v = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || end != t.data() + t.size() || t.empty())
+        return learn::kDefaultRetention;
+    return v >= learn::kMinRetention && v <= learn::kMaxRetention ? v : learn::kDefaultRetention;
+}
+
 Extras readExtras(const IniFile& ini)
 {
     Extras e;
@@ -82,6 +95,8 @@ Extras readExtras(const IniFile& ini)
     if (reveal > 0)
         e.revealAfterMs = milliseconds(kRevealAfter, reveal);
     e.speak = readText(ini, kSpeak);
+    e.adapt = readFlag(ini, kAdapt);
+    e.retention = readRetention(readText(ini, kRetention));
     return e;
 }
 

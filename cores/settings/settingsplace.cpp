@@ -39,6 +39,29 @@ std::optional<QString> xdgFolder(const std::optional<QString>& value, const std:
     return std::nullopt;
 }
 
+PlaceInput placeInput(const QString& programFolder)
+{
+    const auto env = [](const char* name) -> std::optional<QString> {
+        if (!qEnvironmentVariableIsSet(name))
+            return std::nullopt;
+        return QFile::decodeName(qgetenv(name));
+    };
+    PlaceInput in;
+    in.programFolder = programFolder;
+    in.programFolderWritable = QFileInfo(programFolder).isWritable();
+    in.settingsBesideProgram = QFileInfo::exists(QDir(programFolder).filePath(QStringLiteral("lexor.ini")));
+    in.installed = installedTree(programFolder);
+    in.xdgConfigHome = env("XDG_CONFIG_HOME");
+    in.xdgDataHome = env("XDG_DATA_HOME");
+    in.home = env("HOME");
+#ifdef Q_OS_WIN
+    // In UTF-16 from the system: a user name in Cyrillic survives.
+    if (qEnvironmentVariableIsSet("APPDATA"))
+        in.appData = qEnvironmentVariable("APPDATA");
+#endif
+    return in;
+}
+
 SettingsPlace chooseSettingsPlace(const PlaceInput& in)
 {
     if ((in.programFolderWritable || in.settingsBesideProgram) && !in.installed)

@@ -10,6 +10,15 @@
 
 #include "version/version.h"
 
+#ifdef LEXOR_HAVE_LEARNING
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include "learn/chooser.h"
+#include "progress/store.h"
+#include "settings/settingsplace.h"
+#endif
+
 namespace lexor::dict::tool {
 
 namespace {
@@ -21,6 +30,7 @@ Usage:
   lexor-dict export [--force] FILE.lofw [OUT.tsv]
   lexor-dict import [--force] [--tsv | --csv] IN.tsv|IN.csv|IN.txt OUT.lofw
   lexor-dict check FILE.lofw
+  lexor-dict stats [--store FILE.sqlite] FILE.lofw
   lexor-dict --help | --version
 
 export  Writes the dictionary as UTF-8 text, one "word<TAB>translation" line
@@ -50,6 +60,12 @@ import  Reads UTF-8 text and writes the dictionary OUT. An existing OUT is
         dictionary line splits at its first '#'; a '#' in a translation is
         kept).
 check   Reads a dictionary and prints "ok: N entries".
+stats   Prints what learning that adapts ([Extras] Adapt=1) knows of the
+        dictionary: its words never answered (new), those last answered
+        "не знаю" (learning) or "знаю" (known), and how many are due today.
+        The progress is read from lexor-progress.sqlite beside lexor.ini,
+        found as Lexor beside this program finds it, or from --store. It
+        is only read: without the file every word is new.
 
 export then import gives the same words and translations back.
 Only regular files are read or replaced: a FIFO, a device or a folder is
@@ -218,6 +234,54 @@ int checkCommand(const std::string& path, std::ostream& out, std::ostream& err)
     return 0;
 }
 
+int statsCommand(const std::string& path, const std::string& storePath, std::ostream& out, std::ostream& err)
+{
+#ifdef LEXOR_HAVE_LEARNING
+    std::string bytes;
+    const FileResult r = readFile(fileName(path), bytes);
+    if (r.status != FileStatus::Ok) {
+        err << "lexor-dict: cannot " << (r.status == FileStatus::OpenFailed ? "open " : "read ") << path << ": "
+            << r.reason << '\n';
+        return 1;
+    }
+    // Lines exactly as the word window reads them: a word is known by its line.
+    WordList list;
+    if (decodeWordList(bytes, list) != LoadResult::Ok) {
+        err << "lexor-dict: " << path << " is not a Lexor dictionary (its first line is not the signature)\n";
+        return 1;
+    }
+    bytes = {};
+    QString store = QString::fromUtf8(storePath);
+    if (store.isEmpty()) {
+        const auto place = settings::chooseSettingsPlace(settings::placeInput(QCoreApplication::applicationDirPath()));
+        store = progress::storeFileBeside(settings::settingsFile(place));
+    }
+    learn::Cards cards;
+    if (QFileInfo::exists(store)) {
+        progress::OpenResult opened = progress::openStore(store, fileName(path), false, false);
+        QString error;
+        if (!opened.store || !opened.store->readCards(cards, &error)) {
+            err << "lexor-dict: cannot read the progress store " << store.toStdString() << ": "
+                << (opened.store ? error : opened.error).toStdString() << '\n';
+            return 1;
+        }
+    }
+    learn::Chooser chooser;
+    chooser.reset([&list](int i) { return list.entry(i); }, 2, list.total(), std::move(cards));
+    const QDateTime now = QDateTime::currentDateTime();
+    const learn::Counts c = learn::countWords(chooser, QDateTime(now.date().addDays(1), QTime(0, 0)).toMSecsSinceEpoch());
+    out << "new: " << c.newWords << "\nlearning: " << c.learning << "\nknown: " << c.known
+        << "\ndue today: " << c.dueToday << '\n';
+    return 0;
+#else
+    (void)path;
+    (void)storePath;
+    (void)out;
+    err << "lexor-dict: stats is not available: this build has no learning modules\n";
+    return 1;
+#endif
+}
+
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -239,9 +303,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     TableFormat forcedFormat = TableFormat::Tsv;
     bool forced = false;
     bool force = false;
+    std::string store;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if ((command == "export" || command == "import") && a == "--force") {
+        if (command == "stats" && a == "--store") {
+            if (++i == args.size() || args[i].empty())
+                return usage(err, "--store takes a file");
+            store = args[i];
+        } else if ((command == "export" || command == "import") && a == "--force") {
             force = true;
         } else if (command == "import" && (a == "--tsv" || a == "--csv")) {
             forced = true;
@@ -267,6 +336,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         if (files.size() != 1)
             return usage(err, "check takes one dictionary file");
         return checkCommand(files[0], out, err);
+    }
+    if (command == "stats") {
+        if (files.size() != 1)
+            return usage(err, "stats takes one dictionary file");
+        return statsCommand(files[0], store, out, err);
     }
     return usage(err, "unknown command " + command);
 }

@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScreen>
@@ -20,6 +21,8 @@
 #include "about/AboutUnit.h"
 #include "cycle/wordcycle.h"
 #include "editor/DictUnit.h"
+#include "learn/card.h"
+#include "learn/report.h"
 #include "options/ColorConvert.h"
 #include "options/OptionsUnit.h"
 #include "platform/Platform.h"
@@ -28,6 +31,7 @@
 #include "kit/ErrorReport.h"
 #include "kit/Help.h"
 #include "kit/Images.h"
+#include "kit/Progress.h"
 #include "kit/Quit.h"
 #include "kit/RunUntilClosed.h"
 #include "kit/Seams.h"
@@ -49,6 +53,8 @@ int CurrentWord = 0;
 
 namespace {
 bool storeErrorShown = false;
+// The open "Успехи" window.
+QWidget* ProgressBox = nullptr;
 
 // Stores one [Status] value in lexor.ini, keeping everything else in it.
 // Nothing is written when the file cannot be read (it may be no settings
@@ -234,7 +240,15 @@ void TLex::MainTimerTimer()
 {
     using lexor::cycle::Action;
     using lexor::cycle::Event;
-    const std::optional<int> entry = lexor::cycle::entryToShow(CurrentWord, WordTotal);
+    std::optional<int> entry = lexor::cycle::entryToShow(CurrentWord, WordTotal);
+    // Learning: a due word first, else the next new one from the position;
+    // only a new word moves the position on.
+    bool moveOn = true;
+    if (entry && Learning())
+        if (const auto choice = Chooser.choose(lexor::ui::seams().nowMs(), *entry)) {
+            entry = choice->index;
+            moveOn = choice->kind == lexor::learn::Chooser::Kind::New;
+        }
     Cycle.setHasWords(entry.has_value());
     lexor::cycle::Step step = Feed(Event::Tick);
     if (step.action == Action::LookQuiet)
@@ -242,21 +256,24 @@ void TLex::MainTimerTimer()
     // Paused, busy or nothing to show: the cycle has chosen its timer.
     if (step.action != Action::ShowWord || !entry)
         return;
-    CurrentWord = *entry;
-    TextLabel->setText(FirstShownText(WordList.entry(CurrentWord)));
+    ShownEntry = *entry;
+    ShownAnswered = false;
+    TextLabel->setText(FirstShownText(WordList.entry(ShownEntry)));
     TextLabel->adjustSize();
     // Placed before it is mapped, so the word never flashes at the last
     // word's place first.
     CoordOutText(static_cast<quint8>(Position));
     show();
-    SpeakShown(WordList.entry(CurrentWord));
-    ++CurrentWord;
+    SpeakShown(WordList.entry(ShownEntry));
+    if (moveOn)
+        CurrentWord = ShownEntry + 1;
 }
 
 void TLex::HideTimerTimer()
 {
     if (Feed(lexor::cycle::Event::Hide).action != lexor::cycle::Action::HideWord)
         return;
+    WordTakenOff();
     hide();
     // Stored after every word, not only at the end: when the display or the
     // power goes, at most one word is shown again. A failure is reported
@@ -371,8 +388,13 @@ void TLex::SpeakShown(std::string_view entry)
 bool TLex::LoadWordFromDic(const QString& FileName)
 {
     namespace dict = lexor::dict;
+    // The chooser reads the word list: it goes first.
+    Progress.reset();
+    Chooser = {};
+    ShownEntry = 0;
     WordTotal = 0;
     WordList.clear();
+    DictionaryPath = FileName;
     // A big dictionary takes seconds: it is read on a worker thread while
     // the event loop runs, so the tray menu answers and a quit ends the wait
     // at once. A newer load (the options window saved meanwhile) supersedes
@@ -460,8 +482,10 @@ void TLex::MenuExitClick()
 void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
                          const std::function<void()>& destroy, const std::function<void()>& after)
 {
-    if (Feed(lexor::cycle::Event::WindowOpened).action == lexor::cycle::Action::HideWord)
+    if (Feed(lexor::cycle::Event::WindowOpened).action == lexor::cycle::Action::HideWord) {
+        WordTakenOff();
         hide();
+    }
     item->setEnabled(false);
     // Whatever happens in the window or its after-step, the cycle and the
     // item come back.
@@ -544,6 +568,18 @@ void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, in
     options.quietWhenBusy = extras.quietWhenBusy;
     options.hasWords = lexor::cycle::entryToShow(CurrentWord, WordTotal).has_value();
     Cycle.setOptions(options);
+    Adapt = extras.adapt;
+    Retention = extras.retention;
+    if (Adapt && !ProgressMenu) {
+        // Made on first use, as "Пауза" is.
+        ProgressMenu = new QAction(QStringLiteral("Успехи"), MainMenu);
+        ProgressMenu->setObjectName(QStringLiteral("ProgressMenu"));
+        MainMenu->insertAction(OptionsMenu, ProgressMenu);
+        ConnectGuarded(ProgressMenu, &QAction::triggered, this, &TLex::ProgressMenuClick);
+    }
+    if (ProgressMenu)
+        ProgressMenu->setVisible(Adapt);
+    StartLearning();
     Feed(lexor::cycle::Event::OptionsReloaded);
     // Without the item a stored pause is not honoured: nothing could end it.
     Feed(extras.paused ? lexor::cycle::Event::PauseOn : lexor::cycle::Event::PauseOff);
@@ -620,4 +656,117 @@ void TLex::RevealTimerTimer()
     // code gives; the Delay counts from here, so the translation stays as
     // long as it would without the reveal.
     CoordOutText(static_cast<quint8>(Position));
+}
+
+void TLex::StartLearning()
+{
+    Progress.reset();
+    Chooser = {};
+    ShownEntry = 0;
+    TextLabel->setToolTip({});
+    if (!Adapt || WordTotal < 2)
+        return;
+    const QString file = lexor::progress::storeFileBeside(lexor::ui::seams().settingsPath());
+    lexor::progress::OpenResult opened = lexor::ui::seams().openProgress(file, DictionaryPath);
+    if (!opened.setAside.isEmpty())
+        ReportError(QStringLiteral("Файл прогресса обучения \"") + file + QStringLiteral("\" поврежден (")
+                    + opened.damage + QStringLiteral(") и переименован в \"") + opened.setAside
+                    + QStringLiteral("\". Прогресс начат заново; словарь не затронут."));
+    if (!opened.store) {
+        ReportProgressError(QStringLiteral("Не удалось открыть файл прогресса обучения \"") + file
+                            + QStringLiteral("\": ") + opened.error
+                            + QStringLiteral(". Слова показываются по порядку."));
+        return;
+    }
+    lexor::learn::Cards cards;
+    QString error;
+    if (!opened.store->readCards(cards, &error)) {
+        ReportProgressError(QStringLiteral("Не удалось прочитать файл прогресса обучения \"") + file
+                            + QStringLiteral("\": ") + error + QStringLiteral(". Слова показываются по порядку."));
+        return;
+    }
+    Chooser.reset([](int i) { return WordList.entry(i); }, 2, WordTotal, std::move(cards));
+    Progress = std::move(opened.store);
+    TextLabel->setToolTip(QStringLiteral("Щелчок левой кнопкой: знаю, правой: не знаю"));
+}
+
+void TLex::ReportProgressError(const QString& text)
+{
+    if (ProgressErrorShown)
+        return;
+    ProgressErrorShown = true;
+    ReportError(text);
+}
+
+void TLex::mousePressEvent(QMouseEvent* event)
+{
+    if (!Learning() || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    Guarded([&] { AnswerShown(event->button() == Qt::LeftButton); });
+}
+
+void TLex::AnswerShown(bool knew)
+{
+    const auto state = Cycle.now().state;
+    if (!Learning() || ShownEntry == 0 || ShownAnswered
+        || (state != lexor::cycle::State::WordShown && state != lexor::cycle::State::WholeShown))
+        return;
+    const std::int64_t now = lexor::ui::seams().nowMs();
+    const lexor::learn::Card card = lexor::learn::answer(Chooser.card(ShownEntry), knew, now, Retention);
+    // Stored before the word goes: what the learner saw go is kept.
+    QString error;
+    if (!Progress->storeAnswer(std::string(Chooser.line(ShownEntry)), card, knew, now, &error))
+        ReportProgressError(QStringLiteral("Ответ не сохранен в файле прогресса обучения: ") + error + QLatin1Char('.'));
+    Chooser.answered(ShownEntry, card);
+    ShownAnswered = true;
+    if (Feed(lexor::cycle::Event::Answer).action != lexor::cycle::Action::HideWord)
+        return;
+    WordTakenOff();
+    hide();
+    if (const QString stored = StoreWordCount(); !stored.isEmpty() && !storeErrorShown) {
+        storeErrorShown = true;
+        ReportError(stored);
+    }
+}
+
+void TLex::WordTakenOff()
+{
+    const int entry = std::exchange(ShownEntry, 0);
+    if (entry == 0 || ShownAnswered || !Learning())
+        return;
+    const std::int64_t now = lexor::ui::seams().nowMs();
+    Chooser.seen(entry, now);
+    QString error;
+    if (!Progress->storeSeen(now, &error))
+        ReportProgressError(QStringLiteral("Показ слова не сохранен в файле прогресса обучения: ") + error
+                            + QLatin1Char('.'));
+}
+
+void TLex::ProgressMenuClick()
+{
+    if (!Learning()) {
+        ShowMessage(QStringLiteral("Прогресс обучения недоступен: файл прогресса не открыт или словарь пуст."));
+        return;
+    }
+    std::vector<lexor::learn::Answer> answers;
+    QString error;
+    if (!Progress->readAnswers(answers, &error)) {
+        ReportError(QStringLiteral("Не удалось прочитать файл прогресса обучения: ") + error + QLatin1Char('.'));
+        return;
+    }
+    const lexor::learn::Report report = lexor::learn::makeReport(Chooser, answers, lexor::ui::seams().nowMs());
+    QWidget* window = lexor::ui::seams().progressWindow(report, &error);
+    if (!window) {
+        ReportError(QStringLiteral("Окно \"Успехи\" недоступно: ") + error + QLatin1Char('.'));
+        return;
+    }
+    WindowCommand(
+        ProgressMenu, [window] { return ProgressBox = window; },
+        [] {
+            delete ProgressBox;
+            ProgressBox = nullptr;
+        });
 }

@@ -21,6 +21,8 @@
 #include "cycle/cyclestate.h"
 #include "dict/dictcodec.h"
 #include "kit/Quit.h"
+#include "learn/chooser.h"
+#include "progress/store.h"
 
 class QAction;
 class QLabel;
@@ -52,6 +54,8 @@ public:
     // "Пауза" and its separator above "Выход": made only once PauseItem=1.
     QAction* PauseMenu = nullptr;
     QAction* ZeroMenuPause = nullptr;
+    // "Успехи", below "Мой словарь": made only once Adapt=1.
+    QAction* ProgressMenu = nullptr;
     QLabel* TextLabel = nullptr;
     // The cycle's timers; which one runs, and for how long, is the cycle's
     // decision (Cycle): at most one runs at a time.
@@ -81,6 +85,7 @@ public:
     void AboutOverWindow();
     void PauseMenuClick();
     void RevealTimerTimer();
+    void ProgressMenuClick();
 
     // The learning aids of [Extras] as LoadINIOptions read them: speech,
     // the "Пауза" item, and with the times read beside them the cycle's
@@ -144,6 +149,32 @@ public:
     bool QuietNow();
     // Speaks the word of the entry just shown; never waits for the engine.
     void SpeakShown(std::string_view entry);
+
+    // Learning that adapts ([Extras] Adapt=1): a click answers the word on
+    // screen, left "знаю" and right "не знаю", and due words come first.
+    bool Adapt = false;
+    double Retention = 0.9;
+    // The store of the loaded dictionary's progress; null: plain order.
+    std::unique_ptr<lexor::progress::Store> Progress;
+    lexor::learn::Chooser Chooser;
+    // The dictionary file the word list was read from.
+    QString DictionaryPath;
+    int ShownEntry = 0;  // the entry on screen; 0: none
+    bool ShownAnswered = false;
+    bool ProgressErrorShown = false;
+    bool Learning() const { return Adapt && Progress != nullptr; }
+    // Opens the store for the loaded dictionary (or closes it with Adapt
+    // off) and reads its cards; after every load of the word list.
+    void StartLearning();
+    // Stores the answer to the word on screen, then takes the word off.
+    void AnswerShown(bool knew);
+    // The word on screen goes: a word not answered was only seen.
+    void WordTakenOff();
+    // Reports a failure of the store, once a run.
+    void ReportProgressError(const QString& text);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 // The program-wide word window and its cycle state.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dict/dictcodec.h"
+#include "progress/store.h"
 
 class QWidget;
 
@@ -67,6 +68,14 @@ struct Seams {
     std::function<dict::WordListLoad(const QString& path, dict::WordList& list,
                                      const std::function<bool()>& cancelled)>
         readWordList;
+    // Now, in milliseconds since the epoch: when a word was answered.
+    std::function<std::int64_t()> nowMs;
+    // Opens the progress store of learning that adapts for a dictionary; the
+    // real one loads the progress module (kit/Progress.h).
+    std::function<progress::OpenResult(const QString& file, const QString& dictionary)> openProgress;
+    // Makes the "Успехи" window for `report`; null, with the reason in
+    // Russian, when it cannot. The real one loads the progress window's module.
+    std::function<QWidget*(const learn::Report& report, QString* error)> progressWindow;
 };
 
 // The seams in force; starts with the real desktop's.

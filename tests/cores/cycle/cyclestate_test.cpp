@@ -103,6 +103,14 @@ TEST(CycleTable, EveryTransition)
         {at(S::Paused, true), E::Hide, plain, {at(S::Paused, true), T::Same}},
         {at(S::WindowOpen, false, 1), E::Hide, plain, {at(S::WindowOpen, false, 1), T::Same}},
 
+        // An answer ends the display as the hide would, before the reveal
+        // too; with nothing on screen it changes nothing.
+        {at(S::WholeShown), E::Answer, plain, {at(S::Waiting), T::Main, I, A::HideWord}},
+        {at(S::WordShown), E::Answer, reveal, {at(S::Waiting), T::Main, I, A::HideWord}},
+        {at(S::WholeShown, true), E::Answer, plain, {at(S::Paused, true), T::None, 0, A::HideWord}},
+        {at(S::Waiting), E::Answer, plain, {at(S::Waiting), T::Same}},
+        {at(S::QuietRetry), E::Answer, quiet, {at(S::QuietRetry), T::Same}},
+
         // "Пауза": a word on screen finishes; unchecked, a full interval.
         {at(S::Waiting), E::PauseOn, plain, {at(S::Paused, true), T::None}},
         {at(S::QuietRetry), E::PauseOn, quiet, {at(S::Paused, true), T::None}},

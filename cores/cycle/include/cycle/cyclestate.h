@@ -23,6 +23,7 @@ enum class Event {
     QuietFree,        // the look a tick asked for: the user can
     Reveal,           // the reveal timer
     Hide,             // the hide timer
+    Answer,           // the learner answered the word on screen: it goes at once
     PauseOn,
     PauseOff,
     WindowOpened,

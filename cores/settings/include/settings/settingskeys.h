@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include "learn/fsrs.h"
 #include "settings/inifile.h"
 
 namespace lexor::settings {
@@ -90,6 +91,11 @@ inline constexpr Key kRevealAfter{.section = kExtras, .name = "RevealAfter", .fo
                                   .msPerUnit = 1000};
 // A language code; empty is off.
 inline constexpr Key kSpeak{kExtras, "Speak", Form::Text};
+// Learning that adapts: clicks answer, due words come first.
+inline constexpr Key kAdapt{.section = kExtras, .name = "Adapt", .form = Form::Flag};
+// The target retention, a decimal fraction within learn::kMinRetention..
+// learn::kMaxRetention.
+inline constexpr Key kRetention{kExtras, "Retention", Form::Text, "0.9"};
 
 // Reading. A Text or Colour key: the stored text, or the default.
 std::string readText(const IniFile& ini, const Key& key);
@@ -121,8 +127,13 @@ struct Extras {
     bool quietWhenBusy = false;  // QuietWhenBusy=1
     int revealAfterMs = 0;       // RevealAfter seconds; 0 (or less) is off
     std::string speak;           // language code, empty: off
+    bool adapt = false;          // Adapt=1
+    double retention = learn::kDefaultRetention;  // Retention, within its range
 };
 Extras readExtras(const IniFile& ini);
+// Retention's text as a fraction; the default when it is no number within
+// learn::kMinRetention..learn::kMaxRetention.
+double readRetention(std::string_view text);
 
 // What the word window applies, read with its own defaults.
 struct WordWindowSettings {

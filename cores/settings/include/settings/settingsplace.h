@@ -35,6 +35,10 @@ struct SettingsPlace {
 
 SettingsPlace chooseSettingsPlace(const PlaceInput& in);
 
+// The input for a program in `programFolder`, from the file system and this
+// process's environment.
+PlaceInput placeInput(const QString& programFolder);
+
 // lexor.ini in the place's folder.
 QString settingsFile(const SettingsPlace& place);
 

@@ -5,11 +5,24 @@
 // program itself links neither library.
 #pragma once
 
+class QString;
 class QWidget;
 
 namespace lexor::learn {
 struct Report;
 }
+namespace lexor::progress {
+struct OpenResult;
+}
+
+// void lexorOpenProgress(const QString* file, const QString* dictionary,
+//                        lexor::progress::OpenResult* result):
+// progress/store.h's openStore(file, dictionary, true, true). Call from the
+// GUI thread; the store is used there only.
+using LexorOpenProgressFunction = void (*)(const QString* file, const QString* dictionary,
+                                           lexor::progress::OpenResult* result);
+inline constexpr const char* kOpenProgressSymbol = "lexorOpenProgress";
+inline constexpr const char* kProgressModuleFile = "lexor-progress.so";
 
 // QWidget* lexorProgressWindow(const lexor::learn::Report* report):
 // a new top-level window, "Lexor 1.7 beta - Успехи", showing `report`;

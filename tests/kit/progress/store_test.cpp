@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <string>
+
+#include "progress/store.h"
+#include "unprivileged.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+using lexor::learn::Card;
+using lexor::progress::openStore;
+
+namespace {
+
+class ProgressStore : public ::testing::Test {
+protected:
+    QString file() const { return dir_.filePath(QStringLiteral("lexor-progress.sqlite")); }
+    QString dict(const char* name = "main.lofw") const { return dir_.filePath(QString::fromLatin1(name)); }
+
+    static Card card(double stability, std::int64_t at, bool knew)
+    {
+        Card c;
+        c.stability = stability;
+        c.difficulty = 5;
+        c.lastMs = at;
+        c.dueMs = at + 86400000;
+        c.reps = 1;
+        c.knew = knew;
+        return c;
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    static void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    QStringList setAsideFiles() const
+    {
+        return QDir(dir_.path()).entryList({QStringLiteral("lexor-progress.sqlite.damaged-*")}, QDir::Files);
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ProgressStore, KeepsCardsAndAnswersPerDictionaryAcrossOpens)
+{
+    {
+        auto r = openStore(file(), dict(), true, true);
+        ASSERT_TRUE(r.store) << r.error.toStdString();
+        QString error;
+        ASSERT_TRUE(r.store->storeAnswer("cat#кошка", card(1, 100, false), false, 100, &error)) << error.toStdString();
+        ASSERT_TRUE(r.store->storeAnswer("cat#кошка", card(4, 200, true), true, 200, &error));
+        ASSERT_TRUE(r.store->storeAnswer("dog#собака", card(3, 300, true), true, 300, &error));
+        ASSERT_TRUE(r.store->storeSeen(400, &error));
+        auto other = openStore(file(), dict("other.lofw"), true, true);
+        ASSERT_TRUE(other.store);
+        ASSERT_TRUE(other.store->storeAnswer("cat#кошка", card(9, 500, true), true, 500, &error));
+    }
+    auto r = openStore(file(), dict(), false, false);
+    ASSERT_TRUE(r.store) << r.error.toStdString();
+    lexor::learn::Cards cards;
+    QString error;
+    ASSERT_TRUE(r.store->readCards(cards, &error));
+    ASSERT_EQ(cards.size(), 2u);
+    // The last answer's card, and nothing of the other dictionary.
+    EXPECT_EQ(cards.at("cat#кошка"), card(4, 200, true));
+    EXPECT_EQ(cards.at("dog#собака"), card(3, 300, true));
+    std::vector<lexor::learn::Answer> answers;
+    ASSERT_TRUE(r.store->readAnswers(answers, &error));
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].atMs, 100);
+    EXPECT_FALSE(answers[0].knew);
+    EXPECT_EQ(answers[0].word, answers[1].word);
+    EXPECT_TRUE(answers[1].knew);
+    EXPECT_NE(answers[2].word, answers[0].word);
+}
+
+TEST_F(ProgressStore, DamagedFileIsSetAsideWhole)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"text", QByteArray("this is no database\n").repeated(300)},
+        {"a database's header, then garbage", QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x5a')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        write(file(), c.bytes);
+        auto r = openStore(file(), dict(), true, true);
+        ASSERT_TRUE(r.store) << r.error.toStdString();
+        EXPECT_FALSE(r.damage.isEmpty());
+        const QStringList aside = setAsideFiles();
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(dir_.filePath(aside[0]), r.setAside);
+        EXPECT_EQ(read(r.setAside), c.bytes);
+        // The new store works.
+        QString error;
+        EXPECT_TRUE(r.store->storeAnswer("cat#кошка", card(1, 1, true), true, 1, &error)) << error.toStdString();
+    }
+}
+
+TEST_F(ProgressStore, AnotherProgramsDatabaseIsSetAsideNotUsed)
+{
+    {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {file(), QStringLiteral("CREATE TABLE notes(x); INSERT INTO notes VALUES(1);")});
+        if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0)
+            LEXOR_CANNOT_SET_UP("sqlite3 did not run");
+    }
+    const QByteArray before = read(file());
+    auto r = openStore(file(), dict(), true, true);
+    ASSERT_TRUE(r.store) << r.error.toStdString();
+    ASSERT_FALSE(r.setAside.isEmpty());
+    EXPECT_EQ(read(r.setAside), before);
+}
+
+TEST_F(ProgressStore, LeavesWhatItMustNotReplace)
+{
+    // A newer program's store: not damaged, only not ours to change.
+    {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {file(), QStringLiteral("PRAGMA user_version=99; CREATE TABLE t(x);")});
+        if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0)
+            LEXOR_CANNOT_SET_UP("sqlite3 did not run");
+    }
+    const QByteArray before = read(file());
+    auto newer = openStore(file(), dict(), true, true);
+    EXPECT_FALSE(newer.store);
+    EXPECT_TRUE(newer.setAside.isEmpty());
+    EXPECT_FALSE(newer.error.isEmpty());
+    EXPECT_EQ(read(file()), before);
+
+    // A folder where the file would be.
+    QFile::remove(file());
+    ASSERT_TRUE(QDir().mkdir(file()));
+    auto folder = openStore(file(), dict(), true, true);
+    EXPECT_FALSE(folder.store);
+    EXPECT_TRUE(setAsideFiles().isEmpty());
+    ASSERT_TRUE(QDir().rmdir(file()));
+
+    // Reading only: a missing store is not made.
+    auto missing = openStore(file(), dict(), false, false);
+    EXPECT_FALSE(missing.store);
+    EXPECT_FALSE(QFile::exists(file()));
+}
+
+#ifndef _WIN32
+TEST_F(ProgressStore, AnswerOutlivesKillNine)
+{
+    QProcess writer;
+    writer.start(QStringLiteral(LEXOR_STORE_WRITER), {file(), dict(), QStringLiteral("cat#кошка")});
+    ASSERT_TRUE(writer.waitForStarted(30000));
+    // Killed as soon as the answer is stored: nothing closes the store.
+    ASSERT_TRUE(writer.waitForReadyRead(60000)) << writer.readAllStandardError().toStdString();
+    ASSERT_EQ(writer.readAllStandardOutput(), QByteArray("stored\n"));
+    ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+    ASSERT_TRUE(writer.waitForFinished(30000));
+    ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit);
+
+    auto r = openStore(file(), dict(), false, false);
+    ASSERT_TRUE(r.store) << r.error.toStdString();
+    lexor::learn::Cards cards;
+    QString error;
+    ASSERT_TRUE(r.store->readCards(cards, &error));
+    ASSERT_EQ(cards.count("cat#кошка"), 1u);
+    EXPECT_DOUBLE_EQ(cards.at("cat#кошка").stability, 3.7145);
+    EXPECT_TRUE(setAsideFiles().isEmpty());
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Qt finds the SQLite driver through its plugin loader.
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
