@@ -68,7 +68,8 @@ TEST(SettingsKeys, DefaultsOfEachReader) {
 TEST(SettingsKeys, EveryDefaultReadsBackAsWritten) {
     const Key* const keys[] = {&kDic,   &kFont,  &kColor,     &kBgColor, &kSize,      &kInterval,
                                &kDelay, &kStyle, &kPosition,  &kAlpha,   &kBeep,      &kBlink,
-                               &kWordCount, &kPaused, &kPauseItem, &kQuietWhenBusy, &kRevealAfter, &kSpeak};
+                               &kWordCount, &kPaused, &kPauseItem, &kQuietWhenBusy, &kRevealAfter, &kSpeak,
+                               &kAdapt, &kRetention};
     for (const Reader reader : {Reader::WordWindow, Reader::Options}) {
         IniFile written;
         for (const Key* key : keys) {
@@ -82,8 +83,8 @@ TEST(SettingsKeys, EveryDefaultReadsBackAsWritten) {
         if (reader == Reader::WordWindow) {
             expectSameSettings(readWordWindowSettings(written), readWordWindowSettings(empty));
             const Extras a = readExtras(written), b = readExtras(empty);
-            EXPECT_EQ(std::tie(a.pauseItem, a.paused, a.quietWhenBusy, a.revealAfterMs, a.speak),
-                      std::tie(b.pauseItem, b.paused, b.quietWhenBusy, b.revealAfterMs, b.speak));
+            EXPECT_EQ(std::tie(a.pauseItem, a.paused, a.quietWhenBusy, a.revealAfterMs, a.speak, a.adapt, a.retention),
+                      std::tie(b.pauseItem, b.paused, b.quietWhenBusy, b.revealAfterMs, b.speak, b.adapt, b.retention));
         } else {
             const OptionsValues a = readOptions(written, errors), b = readOptions(empty, errors);
             EXPECT_EQ(std::tie(a.font, a.color, a.bgColor, a.size, a.interval, a.delay, a.alpha, a.style,
@@ -289,4 +290,16 @@ TEST(Extras, OffWithoutKeysAndReadAsWritten) {
         EXPECT_EQ(readExtras(IniFile(std::string("[Extras]\nRevealAfter=") + text)).revealAfterMs, ms)
             << text;
     EXPECT_FALSE(readExtras(IniFile("[Extras]\nPauseItem=2\nQuietWhenBusy=yes")).pauseItem);
+    EXPECT_FALSE(none.adapt);
+    EXPECT_EQ(none.retention, 0.9);
+    EXPECT_TRUE(readExtras(IniFile("[Extras]\nAdapt=1")).adapt);
+}
+
+TEST(Extras, RetentionWithinItsRangeElseTheDefault) {
+    const std::tuple<const char*, double> rows[] = {
+        {"0.85", 0.85}, {" 0,8 ", 0.8}, {"0.70", 0.70}, {"0.97", 0.97}, {".75", 0.75},
+        {"0.69", 0.9},  {"0.98", 0.9},  {"1", 0.9},     {"85", 0.9},    {"", 0.9},
+        {"x", 0.9},     {"0.8x", 0.9},  {"nan", 0.9},   {"inf", 0.9},   {"-0.8", 0.9}};
+    for (const auto& [text, expected] : rows)
+        EXPECT_EQ(readExtras(IniFile(std::string("[Extras]\nRetention=") + text)).retention, expected) << text;
 }
