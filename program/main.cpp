@@ -65,6 +65,7 @@ void printOptionalParts()
     const auto has = [](bool built) { return built ? "yes" : "no (not built)"; };
     std::printf("\nOptional parts of this build:\n");
     std::printf("  %-48s %s\n", "speech module for [Extras] Speak:", has(LEXOR_BUILT_SPEECH));
+    std::printf("  %-48s %s\n", "learning modules for [Extras] Adapt:", has(LEXOR_BUILT_LEARNING));
     std::printf("  %-48s %s\n", "QuietWhenBusy, fullscreen look on X11:", has(LEXOR_BUILT_X11));
     std::printf("  %-48s %s\n", "QuietWhenBusy, idle and screen-saver looks:", has(LEXOR_BUILT_SCREENSAVER));
 }

@@ -323,7 +323,7 @@ build_lexor() {
         -DCMAKE_PREFIX_PATH="$(qt_prefix);$(gtest_prefix)" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-        -DLEXOR_BUILD_BENCH=ON -DLEXOR_WITH_SPEECH=OFF > "$build.configure.log" 2>&1 || {
+        -DLEXOR_BUILD_BENCH=ON -DLEXOR_WITH_SPEECH=OFF -DLEXOR_WITH_LEARNING=OFF > "$build.configure.log" 2>&1 || {
         tail -n 40 "$build.configure.log" >&2
         echo "windows.sh: configuring Lexor for Windows failed; its log: $build.configure.log" >&2
         exit 1

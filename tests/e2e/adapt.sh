@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Learning that adapts ([Extras] Adapt=1) as a learner meets it, under a
+# window manager with a tray:
+#   - a left click on the word ("знаю") takes it off the screen at once, and
+#     the answer is in lexor-progress.sqlite beside lexor.ini;
+#   - the program killed with SIGKILL right then keeps the answer, and the
+#     dictionary file is untouched;
+#   - started again, "Успехи" in the tray menu opens the progress window with
+#     its charts (a picture of it for the README), and lexor-dict stats
+#     counts the word as known.
+#   adapt.sh LEXOR LEXOR_DICT ARTIFACT_DIR
+# shellcheck source=tests/e2e/lib.sh
+source "$(dirname "$0")/lib.sh"
+e2e_desktop_test icewm "$@"
+e2e_require sqlite3
+
+BIN=$(dirname "$LEXOR")
+e2e_copy learner $'[TextOut]\nInterval=1\nDelay=60\n[Extras]\nAdapt=1\n[Status]\nWordCount=2\n'
+# The modules the program loads when learning adapts lie beside it.
+cp "$BIN/lexor-progress.so" "$BIN/lexor-progress-window.so" "${DIR[learner]}/" || fail "the learning modules are not built"
+DICT_BEFORE=$(md5sum <"${DIR[learner]}/main.lofw")
+STORE="${DIR[learner]}/lexor-progress.sqlite"
+e2e_start learner
+e2e_start_watch
+
+# ---- a click on the word
+e2e_wait_for 100 eval '[ -n "$(e2e_word_event learner on)" ]' || fail "no word within 100 s"
+read -r T_ON W < <(e2e_word_event learner on)
+e2e_wait_painted "$W"
+e2e_geometry "$W" || fail "the word window went at once"
+xdotool mousemove --sync $((GX + GW / 2)) $((GY + GH / 2)) click 1
+CLICKED=$(now_ms)
+e2e_wait_for 30 eval '[ -n "$(e2e_word_event learner off)" ]' || fail "the word stayed after the click"
+read -r T_OFF _ < <(e2e_word_event learner off)
+echo "ok: the word went $((T_OFF - CLICKED)) ms after the click ($((T_OFF - T_ON)) ms on screen, Delay 60 s)"
+check "the click ends the display long before Delay" eval "((T_OFF - T_ON < 30000))"
+
+# ---- killed at once: the answer stays
+kill -KILL "${PID[learner]}"
+wait "${PID[learner]}" 2>/dev/null
+PID[learner]=
+ROWS=$(sqlite3 "$STORE" "SELECT w.line || '|' || a.knew FROM answers a JOIN words w ON w.id = a.word") ||
+    fail "the store cannot be read after SIGKILL"
+echo "answers after SIGKILL: $ROWS"
+check "the answer \"знаю\" to the first word is stored" test "$ROWS" = "cat#кошка|1"
+check "sqlite3 finds the store whole" test "$(sqlite3 "$STORE" 'PRAGMA integrity_check')" = ok
+check "the dictionary file is untouched" test "$(md5sum <"${DIR[learner]}/main.lofw")" = "$DICT_BEFORE"
+STATS=$("$LEXOR_DICT" stats --store "$STORE" "${DIR[learner]}/main.lofw") || fail "lexor-dict stats failed"
+echo "$STATS"
+check "lexor-dict stats counts the word as known" eval '[ "$(printf "%s\n" "$STATS" | tr "\n" " ")" = "new: 3 learning: 0 known: 1 due today: 0 " ]'
+
+# ---- "Успехи": the item below "Мой словарь"
+e2e_launch learner
+e2e_wait_icon learner
+e2e_menu_command learner Down Down
+e2e_wait_window learner '^Lexor 1\.7 beta - Успехи$'
+e2e_wait_painted "$WIN"
+e2e_wait_for 10 eval '[ "$(import -window "$WIN" -format "%k" info: 2>/dev/null || echo 0)" -gt 100 ]' ||
+    fail "the progress window shows no chart"
+FRAME=$(e2e_frame "$WIN")
+e2e_geometry "$FRAME"
+e2e_shot progress-screen.png
+e2e_crop progress-screen.png readme-progress.png "$GX" "$GY" "$GW" "$GH"
+echo "ok: \"Успехи\" opened ${GW}x${GH}; picture in $ART/readme-progress.png"
+e2e_close_window "$WIN"
+check "the program runs on after the window closed" e2e_alive "${PID[learner]}"
+echo "PASS"
