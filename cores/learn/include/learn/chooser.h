@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "learn/card.h"
@@ -54,7 +56,50 @@ public:
     std::string_view line(int index) const;
     int first() const;
     int last() const;
-    // ... the helper completes the private part
+    // The number of distinct lines among the entries.
+    int distinctLines() const;
+    // Calls `f` once with the card of each distinct line of the entries that
+    // has one (cards of lines no longer in the dictionary left out).
+    void forEachPresentCard(const std::function<void(const Card&)>& f) const;
+
+private:
+    // A line of the entries that has a card.
+    struct Present {
+        Card* card = nullptr;      // in cards_, whose nodes do not move
+        int firstIndex = 0;        // the lowest entry holding the line
+        std::int64_t waitDue = 0;  // dueMs, or later while a seen due word waits
+    };
+    using Key = std::pair<std::int64_t, int>;  // (waitDue, firstIndex): the order of choice
+
+    int position(int index) const { return index - first_; }
+    bool inRange(int index) const { return count_ > 0 && index >= first_ && index <= last_; }
+    std::size_t bucket(std::size_t hash) const { return hash & (heads_.size() - 1); }
+    // Calls `f` with each entry holding `line`, lowest first.
+    template <class F>
+    void forEachEntryOf(std::string_view line, std::size_t hash, F&& f) const;
+    void markHasCard(int position) { hasCard_[std::size_t(position) >> 6] |= std::uint64_t{1} << (position & 63); }
+    std::optional<int> nextNew(int from) const;
+    Present* present(int index);
+    const Present* present(int index) const;
+
+    std::function<std::string_view(int)> entry_;
+    int first_ = 1;
+    int last_ = 0;
+    int count_ = 0;
+    int distinct_ = 0;
+    Cards cards_;
+    // Entries by the hash of their line, chained in ascending order: the
+    // chain's head per bucket, the next entry of the same bucket per entry
+    // (-1 ends a chain) and the hash's upper half per entry to skip most
+    // string compares. Finds every entry of a newly answered line in O(1).
+    std::vector<int> heads_;
+    std::vector<int> next_;
+    std::vector<std::uint32_t> tags_;
+    // One bit per entry whose line has a card; bits past the last entry are
+    // set, so the next new word is found 64 entries a step.
+    std::vector<std::uint64_t> hasCard_;
+    std::unordered_map<std::string_view, Present> present_;  // keys view into cards_
+    std::set<Key> order_;
 };
 
 // What the "Успехи" window and `lexor-dict stats` show.

@@ -28,12 +28,14 @@ struct Memory {
     bool operator==(const Memory&) const = default;
 };
 
-// Probability of recall `elapsedDays` after the last answer.
+// Probability of recall `elapsedDays` after the last answer; 0 for a
+// stability that is not positive.
 double retrievability(double elapsedDays, double stability);
 // Memory after a word's first answer.
 Memory firstMemory(Rating rating, const Weights& w = kDefaultWeights);
 // Memory after an answer `elapsedDays` (may be fractional, >= 0) after the
-// last one.
+// last one. A memory that cannot be right (stability not positive, NaN)
+// starts over as firstMemory(rating).
 Memory nextMemory(const Memory& m, double elapsedDays, Rating rating, const Weights& w = kDefaultWeights);
 // Whole days until recall falls to `retention`: 1..kMaxIntervalDays.
 int intervalDays(double stability, double retention);
