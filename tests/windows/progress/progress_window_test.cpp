@@ -330,7 +330,8 @@ void ProgressWindowTest::closesAndStaysTheCallers()
 
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QTest::keyClick(w.get(), Qt::Key_Escape);
+    // From whatever has the focus, a chart too.
+    QTest::keyClick(w->findChild<QChartView*>("AnswersChart"), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
 
     w->show();
