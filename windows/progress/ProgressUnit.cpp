@@ -97,7 +97,8 @@ QBarCategoryAxis* dayAxis(const std::vector<QDate>& days)
     axis->append(labels);
     axis->setTitleText(QStringLiteral("День"));
     axis->setGridLineVisible(false);
-    // A date cut to "1…" says nothing: the labels are turned instead.
+    // A date cut to "1…" says nothing; where the dates do not fit side by
+    // side, the chart turns them.
     axis->setTruncateLabels(false);
     return axis;
 }
