@@ -5,6 +5,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCursor>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <QPen>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <algorithm>
@@ -95,7 +97,8 @@ QBarCategoryAxis* dayAxis(const std::vector<QDate>& days)
     axis->append(labels);
     axis->setTitleText(QStringLiteral("День"));
     axis->setGridLineVisible(false);
-    // A date cut to "1…" says nothing: the labels are turned instead.
+    // A date cut to "1…" says nothing; where the dates do not fit side by
+    // side, the chart turns them.
     axis->setTruncateLabels(false);
     return axis;
 }
@@ -142,47 +145,55 @@ QChart* answersChart(const learn::Report& report)
     if (given.empty())
         for (const learn::DayCount& day : report.known)
             given.push_back(day.day);
-    const std::vector<QDate> days =
-        daysOf(given, QDate::currentDate().addDays(1 - learn::kReportDays), learn::kReportDays);
+    const std::vector<QDate> days = daysOf(given, QDate::currentDate().addDays(1 - learn::kReportDays),
+                                           learn::kReportDays);
 
     QChart* chart = newChart(QStringLiteral("Ответы за %1 дней").arg(days.size()));
 
-    // Stacked per day, in the report's order of days.
+    // Stacked per day, in the report's order of days; the known words
+    // matched to them by day, a day the report does not count having no
+    // point. The figures of a day show when the pointer is on its bar.
     QBarSet* knew = barSet(QStringLiteral("Знаю"), kKnewColor);
     QBarSet* didNotKnow = barSet(QStringLiteral("Не знаю"), kDidNotKnowColor);
-    double topAnswers = 0;
-    for (std::size_t i = 0; i < days.size(); ++i) {
-        const learn::DayAnswers* day = i < report.answers.size() ? &report.answers[i] : nullptr;
-        const double k = day ? day->knew : 0;
-        const double d = day ? day->didNotKnow : 0;
-        *knew << k;
-        *didNotKnow << d;
-        topAnswers = std::max(topAnswers, k + d);
-    }
-    auto* bars = new QStackedBarSeries;
-    bars->append(knew);
-    bars->append(didNotKnow);
-    bars->setBarWidth(0.75);
-    chart->addSeries(bars);
-
-    // The known words, matched to the bars by day; a day the report does
-    // not count has no point.
     auto* known = new QLineSeries;
     known->setName(QStringLiteral("Известных слов"));
     QPen pen(kKnownColor);
     pen.setWidthF(2.5);
     known->setPen(pen);
     known->setPointsVisible(true);
+    QStringList tips;
+    double topAnswers = 0;
     double topKnown = 0;
     for (std::size_t i = 0; i < days.size(); ++i) {
+        const learn::DayAnswers* day = i < report.answers.size() ? &report.answers[i] : nullptr;
+        const int k = day ? day->knew : 0;
+        const int d = day ? day->didNotKnow : 0;
+        *knew << k;
+        *didNotKnow << d;
+        topAnswers = std::max(topAnswers, double(k) + d);
+        QString tip = dayLabel(days[i]) + QStringLiteral(": знаю ") + number(k) + QStringLiteral(", не знаю ")
+                      + number(d);
         const auto it = std::find_if(report.known.begin(), report.known.end(),
                                      [&](const learn::DayCount& c) { return c.day == days[i]; });
-        if (it == report.known.end())
-            continue;
-        known->append(static_cast<double>(i), it->count);
-        topKnown = std::max(topKnown, static_cast<double>(it->count));
+        if (it != report.known.end()) {
+            known->append(static_cast<double>(i), it->count);
+            topKnown = std::max(topKnown, static_cast<double>(it->count));
+            tip += QStringLiteral(", известных слов ") + number(it->count);
+        }
+        tips << tip;
     }
+    auto* bars = new QStackedBarSeries;
+    bars->append(knew);
+    bars->append(didNotKnow);
+    bars->setBarWidth(0.75);
+    chart->addSeries(bars);
     chart->addSeries(known);
+    QObject::connect(bars, &QAbstractBarSeries::hovered, bars, [tips](bool on, int index, QBarSet*) {
+        if (on && index >= 0 && index < tips.size())
+            QToolTip::showText(QCursor::pos(), tips.at(index));
+        else
+            QToolTip::hideText();
+    });
 
     QBarCategoryAxis* x = dayAxis(days);
     // Thirty dates side by side fit only turned upright.

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QtTest>
 #include <cmath>
@@ -127,10 +128,7 @@ private slots:
     void noReportNoWindow();
 
 private:
-    std::unique_ptr<QWidget> open(const learn::Report& report)
-    {
-        return std::unique_ptr<QWidget>(make_(&report));
-    }
+    std::unique_ptr<QWidget> open(const learn::Report& report) { return std::unique_ptr<QWidget>(make_(&report)); }
 
     QLibrary library_;
     LexorProgressWindowFunction make_ = nullptr;
@@ -191,6 +189,10 @@ void ProgressWindowTest::showsTheReport()
     QCOMPARE(values(bars->barSets().at(0)), knew);
     QCOMPARE(values(bars->barSets().at(1)), didNotKnow);
 
+    // A day's figures under the pointer, grouped as in the labels.
+    emit bars->hovered(true, learn::kReportDays - 1, bars->barSets().at(0));
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("17.12: знаю 19, не знаю 10, известных слов 1\u00a0232"));
+
     auto* line = seriesOf<QLineSeries>(answers);
     QVERIFY(line);
     QCOMPARE(line->count(), learn::kReportDays);
@@ -209,8 +211,8 @@ void ProgressWindowTest::showsTheReport()
     QVERIFY(line->attachedAxes().contains(right));
     checkScale(left, topAnswers);
     checkScale(right, report.known.back().count);
-    for (QAbstractAxis* a : {static_cast<QAbstractAxis*>(x), static_cast<QAbstractAxis*>(left),
-                             static_cast<QAbstractAxis*>(right)})
+    for (QAbstractAxis* a :
+         {static_cast<QAbstractAxis*>(x), static_cast<QAbstractAxis*>(left), static_cast<QAbstractAxis*>(right)})
         QVERIFY2(!a->titleText().isEmpty(), "every axis says what it counts");
 
     // The week ahead.
@@ -328,7 +330,8 @@ void ProgressWindowTest::closesAndStaysTheCallers()
 
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QTest::keyClick(w.get(), Qt::Key_Escape);
+    // From whatever has the focus, a chart too.
+    QTest::keyClick(w->findChild<QChartView*>("AnswersChart"), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
 
     w->show();
