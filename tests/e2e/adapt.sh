@@ -7,7 +7,9 @@
 #     dictionary file is untouched;
 #   - started again, "Успехи" in the tray menu opens the progress window with
 #     its charts (a picture of it for the README), and lexor-dict stats
-#     counts the word as known.
+#     counts the word as known;
+#   - a copy without Adapt loads neither Qt SQL nor Qt Charts, and the
+#     learner's copy loads Qt Charts only once "Успехи" is opened.
 #   adapt.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -16,12 +18,21 @@ e2e_require sqlite3
 
 BIN=$(dirname "$LEXOR")
 e2e_copy learner $'[TextOut]\nInterval=1\nDelay=60\n[Extras]\nAdapt=1\n[Status]\nWordCount=2\n'
+e2e_copy plain $'[TextOut]\nInterval=1\nDelay=60\n'
 # The modules the program loads when learning adapts lie beside it.
 cp "$BIN/lexor-progress.so" "$BIN/lexor-progress-window.so" "${DIR[learner]}/" || fail "the learning modules are not built"
+cp "$BIN/lexor-progress.so" "$BIN/lexor-progress-window.so" "${DIR[plain]}/"
 DICT_BEFORE=$(md5sum <"${DIR[learner]}/main.lofw")
 STORE="${DIR[learner]}/lexor-progress.sqlite"
-e2e_start learner
+e2e_start learner plain
 e2e_start_watch
+
+# loaded NAME PATTERN: the copy has a library of that name mapped.
+loaded() { grep -q "$2" "/proc/${PID[$1]}/maps"; }
+check "without Adapt no Qt SQL, no Qt Charts and no learning module is loaded" \
+    eval '! loaded plain libQt6Sql && ! loaded plain libQt6Charts && ! loaded plain lexor-progress'
+check "with Adapt the store's Qt SQL is loaded, Qt Charts not yet" \
+    eval 'loaded learner libQt6Sql && ! loaded learner libQt6Charts'
 
 # ---- a click on the word
 e2e_wait_for 100 eval '[ -n "$(e2e_word_event learner on)" ]' || fail "no word within 100 s"
@@ -57,6 +68,7 @@ e2e_wait_window learner '^Lexor 1\.7 beta - Успехи$'
 e2e_wait_painted "$WIN"
 e2e_wait_for 10 eval '[ "$(import -window "$WIN" -format "%k" info: 2>/dev/null || echo 0)" -gt 100 ]' ||
     fail "the progress window shows no chart"
+check "Qt Charts is loaded once \"Успехи\" is open" loaded learner libQt6Charts
 FRAME=$(e2e_frame "$WIN")
 e2e_geometry "$FRAME"
 e2e_shot progress-screen.png
