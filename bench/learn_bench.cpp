@@ -2,7 +2,9 @@
 // baseline measured in the same run: one hash lookup of a line (what the
 // program pays anyway to find a word's card) and one pass over the entries
 // hashing each line (the least a load of the chooser could do).
-//  - reset(): the chooser built for the dictionary and its cards;
+//  - reset(): the chooser built for the dictionary and its cards, and again
+//    with every other entry one same line, to show that duplicates keep it
+//    linear;
 //  - choose(): the next word, with words due and with none due (the next
 //    new word), and the longest look for a new word: past 900,000 answered
 //    entries; aim: well under 1 ms;
@@ -108,6 +110,22 @@ int main(int argc, char** argv)
     const double resetMedian = median(resetUs);
     const auto counts = learn::countWords(chooser, kNow);
 
+    // Every other entry the same line (a list full of blank lines): a line's
+    // duplicates must not make the load quadratic.
+    std::vector<std::string> blanks = lines;
+    for (std::size_t i = 0; i < blanks.size(); i += 2)
+        blanks[i] = std::string(1, '#');
+    const auto blankEntry = [&blanks](int i) { return std::string_view(blanks[std::size_t(i - 2)]); };
+    std::vector<double> blankUs;
+    for (int r = 0; r < runs; ++r) {
+        learn::Chooser c;
+        learn::Cards copy = cards;
+        const auto t0 = Clock::now();
+        c.reset(blankEntry, first, last, std::move(copy));
+        blankUs.push_back(usSince(t0));
+    }
+    const double resetBlanks = median(blankUs);
+
     // choose(): `from` anywhere, now drifting by a minute a call.
     const auto chooseAt = [&](std::int64_t base) {
         return perCall(runs * 5, 10'000, [&](int i) {
@@ -147,6 +165,8 @@ int main(int argc, char** argv)
                 hashPassUs);
     std::printf("%-44s %12s %12s\n", "", "us", "ratio");
     std::printf("%-44s %12.0f %12.2f  (against the pass)\n", "reset()", resetMedian, resetMedian / hashPassUs);
+    std::printf("%-44s %12.0f %12.2f  (against the pass)\n", "reset(), every other entry one line", resetBlanks,
+                resetBlanks / hashPassUs);
     const struct {
         const char* what;
         double us;

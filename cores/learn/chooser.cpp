@@ -32,8 +32,11 @@ void Chooser::forEachEntryOf(std::string_view line, std::size_t hash, F&& f) con
     const std::uint32_t tag = tagOf(hash);
     for (std::size_t i = hash & mask; slots_[i]; i = (i + 1) & mask) {
         const int p = positionOfSlot(slots_[i]);
-        if (tagOfSlot(slots_[i]) == tag && entry_(first_ + p) == line)
-            f(p);
+        if (tagOfSlot(slots_[i]) == tag && entry_(first_ + p) == line) {
+            for (int q = p; q >= 0; q = sameLine_[std::size_t(q)])
+                f(q);
+            return;
+        }
     }
 }
 
@@ -53,32 +56,38 @@ void Chooser::reset(const std::function<std::string_view(int)>& entry, int first
     slots_.assign(std::bit_ceil(2 * size + 2), 0);
     hasCard_.assign((size + 63) / 64, 0);
     recordOf_.assign(size, -1);
+    sameLine_.assign(size, -1);
     if (size % 64)
         hasCard_.back() = ~std::uint64_t{0} << (size % 64);
 
-    // Lowest first, a batch of lines hashed and their slots asked for before
-    // any goes in. A line already met is a duplicate and not counted again.
+    // From the last entry down, a batch of lines hashed and their slots
+    // asked for before any goes in. A line met again takes its slot and
+    // links to the entry that had it, so its entries run lowest first.
     const std::size_t mask = slots_.size() - 1;
     constexpr int kBatch = 16;
     std::string_view lines[kBatch];
     std::size_t hashes[kBatch];
-    for (int base = 0; base < count_; base += kBatch) {
-        const int n = std::min(kBatch, count_ - base);
+    for (int top = count_ - 1; top >= 0; top -= kBatch) {
+        const int n = std::min(kBatch, top + 1);
         for (int k = 0; k < n; ++k) {
-            lines[k] = entry_(first_ + base + k);
+            lines[k] = entry_(first_ + top - k);
             hashes[k] = hashOf(lines[k]);
             prefetch(&slots_[hashes[k] & mask]);
         }
         for (int k = 0; k < n; ++k) {
+            const int p = top - k;
             const std::uint32_t tag = tagOf(hashes[k]);
-            bool seenBefore = false;
+            const std::uint64_t slot = std::uint64_t{tag} << 32 | std::uint32_t(p + 1);
             std::size_t i = hashes[k] & mask;
             for (; slots_[i]; i = (i + 1) & mask) {
-                if (!seenBefore && tagOfSlot(slots_[i]) == tag)
-                    seenBefore = entry_(first_ + positionOfSlot(slots_[i])) == lines[k];
+                const int q = positionOfSlot(slots_[i]);
+                if (tagOfSlot(slots_[i]) == tag && entry_(first_ + q) == lines[k]) {
+                    sameLine_[std::size_t(p)] = q;
+                    break;
+                }
             }
-            slots_[i] = std::uint64_t{tag} << 32 | std::uint32_t(base + k + 1);
-            distinct_ += seenBefore ? 0 : 1;
+            distinct_ += slots_[i] ? 0 : 1;
+            slots_[i] = slot;
         }
     }
 

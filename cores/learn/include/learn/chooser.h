@@ -92,12 +92,13 @@ private:
     int count_ = 0;
     int distinct_ = 0;
     Cards cards_;
-    // Entries by the hash of their line, open addressing with linear probes:
-    // a slot holds the hash's upper half and the entry's position + 1, 0 when
-    // empty; at most half the slots are taken. Entries go in lowest first, so
-    // a line's entries are met lowest first. Finds every entry of a newly
-    // answered line in O(1), with a single cache line mostly.
+    // The entries' distinct lines by hash, open addressing with linear
+    // probes: a slot holds the hash's upper half and the position + 1 of the
+    // line's lowest entry, 0 when empty; at most half the slots are taken.
+    // Each entry links to the next one holding its line (-1: none). Finds
+    // every entry of a newly answered line in O(1 + its duplicates).
     std::vector<std::uint64_t> slots_;
+    std::vector<int> sameLine_;
     // One bit per entry whose line has a card; bits past the last entry are
     // set, so the next new word is found 64 entries a step.
     std::vector<std::uint64_t> hasCard_;
