@@ -40,6 +40,23 @@ void Chooser::forEachEntryOf(std::string_view line, std::size_t hash, F&& f) con
     }
 }
 
+Chooser::Chooser(const Chooser& other)
+    : entry_(other.entry_), first_(other.first_), last_(other.last_), count_(other.count_), distinct_(other.distinct_),
+      cards_(other.cards_), slots_(other.slots_), sameLine_(other.sameLine_), hasCard_(other.hasCard_),
+      present_(other.present_), recordOf_(other.recordOf_), order_(other.order_)
+{
+    // The records point into the other's cards: point them at this copy's.
+    for (Present& p : present_)
+        p.card = &cards_.find(std::string(entry_(p.firstIndex)))->second;
+}
+
+Chooser& Chooser::operator=(const Chooser& other)
+{
+    if (this != &other)
+        *this = Chooser(other);
+    return *this;
+}
+
 void Chooser::reset(const std::function<std::string_view(int)>& entry, int first, int last, Cards cards)
 {
     entry_ = entry;

@@ -37,6 +37,13 @@ public:
         bool operator==(const Choice&) const = default;
     };
 
+    Chooser() = default;
+    // A copy has cards of its own, answered apart from the original's.
+    Chooser(const Chooser& other);
+    Chooser& operator=(const Chooser& other);
+    Chooser(Chooser&&) = default;
+    Chooser& operator=(Chooser&&) = default;
+
     // Entries first..last, as `entry` gives them (a dictionary's lines 2..),
     // and the cards known for this dictionary. Replaces whatever was there.
     // Cards for lines no longer in the dictionary are kept, unused.
