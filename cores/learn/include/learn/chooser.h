@@ -47,6 +47,8 @@ public:
     // Entries first..last, as `entry` gives them (a dictionary's lines 2..),
     // and the cards known for this dictionary. Replaces whatever was there.
     // Cards for lines no longer in the dictionary are kept, unused.
+    // `entry` is kept and called again later: the lines it views must stay
+    // as they are until the next reset(). O(entries + cards).
     void reset(const std::function<std::string_view(int)>& entry, int first, int last, Cards cards);
     // The entry to show at `nowMs`, new words looked for from `from`
     // (wrapping); nullopt when there is no entry.
