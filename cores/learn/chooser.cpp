@@ -9,17 +9,52 @@ namespace {
 
 std::size_t hashOf(std::string_view line) { return std::hash<std::string_view>{}(line); }
 std::uint32_t tagOf(std::size_t hash) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32); }
+std::uint32_t tagOfSlot(std::uint64_t slot) { return static_cast<std::uint32_t>(slot >> 32); }
+int positionOfSlot(std::uint64_t slot) { return static_cast<int>(static_cast<std::uint32_t>(slot)) - 1; }
+
+// The table's slots are met in no order: asking for a few ahead lets their
+// cache misses overlap.
+inline void prefetch(const void* p)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
 
 }  // namespace
 
 template <class F>
 void Chooser::forEachEntryOf(std::string_view line, std::size_t hash, F&& f) const
 {
+    const std::size_t mask = slots_.size() - 1;
     const std::uint32_t tag = tagOf(hash);
-    for (int p = heads_[bucket(hash)]; p >= 0; p = next_[std::size_t(p)]) {
-        if (tags_[std::size_t(p)] == tag && entry_(first_ + p) == line)
-            f(p);
+    for (std::size_t i = hash & mask; slots_[i]; i = (i + 1) & mask) {
+        const int p = positionOfSlot(slots_[i]);
+        if (tagOfSlot(slots_[i]) == tag && entry_(first_ + p) == line) {
+            for (int q = p; q >= 0; q = sameLine_[std::size_t(q)])
+                f(q);
+            return;
+        }
     }
+}
+
+Chooser::Chooser(const Chooser& other)
+    : entry_(other.entry_), first_(other.first_), last_(other.last_), count_(other.count_), distinct_(other.distinct_),
+      cards_(other.cards_), slots_(other.slots_), sameLine_(other.sameLine_), hasCard_(other.hasCard_),
+      present_(other.present_), recordOf_(other.recordOf_), order_(other.order_)
+{
+    // The records point into the other's cards: point them at this copy's.
+    for (Present& p : present_)
+        p.card = &cards_.find(std::string(entry_(p.firstIndex)))->second;
+}
+
+Chooser& Chooser::operator=(const Chooser& other)
+{
+    if (this != &other)
+        *this = Chooser(other);
+    return *this;
 }
 
 void Chooser::reset(const std::function<std::string_view(int)>& entry, int first, int last, Cards cards)
@@ -27,50 +62,87 @@ void Chooser::reset(const std::function<std::string_view(int)>& entry, int first
     entry_ = entry;
     first_ = first;
     last_ = last;
-    const long long n = last >= first && entry ? static_cast<long long>(last) - first + 1 : 0;
-    count_ = static_cast<int>(n);
+    const long long entries = last >= first && entry ? static_cast<long long>(last) - first + 1 : 0;
+    count_ = static_cast<int>(entries);
     distinct_ = 0;
     cards_ = std::move(cards);
     present_.clear();
     order_.clear();
 
     const std::size_t size = std::size_t(count_);
-    heads_.assign(std::bit_ceil(std::max<std::size_t>(size, 1)), -1);
-    next_.resize(size);
-    tags_.resize(size);
+    slots_.assign(std::bit_ceil(2 * size + 2), 0);
     hasCard_.assign((size + 63) / 64, 0);
+    recordOf_.assign(size, -1);
+    sameLine_.assign(size, -1);
     if (size % 64)
         hasCard_.back() = ~std::uint64_t{0} << (size % 64);
 
-    // From the last entry down, so that each chain runs lowest first; a line
-    // already in its chain is a duplicate and not counted again.
-    for (int p = count_ - 1; p >= 0; --p) {
-        const std::string_view line = entry_(first_ + p);
-        const std::size_t hash = hashOf(line);
-        const std::uint32_t tag = tagOf(hash);
-        int& head = heads_[bucket(hash)];
-        bool seenBefore = false;
-        for (int q = head; q >= 0 && !seenBefore; q = next_[std::size_t(q)])
-            seenBefore = tags_[std::size_t(q)] == tag && entry_(first_ + q) == line;
-        distinct_ += seenBefore ? 0 : 1;
-        tags_[std::size_t(p)] = tag;
-        next_[std::size_t(p)] = head;
-        head = p;
-    }
-
-    present_.reserve(std::min(cards_.size(), size));
-    for (auto& [line, card] : cards_) {
-        Present found;
-        forEachEntryOf(line, hashOf(line), [&](int p) {
-            if (!found.card)
-                found = {&card, first_ + p, card.dueMs};
-            markHasCard(p);
-        });
-        if (found.card) {
-            present_.emplace(std::string_view(line), found);
-            order_.emplace(found.waitDue, found.firstIndex);
+    // From the last entry down, a batch of lines hashed and their slots
+    // asked for before any goes in. A line met again takes its slot and
+    // links to the entry that had it, so its entries run lowest first.
+    const std::size_t mask = slots_.size() - 1;
+    constexpr int kBatch = 16;
+    std::string_view lines[kBatch];
+    std::size_t hashes[kBatch];
+    for (int top = count_ - 1; top >= 0; top -= kBatch) {
+        const int n = std::min(kBatch, top + 1);
+        for (int k = 0; k < n; ++k) {
+            lines[k] = entry_(first_ + top - k);
+            hashes[k] = hashOf(lines[k]);
+            prefetch(&slots_[hashes[k] & mask]);
+        }
+        for (int k = 0; k < n; ++k) {
+            const int p = top - k;
+            const std::uint32_t tag = tagOf(hashes[k]);
+            const std::uint64_t slot = std::uint64_t{tag} << 32 | std::uint32_t(p + 1);
+            std::size_t i = hashes[k] & mask;
+            for (; slots_[i]; i = (i + 1) & mask) {
+                const int q = positionOfSlot(slots_[i]);
+                if (tagOfSlot(slots_[i]) == tag && entry_(first_ + q) == lines[k]) {
+                    sameLine_[std::size_t(p)] = q;
+                    break;
+                }
+            }
+            distinct_ += slots_[i] ? 0 : 1;
+            slots_[i] = slot;
         }
     }
+
+    if (size == 0)
+        return;
+    // The cards' lines hashed first, then looked for a batch at a time as
+    // above.
+    std::vector<std::pair<Cards::value_type*, std::size_t>> hashed;
+    hashed.reserve(cards_.size());
+    for (auto& node : cards_)
+        hashed.emplace_back(&node, hashOf(node.first));
+    present_.reserve(std::min(cards_.size(), size));
+    std::vector<Key> keys;
+    keys.reserve(std::min(cards_.size(), size));
+    for (std::size_t base = 0; base < hashed.size(); base += kBatch) {
+        const std::size_t n = std::min<std::size_t>(kBatch, hashed.size() - base);
+        for (std::size_t k = 0; k < n; ++k)
+            prefetch(&slots_[hashed[base + k].second & mask]);
+        for (std::size_t k = 0; k < n; ++k) {
+            auto& [line, card] = *hashed[base + k].first;
+            Present found;
+            const int record = int(present_.size());
+            forEachEntryOf(line, hashed[base + k].second, [&](int p) {
+                if (!found.card)
+                    found = {&card, first_ + p, card.dueMs};
+                markHasCard(p, record);
+            });
+            if (found.card) {
+                present_.push_back(found);
+                keys.emplace_back(found.waitDue, found.firstIndex);
+            }
+        }
+    }
+    // Inserted in order, each at the end: no search down the tree, and
+    // nodes that lie in memory in the order they are walked.
+    std::sort(keys.begin(), keys.end());
+    for (const Key& k : keys)
+        order_.emplace_hint(order_.end(), k);
 }
 
 std::optional<int> Chooser::nextNew(int from) const
@@ -120,12 +192,13 @@ void Chooser::answered(int index, const Card& card)
     // A line of the entries with a card is present, so this one has none.
     const auto it = cards_.emplace(std::string(line), card).first;
     Present found;
+    const int record = int(present_.size());
     forEachEntryOf(line, hashOf(line), [&](int p) {
         if (!found.card)
             found = {&it->second, first_ + p, card.dueMs};
-        markHasCard(p);
+        markHasCard(p, record);
     });
-    present_.emplace(std::string_view(it->first), found);
+    present_.push_back(found);
     order_.emplace(found.waitDue, found.firstIndex);
 }
 
@@ -141,14 +214,14 @@ void Chooser::seen(int index, std::int64_t nowMs)
 
 Chooser::Present* Chooser::present(int index)
 {
-    const auto it = present_.find(entry_(index));
-    return it == present_.end() ? nullptr : &it->second;
+    const int record = recordOf_[std::size_t(position(index))];
+    return record < 0 ? nullptr : &present_[std::size_t(record)];
 }
 
 const Chooser::Present* Chooser::present(int index) const
 {
-    const auto it = present_.find(entry_(index));
-    return it == present_.end() ? nullptr : &it->second;
+    const int record = recordOf_[std::size_t(position(index))];
+    return record < 0 ? nullptr : &present_[std::size_t(record)];
 }
 
 const Card* Chooser::card(int index) const
@@ -169,7 +242,7 @@ int Chooser::distinctLines() const { return distinct_; }
 
 void Chooser::forEachPresentCard(const std::function<void(const Card&)>& f) const
 {
-    for (const auto& [line, p] : present_)
+    for (const Present& p : present_)
         f(*p.card);
 }
 

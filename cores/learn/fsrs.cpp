@@ -47,7 +47,9 @@ Memory nextMemory(const Memory& m, double elapsedDays, Rating rating, const Weig
 
     double stability;
     if (rating == Rating::Again) {
-        stability = w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp(w[14] * (1 - r));
+        // Forgetting never lengthens the memory: a word failed long after a
+        // short first stability would otherwise come back later than before.
+        stability = std::min(s, w[11] * std::pow(d, -w[12]) * (std::pow(s + 1, w[13]) - 1) * std::exp(w[14] * (1 - r)));
     } else {
         const double hard = rating == Rating::Hard ? w[15] : 1;
         const double easy = rating == Rating::Easy ? w[16] : 1;

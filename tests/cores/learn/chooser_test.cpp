@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -154,6 +155,26 @@ TEST(Chooser, CardsOfLinesGoneAreKeptAndNotCounted)
     EXPECT_EQ(chooser.cards().at("b#2"), dueAt(2000));
     EXPECT_EQ(countWords(chooser, 1000 * kMin), (Counts{0, 1, 1, 1}));
     EXPECT_EQ(countWords(chooser, 3000 * kMin), (Counts{0, 1, 1, 2}));
+}
+
+TEST(Chooser, CopiesAnswerApart)
+{
+    const Dict dict{{"a#1", "b#2"}};
+    auto original = std::make_unique<Chooser>();
+    dict.load(*original, Cards{{"a#1", dueAt(10)}});
+    Chooser copy = *original;
+    Chooser assigned;
+    assigned = *original;
+    original->answered(2, dueAt(1000));
+    original.reset();
+    for (Chooser* c : {&copy, &assigned}) {
+        ASSERT_TRUE(c->card(2));
+        EXPECT_EQ(c->card(2)->dueMs, 10 * kMin);
+        EXPECT_EQ(c->choose(20 * kMin, 2), (Choice{2, Kind::Due}));
+        c->answered(2, dueAt(500));
+        EXPECT_EQ(c->cards().at("a#1"), dueAt(500));
+        EXPECT_EQ(c->choose(20 * kMin, 2), (Choice{3, Kind::New}));
+    }
 }
 
 // A plain model of the choice, one entry at a time, against the chooser on

@@ -32,7 +32,7 @@ def first(g):
 def after(s, d, t, g):
     r = recall(t, s)
     if g == 1:
-        s2 = W[11] * d ** -W[12] * ((s + 1) ** W[13] - 1) * math.exp(W[14] * (1 - r))
+        s2 = min(s, W[11] * d ** -W[12] * ((s + 1) ** W[13] - 1) * math.exp(W[14] * (1 - r)))
     else:
         hard = W[15] if g == 2 else 1
         easy = W[16] if g == 4 else 1
@@ -57,6 +57,8 @@ CASES = [
     ("GA", [3], 0.9),
     ("AG", [10 / 1440], 0.9),
     ("AA", [0], 0.9),
+    ("AA", [30], 0.9),  # forgetting capped at the stability before
+    ("GA", [400], 0.9),
     ("GAG", [4, 10 / 1440], 0.9),
     ("GGAGG", [3, 20, 0.5, 2], 0.9),
     ("GH", [2.5], 0.9),

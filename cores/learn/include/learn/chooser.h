@@ -37,9 +37,18 @@ public:
         bool operator==(const Choice&) const = default;
     };
 
+    Chooser() = default;
+    // A copy has cards of its own, answered apart from the original's.
+    Chooser(const Chooser& other);
+    Chooser& operator=(const Chooser& other);
+    Chooser(Chooser&&) = default;
+    Chooser& operator=(Chooser&&) = default;
+
     // Entries first..last, as `entry` gives them (a dictionary's lines 2..),
     // and the cards known for this dictionary. Replaces whatever was there.
     // Cards for lines no longer in the dictionary are kept, unused.
+    // `entry` is kept and called again later: the lines it views must stay
+    // as they are until the next reset(). O(entries + cards).
     void reset(const std::function<std::string_view(int)>& entry, int first, int last, Cards cards);
     // The entry to show at `nowMs`, new words looked for from `from`
     // (wrapping); nullopt when there is no entry.
@@ -73,11 +82,15 @@ private:
 
     int position(int index) const { return index - first_; }
     bool inRange(int index) const { return count_ > 0 && index >= first_ && index <= last_; }
-    std::size_t bucket(std::size_t hash) const { return hash & (heads_.size() - 1); }
-    // Calls `f` with each entry holding `line`, lowest first.
+    // Calls `f` with the position of each entry holding `line`, lowest first.
     template <class F>
     void forEachEntryOf(std::string_view line, std::size_t hash, F&& f) const;
-    void markHasCard(int position) { hasCard_[std::size_t(position) >> 6] |= std::uint64_t{1} << (position & 63); }
+    // The entry at `position` holds the line of present_[record].
+    void markHasCard(int position, int record)
+    {
+        hasCard_[std::size_t(position) >> 6] |= std::uint64_t{1} << (position & 63);
+        recordOf_[std::size_t(position)] = record;
+    }
     std::optional<int> nextNew(int from) const;
     Present* present(int index);
     const Present* present(int index) const;
@@ -88,17 +101,21 @@ private:
     int count_ = 0;
     int distinct_ = 0;
     Cards cards_;
-    // Entries by the hash of their line, chained in ascending order: the
-    // chain's head per bucket, the next entry of the same bucket per entry
-    // (-1 ends a chain) and the hash's upper half per entry to skip most
-    // string compares. Finds every entry of a newly answered line in O(1).
-    std::vector<int> heads_;
-    std::vector<int> next_;
-    std::vector<std::uint32_t> tags_;
+    // The entries' distinct lines by hash, open addressing with linear
+    // probes: a slot holds the hash's upper half and the position + 1 of the
+    // line's lowest entry, 0 when empty; at most half the slots are taken.
+    // Each entry links to the next one holding its line (-1: none). Finds
+    // every entry of a newly answered line in O(1 + its duplicates).
+    std::vector<std::uint64_t> slots_;
+    std::vector<int> sameLine_;
     // One bit per entry whose line has a card; bits past the last entry are
     // set, so the next new word is found 64 entries a step.
     std::vector<std::uint64_t> hasCard_;
-    std::unordered_map<std::string_view, Present> present_;  // keys view into cards_
+    // The lines of the entries that have a card, and per entry the place of
+    // its line's record there (-1: a new word): a word's card without a
+    // lookup of its line.
+    std::vector<Present> present_;
+    std::vector<int> recordOf_;
     std::set<Key> order_;
 };
 

@@ -1,7 +1,8 @@
 // FSRS-4.5, the free spaced-repetition scheduler: a word's memory is its
 // stability (days until recall falls to 90%) and its difficulty (1..10),
 // both moved by each answer. Formulas and default weights as published by
-// the algorithm's authors.
+// the algorithm's authors, with their scheduler's cap: a failed answer never
+// raises the stability.
 #pragma once
 
 #include <array>
