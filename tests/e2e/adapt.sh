@@ -17,8 +17,11 @@ e2e_desktop_test icewm "$@"
 e2e_require sqlite3
 
 BIN=$(dirname "$LEXOR")
-e2e_copy learner $'[TextOut]\nInterval=1\nDelay=60\n[Extras]\nAdapt=1\n[Status]\nWordCount=2\n'
-e2e_copy plain $'[TextOut]\nInterval=1\nDelay=60\n'
+# The four words of the other tests, then forty more for the history below.
+WORDS=$E2E_WORDS
+for i in $(seq 40); do WORDS+="word$i"$'\t'"слово $i"$'\n'; done
+e2e_copy learner $'[TextOut]\nInterval=1\nDelay=60\n[Extras]\nAdapt=1\n[Status]\nWordCount=2\n' "$WORDS"
+e2e_copy plain $'[TextOut]\nInterval=1\nDelay=60\nPosition=1\n'
 # The modules the program loads when learning adapts lie beside it.
 cp "$BIN/lexor-progress.so" "$BIN/lexor-progress-window.so" "${DIR[learner]}/" || fail "the learning modules are not built"
 cp "$BIN/lexor-progress.so" "$BIN/lexor-progress-window.so" "${DIR[plain]}/"
@@ -39,8 +42,9 @@ e2e_wait_for 100 eval '[ -n "$(e2e_word_event learner on)" ]' || fail "no word w
 read -r T_ON W < <(e2e_word_event learner on)
 e2e_wait_painted "$W"
 e2e_geometry "$W" || fail "the word window went at once"
-xdotool mousemove --sync $((GX + GW / 2)) $((GY + GH / 2)) click 1
+xdotool mousemove --sync $((GX + GW / 2)) $((GY + GH / 2))
 CLICKED=$(now_ms)
+xdotool click 1
 e2e_wait_for 30 eval '[ -n "$(e2e_word_event learner off)" ]' || fail "the word stayed after the click"
 read -r T_OFF _ < <(e2e_word_event learner off)
 echo "ok: the word went $((T_OFF - CLICKED)) ms after the click ($((T_OFF - T_ON)) ms on screen, Delay 60 s)"
@@ -58,9 +62,27 @@ check "sqlite3 finds the store whole" test "$(sqlite3 "$STORE" 'PRAGMA integrity
 check "the dictionary file is untouched" test "$(md5sum <"${DIR[learner]}/main.lofw")" = "$DICT_BEFORE"
 STATS=$("$LEXOR_DICT" stats --store "$STORE" "${DIR[learner]}/main.lofw") || fail "lexor-dict stats failed"
 echo "$STATS"
-check "lexor-dict stats counts the word as known" eval '[ "$(printf "%s\n" "$STATS" | tr "\n" " ")" = "new: 3 learning: 0 known: 1 due today: 0 " ]'
+check "lexor-dict stats counts the word as known" eval '[ "$(printf "%s\n" "$STATS" | tr "\n" " ")" = "new: 43 learning: 0 known: 1 due today: 0 " ]'
+
+# A month of a learner's history for the chart: forty words answered over
+# the last 29 days, some due in the days ahead.
+NOW=$(now_ms)
+DAY=86400000
+sqlite3 "$STORE" "
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)
+INSERT INTO words(dictionary, line, stability, difficulty, last_ms, due_ms, reps, lapses, knew)
+SELECT (SELECT id FROM dictionaries), 'word' || i || '#слово ' || i, 2 + i, 5, $NOW - (i % 29) * $DAY,
+       $NOW + (i % 9 - 1) * $DAY, 2, 0, i % 5 != 0 FROM n;
+WITH RECURSIVE k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < 599)
+INSERT INTO answers(word, at_ms, knew)
+SELECT (SELECT id FROM words WHERE line = 'word' || (1 + j % 40) || '#слово ' || (1 + j % 40)),
+       $NOW - (28 - j * 29 / 600) * $DAY - (j % 5) * 60000, (j + j / 40) % 4 != 0 FROM k;" ||
+    fail "the history could not be written into the store"
 
 # ---- "Успехи": the item below "Мой словарь"
+# The copy without Adapt has done its part; its word would sit in the picture.
+kill -TERM "${PID[plain]}"
+e2e_wait_exit plain 30
 e2e_launch learner
 e2e_wait_icon learner
 e2e_menu_command learner Down Down
