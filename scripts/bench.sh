@@ -16,10 +16,19 @@ fi
 
 scripts/install-deps.sh bench
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLEXOR_BUILD_TESTS=OFF -DLEXOR_BUILD_BENCH=ON >/dev/null
-cmake --build build-bench -j"$(nproc)" --target lexor lexor-bench lexor-tray-minimal lexor-bench-tray >/dev/null
+cmake --build build-bench -j"$(nproc)" --target lexor lexor-bench lexor-tray-minimal lexor-bench-tray \
+  lexor-bench-learn >/dev/null
+# The progress store's benchmark, where the build has the learning modules.
+if cmake --build build-bench -j"$(nproc)" --target lexor-bench-progress >/dev/null 2>&1; then progress=1; else progress=0; fi
 
 echo
 build-bench/bin/lexor-bench $quick 2>/dev/null
+echo
+build-bench/bin/lexor-bench-learn $quick 2>/dev/null
+if [ "$progress" = 1 ]; then
+  echo
+  build-bench/bin/lexor-bench-progress $quick 2>/dev/null
+fi
 
 # Start-up and idle: a private X server with a tray host, no window manager.
 tmp=$(mktemp -d)

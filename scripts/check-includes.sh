@@ -21,7 +21,7 @@ if [[ -n $qt && ! -d $qt/QtCore ]]; then
 fi
 
 # The folders, most specific first: a file belongs to the first that matches.
-folders=(kit/speech kit platform program tools/lexor-dict 'windows/*' 'cores/*')
+folders=(kit/speech kit/progress kit platform program tools/lexor-dict 'windows/*' 'cores/*')
 
 # What a folder may include besides its own files ('-': nothing else).
 # Cores follow their CMake links.
@@ -31,15 +31,17 @@ cores/text       -
 cores/fileio     -
 cores/platform   -
 cores/fade       -
+cores/learn      -
 cores/cycle      cores/text
 cores/dict       cores/fileio cores/text
-cores/settings   cores/fileio cores/text
+cores/settings   cores/fileio cores/text cores/learn
 cores/update     cores/fileio cores/text cores/version
-tools/lexor-dict cores/dict cores/fileio cores/text cores/version
+tools/lexor-dict cores/dict cores/fileio cores/text cores/version cores/learn cores/settings kit/progress
 kit/speech       -
+kit/progress     cores/learn
 platform         cores/platform cores/settings cores/fileio
-kit              kit/speech platform cores/*
-windows/*        windows/* kit platform cores/*
+kit              kit/speech kit/progress platform cores/*
+windows/*        windows/* kit kit/progress platform cores/*
 program          windows/* kit platform cores/*
 '
 
@@ -47,13 +49,14 @@ program          windows/* kit platform cores/*
 qt_rules='
 cores/*          Core
 tools/lexor-dict Core
+kit/progress     Core
 '
 # The modules whose headers are told apart.
 qt_modules=(Gui Widgets Network)
 
 # Where a quoted include is looked for after the including file's folder:
 # every library's public headers, and the windows' folder.
-roots=(windows kit/include kit/speech/include platform/include tools/lexor-dict/include)
+roots=(windows kit/include kit/speech/include kit/progress/include platform/include tools/lexor-dict/include)
 for d in cores/*/include; do [[ -d $d ]] && roots+=("$d"); done
 # From here on a * is a pattern of the tables, never a file name.
 set -f
