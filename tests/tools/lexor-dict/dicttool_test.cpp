@@ -395,3 +395,32 @@ TEST(DictSample, WordListIsCleanAndLargeEnough)
     }
 }
 #endif
+
+#ifdef LEXOR_HAVE_LEARNING
+// stats reads the progress store and never writes it: without one every
+// word is new, and a damaged one is reported and left where it is.
+TEST_F(DictTool, StatsCountsFromTheStoreAndLeavesItAlone)
+{
+    write("words.lofw", encodeRows({{"cat", "кошка"}, {"dog", "собака"}, {"cat", "кошка"}}));
+    const Outcome none = run({"stats", "--store", path("lexor-progress.sqlite"), path("words.lofw")});
+    EXPECT_EQ(none.code, 0) << none.err;
+    // The repeated line is one word.
+    EXPECT_EQ(none.out, "new: 2\nlearning: 0\nknown: 0\ndue today: 0\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("lexor-progress.sqlite"))));
+
+    EXPECT_EQ(run({"stats", "--store"}).code, 2);
+    EXPECT_EQ(run({"stats", path("words.lofw"), path("words.lofw")}).code, 2);
+    expectFailure(run({"stats", path("missing.lofw")}), "cannot open");
+
+    write("damaged.sqlite", std::string(3000, 'x'));
+    QProcess tool;
+    tool.start(QStringLiteral(LEXOR_DICT_EXE),
+               {QStringLiteral("stats"), QStringLiteral("--store"), QString::fromStdString(path("damaged.sqlite")),
+                QString::fromStdString(path("words.lofw"))});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 1);
+    EXPECT_TRUE(tool.readAllStandardError().startsWith("lexor-dict: cannot read the progress store"));
+    EXPECT_EQ(read("damaged.sqlite"), std::string(3000, 'x'));
+    EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("damaged.sqlite*")}).size(), 1);
+}
+#endif
