@@ -50,6 +50,14 @@ protected:
         f.write(bytes);
     }
 
+    // Runs SQL on the store's file with the sqlite3 tool, as another program would.
+    bool sqlite(const char* sql) const
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("sqlite3"), {file(), QString::fromLatin1(sql)});
+        return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+
     QStringList setAsideFiles() const
     {
         return QDir(dir_.path()).entryList({QStringLiteral("lexor-progress.sqlite.damaged-*")}, QDir::Files);
@@ -120,12 +128,8 @@ TEST_F(ProgressStore, DamagedFileIsSetAsideWhole)
 
 TEST_F(ProgressStore, AnotherProgramsDatabaseIsSetAsideNotUsed)
 {
-    {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {file(), QStringLiteral("CREATE TABLE notes(x); INSERT INTO notes VALUES(1);")});
-        if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0)
-            LEXOR_CANNOT_SET_UP("sqlite3 did not run");
-    }
+    if (!sqlite("CREATE TABLE notes(x); INSERT INTO notes VALUES(1);"))
+        LEXOR_CANNOT_SET_UP("sqlite3 did not run");
     const QByteArray before = read(file());
     auto r = openStore(file(), dict(), true, true);
     ASSERT_TRUE(r.store) << r.error.toStdString();
@@ -136,12 +140,8 @@ TEST_F(ProgressStore, AnotherProgramsDatabaseIsSetAsideNotUsed)
 TEST_F(ProgressStore, LeavesWhatItMustNotReplace)
 {
     // A newer program's store: not damaged, only not ours to change.
-    {
-        QProcess sqlite;
-        sqlite.start(QStringLiteral("sqlite3"), {file(), QStringLiteral("PRAGMA user_version=99; CREATE TABLE t(x);")});
-        if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0)
-            LEXOR_CANNOT_SET_UP("sqlite3 did not run");
-    }
+    if (!sqlite("PRAGMA user_version=99; CREATE TABLE t(x);"))
+        LEXOR_CANNOT_SET_UP("sqlite3 did not run");
     const QByteArray before = read(file());
     auto newer = openStore(file(), dict(), true, true);
     EXPECT_FALSE(newer.store);
