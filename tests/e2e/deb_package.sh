@@ -58,6 +58,16 @@ if [ -f "$BUILD/bin/lexor-speech.so" ]; then
 elif [ "${CI:-}" = true ]; then
     fail "the speech module was not built (qt6-speech-dev: scripts/install-deps.sh build)"
 fi
+if [ -f "$BUILD/bin/lexor-progress.so" ]; then
+    contents=$(dpkg-deb -c "$DEB")
+    check "the learning modules are in lexor" eval '[[ $contents == *"/lexor/lexor-progress.so"* &&
+                                                   $contents == *"/lexor/lexor-progress-window.so"* ]]'
+    depends=$(dpkg-deb -f "$DEB" Depends)
+    check "lexor depends on Qt's SQLite driver and Qt Charts" \
+        eval '[[ $depends == *libqt6sql6-sqlite* && $depends == *libqt6charts6* ]]'
+elif [ "${CI:-}" = true ]; then
+    fail "the learning modules were not built (qt6-charts-dev: scripts/install-deps.sh build)"
+fi
 
 lintian --pedantic "${debs[@]}" >"$ART/lintian.txt" 2>&1
 cat "$ART/lintian.txt"
@@ -85,7 +95,7 @@ for page in lexor lexor-dict; do
 done
 zcat "$ROOT_FS/usr/share/man/man1/lexor.1.gz" >"$WORK/lexor.1"
 for key in Dic Font Size Style Color BgColor Interval Delay Position WordCount Paused \
-    PauseItem QuietWhenBusy RevealAfter Speak; do
+    PauseItem QuietWhenBusy RevealAfter Speak Adapt Retention; do
     check "lexor(1) gives the key $key" grep -qx "\.B $key" "$WORK/lexor.1"
 done
 
@@ -94,6 +104,7 @@ done
 # no control flow protection.
 elves=("$ROOT_FS/usr/bin/lexor" "$ROOT_FS/usr/bin/lexor-dict")
 [ -f "$SPEECH_DEB" ] && elves+=("$ROOT_FS"/usr/lib/*/lexor/lexor-speech.so)
+[ -f "$BUILD/bin/lexor-progress.so" ] && elves+=("$ROOT_FS"/usr/lib/*/lexor/lexor-progress*.so)
 check "hardening-check passes on lexor" hardening-check --nocfprotection "$ROOT_FS/usr/bin/lexor"
 check "stack protector, RELRO and BIND_NOW in every binary" \
     hardening-check --nocfprotection --nofortify "${elves[@]}"
