@@ -669,9 +669,9 @@ void TLex::StartLearning()
     const QString file = lexor::progress::storeFileBeside(lexor::ui::seams().settingsPath());
     lexor::progress::OpenResult opened = lexor::ui::seams().openProgress(file, DictionaryPath);
     if (!opened.setAside.isEmpty())
-        ReportError(QStringLiteral("Файл прогресса обучения \"") + file + QStringLiteral("\" поврежден (")
-                    + opened.damage + QStringLiteral(") и переименован в \"") + opened.setAside
-                    + QStringLiteral("\". Прогресс начат заново; словарь не затронут."));
+        ReportError(QStringLiteral("Файл прогресса обучения \"") + file + QStringLiteral("\" переименован в \"")
+                    + opened.setAside + QStringLiteral("\": ") + opened.damage
+                    + QStringLiteral(". Прогресс начат заново; словарь не затронут."));
     if (!opened.store) {
         ReportProgressError(QStringLiteral("Не удалось открыть файл прогресса обучения \"") + file
                             + QStringLiteral("\": ") + opened.error
