@@ -271,8 +271,12 @@ void TLex::MainTimerTimer()
 
 void TLex::HideTimerTimer()
 {
-    if (Feed(lexor::cycle::Event::Hide).action != lexor::cycle::Action::HideWord)
-        return;
+    if (Feed(lexor::cycle::Event::Hide).action == lexor::cycle::Action::HideWord)
+        EndDisplay();
+}
+
+void TLex::EndDisplay()
+{
     WordTakenOff();
     hide();
     // Stored after every word, not only at the end: when the display or the
@@ -722,14 +726,8 @@ void TLex::AnswerShown(bool knew)
         ReportProgressError(QStringLiteral("Ответ не сохранен в файле прогресса обучения: ") + error + QLatin1Char('.'));
     Chooser.answered(ShownEntry, card);
     ShownAnswered = true;
-    if (Feed(lexor::cycle::Event::Answer).action != lexor::cycle::Action::HideWord)
-        return;
-    WordTakenOff();
-    hide();
-    if (const QString stored = StoreWordCount(); !stored.isEmpty() && !storeErrorShown) {
-        storeErrorShown = true;
-        ReportError(stored);
-    }
+    if (Feed(lexor::cycle::Event::Answer).action == lexor::cycle::Action::HideWord)
+        EndDisplay();
 }
 
 void TLex::WordTakenOff()

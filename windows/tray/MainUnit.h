@@ -170,6 +170,9 @@ public:
     void AnswerShown(bool knew);
     // The word on screen goes: a word not answered was only seen.
     void WordTakenOff();
+    // A display ends (its time is up, or it was answered): the word goes
+    // and the position is stored.
+    void EndDisplay();
     // Reports a failure of the store, once a run.
     void ReportProgressError(const QString& text);
 
