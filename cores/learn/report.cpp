@@ -13,13 +13,18 @@ std::int64_t startOf(const QDate& day) { return day.startOfDay().toMSecsSinceEpo
 
 }  // namespace
 
+Counts countsAt(const Chooser& chooser, std::int64_t nowMs)
+{
+    return countWords(chooser, startOf(QDateTime::fromMSecsSinceEpoch(nowMs).date().addDays(1)));
+}
+
 Report makeReport(const Chooser& chooser, const std::vector<Answer>& answers, std::int64_t nowMs)
 {
     Report report;
     const QDate today = QDateTime::fromMSecsSinceEpoch(nowMs).date();
     const QDate firstDay = today.addDays(1 - kReportDays);
     const std::int64_t endOfToday = startOf(today.addDays(1));
-    report.counts = countWords(chooser, endOfToday);
+    report.counts = countsAt(chooser, nowMs);
 
     // Day boundaries: ends[k] is the end of day k (firstDay + k).
     std::vector<std::int64_t> ends(kReportDays);

@@ -14,7 +14,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
-#include "learn/chooser.h"
+#include "learn/report.h"
 #include "progress/store.h"
 #include "settings/settingsplace.h"
 #endif
@@ -268,8 +268,7 @@ int statsCommand(const std::string& path, const std::string& storePath, std::ost
     }
     learn::Chooser chooser;
     chooser.reset([&list](int i) { return list.entry(i); }, 2, list.total(), std::move(cards));
-    const QDateTime now = QDateTime::currentDateTime();
-    const learn::Counts c = learn::countWords(chooser, QDateTime(now.date().addDays(1), QTime(0, 0)).toMSecsSinceEpoch());
+    const learn::Counts c = learn::countsAt(chooser, QDateTime::currentMSecsSinceEpoch());
     out << "new: " << c.newWords << "\nlearning: " << c.learning << "\nknown: " << c.known
         << "\ndue today: " << c.dueToday << '\n';
     return 0;

@@ -43,6 +43,9 @@ struct Report {
 
 // `answers` in any order; days are local days of `today`'s time zone
 // (QDateTime's local time). `nowMs` is now.
+// The counts at `nowMs`, due today meaning before the end of its local day.
+Counts countsAt(const Chooser& chooser, std::int64_t nowMs);
+
 Report makeReport(const Chooser& chooser, const std::vector<Answer>& answers, std::int64_t nowMs);
 
 }  // namespace lexor::learn
