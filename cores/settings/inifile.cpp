@@ -208,7 +208,16 @@ std::string IniFile::text() const {
 }
 
 bool IniFile::save(const QString& path, std::string* error) const {
-    const fileio::Result r = fileio::writeWhole(path, text());
+    const std::string out = text();
+    // CR LF line ends and new keys can take a file read under the limit
+    // beyond it; written, it would be refused at the next start for good.
+    if (out.size() > kSettingsLimit) {
+        if (error)
+            *error = "Не удалось записать файл настроек \"" + path.toStdString() + "\": он стал бы больше "
+                     + fileio::sizeText(kSettingsLimit) + ", а такой файл Lexor не читает. Файл оставлен как был.";
+        return false;
+    }
+    const fileio::Result r = fileio::writeWhole(path, out);
     if (r.ok()) return true;
     if (error)
         *error = "Не удалось записать файл настроек \"" + path.toStdString() + "\": " + fileio::russianReason(r) + ".";

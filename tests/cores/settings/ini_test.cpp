@@ -371,6 +371,57 @@ TEST(IniFileIo, LoadKeepsTheBytesOfUnchangedLines) {
               "\xEF\xBB\xBF; note\r\n[TextOut]\r\n  Font =\t'Arial'  \r\n[Status]\r\nWordCount=4\r\n");
 }
 
+// A file that load() takes is never saved as one that it refuses: the save
+// fails with the file's name and leaves the file as it was.
+TEST(IniFileIo, SaveNeverWritesWhatLoadRefuses) {
+    constexpr std::size_t kLimit = std::size_t(1) << 20;  // 1 MiB, what load() takes
+    const std::string comment = "; " + std::string(62, 'x');  // 64 bytes without its line end
+    const std::string status = "[Status]\r\nWordCount=5\r\n";
+    const struct {
+        const char* name;
+        std::size_t size;  // of the file before, in comment lines
+        const char* end;   // their line end
+        bool saved;
+    } cases[] = {
+        // 16000 lines of 65 bytes: under the limit, over it with CR LF.
+        {"LF turned to CR LF", 16000 * 65, "\n", false},
+        // CR LF already, [Status] added: over the limit by a few bytes.
+        {"a section added", kLimit - 16, "\r\n", false},
+        // Written at the limit exactly: saved, and read again.
+        {"at the limit", kLimit - status.size() - 2, "\r\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string end = c.end;
+        std::string before;
+        while (before.size() + comment.size() + end.size() <= c.size) before += comment + end;
+        before.resize(c.size - end.size(), ';');
+        before += end;
+        ASSERT_LE(before.size(), kLimit);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString path = dir.filePath("lexor.ini");
+        writeBytes(path, before);
+        IniFile ini;
+        ASSERT_TRUE(ini.load(path));
+        ini.writeInteger("Status", "WordCount", 5);
+        std::string error;
+        EXPECT_EQ(ini.save(path, &error), c.saved) << error;
+        IniFile again;
+        EXPECT_TRUE(again.load(path, &error)) << error;
+        if (c.saved) {
+            EXPECT_EQ(readBytes(path).size(), kLimit);
+            EXPECT_EQ(again.readInteger("Status", "WordCount", 2), 5);
+            continue;
+        }
+        EXPECT_TRUE(readBytes(path) == before) << "the file was written";
+        EXPECT_NE(error.find(path.toStdString()), std::string::npos) << error;
+        EXPECT_NE(error.find("1 MiB"), std::string::npos) << error;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{"lexor.ini"});
+    }
+}
+
 // ---- Files of older versions, in cp1251 -------------------------------------
 
 TEST(Cp1251, EveryByteHasOneCharacter) {

@@ -53,7 +53,8 @@ public:
     std::string text() const;
     // Writes text() atomically (temporary file beside it, then rename); in a
     // folder that refuses the temporary file a writable file is written in
-    // place. A target that is no regular file is refused.
+    // place. A target that is no regular file is refused, and so is a text
+    // larger than kSettingsLimit (load() would refuse it): the file stays.
     bool save(const QString& path, std::string* error = nullptr) const;
 
 private:
