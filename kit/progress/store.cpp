@@ -9,6 +9,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QVariant>
 #include <map>
 #include <optional>
@@ -120,6 +122,11 @@ Failure because(const QString& reason, bool damaged = false)
     return f;
 }
 
+Failure noDriver()
+{
+    return because(QStringLiteral("в системе нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)"));
+}
+
 QString connectionName()
 {
     static QAtomicInteger<int> next = 0;
@@ -129,6 +136,93 @@ QString connectionName()
 QString localDay(std::int64_t ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms).date().toString(Qt::ISODate);
+}
+
+// The checks of a store's file, before anything is written: nullopt when it
+// can be used. `version` gets its schema's version.
+std::optional<Failure> check(QSqlQuery& q, int& version)
+{
+    // The first read of the file: one that is no database fails here.
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return fromSql(q.lastError());
+    version = q.value(0).toInt();
+    if (version > kSchemaVersion)
+        return because(QStringLiteral("файл записан более новой версией программы"));
+    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+        return fromSql(q.lastError());
+    if (q.value(0).toString() != QLatin1String("ok"))
+        return because(QStringLiteral("файл повреждён"), true);
+    if (version == 0) {
+        // A new file, or another program's database: that one is not ours.
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
+            return fromSql(q.lastError());
+        if (q.value(0).toInt() != 0)
+            return because(QStringLiteral("файл не является файлом прогресса"), true);
+    }
+    q.finish();
+    return std::nullopt;
+}
+
+// A verdict on the file itself, not one of opening it (a lock, a path the
+// URI form cannot carry).
+bool isVerdict(const Failure& f)
+{
+    const int code = primaryCode(f.sql);
+    return !f.reason.isEmpty() || code == kCorrupt || code == kNotADb;
+}
+
+// Checks `name` on a connection of its own, gone on return.
+std::optional<Failure> checkOnce(const QString& name, const QString& options)
+{
+    const QString connection = connectionName();
+    std::optional<Failure> result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(name);
+        db.setConnectOptions(options);
+        if (!db.isValid()) {
+            result = noDriver();
+        } else if (!db.open()) {
+            result = fromSql(db.lastError());
+        } else {
+            QSqlQuery q(db);
+            int version = 0;
+            result = check(q, version);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return result;
+}
+
+// Checks the store as found, before SQLite opens it for writing: closing a
+// damaged file would copy its WAL into it and delete the WAL, and the file
+// set aside would no longer be the one found. Read as immutable, SQLite
+// writes nothing, takes no lock and ignores the WAL; a file damaged on its
+// own is checked again with its WAL, on a copy, since a checkpoint cut off
+// leaves a main file that only its WAL makes whole. nullopt: nothing
+// certain was found, and the store is opened as usual.
+std::optional<Failure> checkAsFound(const QString& file)
+{
+    const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                        + QStringLiteral("?immutable=1");
+    std::optional<Failure> found =
+        checkOnce(uri, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    if (!found || !isVerdict(*found))
+        return std::nullopt;
+    const QString wal = file + QStringLiteral("-wal");
+    if (!found->damaged || QFileInfo(wal).size() == 0)
+        return found;
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("check.sqlite"));
+    if (!dir.isValid() || !QFile::copy(file, copy) || !QFile::copy(wal, copy + QStringLiteral("-wal")))
+        return std::nullopt;
+    for (const QString& each : {copy, copy + QStringLiteral("-wal")})
+        QFile::setPermissions(each, QFile::ReadOwner | QFile::WriteOwner);
+    std::optional<Failure> withWal = checkOnce(copy, QString());
+    if (withWal && isVerdict(*withWal) && withWal->damaged)
+        return found;
+    return std::nullopt;
 }
 
 class SqlStore final : public Store {
@@ -150,32 +244,16 @@ public:
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
         if (!db.isValid())
-            return because(QStringLiteral("в системе нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)"));
+            return noDriver();
         db.setDatabaseName(file_);
         // lexor-dict may read while the program writes.
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
         if (!db.open())
             return fromSql(db.lastError());
         QSqlQuery q(db);
-        // The first read of the file: one that is no database fails here.
-        if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-            return failure(q.lastError());
-        const int version = q.value(0).toInt();
-        if (version > kSchemaVersion)
-            return because(QStringLiteral("файл записан более новой версией программы"));
-        if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-            return failure(q.lastError());
-        if (q.value(0).toString() != QLatin1String("ok"))
-            return because(QStringLiteral("файл повреждён"), true);
-        if (version == 0) {
-            // A new file, or another program's database: that one is not
-            // changed, not even its journal.
-            if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
-                return failure(q.lastError());
-            if (q.value(0).toInt() != 0)
-                return because(QStringLiteral("файл не является файлом прогресса"), true);
-        }
-        q.finish();
+        int version = 0;
+        if (std::optional<Failure> failed = check(q, version))
+            return failed;
         // WAL: an answer is one append, and a killed program leaves the file
         // whole. NORMAL syncs at checkpoints: a power cut may lose the last
         // answers but never damages the file.
@@ -379,13 +457,19 @@ OpenResult openStore(const QString& file, const QString& dictionary, bool create
         return r;
     }
     const QString key = dictionaryKey(dictionary);
-    auto store = std::make_unique<SqlStore>(file);
-    std::optional<Failure> failed = store->open(key);
+    std::unique_ptr<SqlStore> store;
+    std::optional<Failure> failed;
+    if (setAsideDamaged && info.exists())
+        failed = checkAsFound(file);
     if (!failed) {
-        r.store = std::move(store);
-        return r;
+        store = std::make_unique<SqlStore>(file);
+        failed = store->open(key);
+        if (!failed) {
+            r.store = std::move(store);
+            return r;
+        }
+        store.reset();
     }
-    store.reset();
     if (!failed->damaged || !setAsideDamaged || !QFileInfo(file).isFile()) {
         r.error = failed->text();
         return r;

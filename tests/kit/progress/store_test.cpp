@@ -164,6 +164,88 @@ TEST_F(ProgressStore, LeavesWhatItMustNotReplace)
 }
 
 #ifndef _WIN32
+// Damage found beside a WAL that a killed program left. A file damaged
+// where its WAL does not cover it is set aside with its WAL and shared
+// memory as they were found (SQLite must not copy the WAL into it on
+// closing); one damaged only where the WAL holds newer pages, as a
+// checkpoint cut off leaves it, is whole and is used.
+TEST_F(ProgressStore, DamageBesideAWal)
+{
+    const struct {
+        const char* name;
+        bool onlyWalPages;  // garble only the pages the WAL holds, else all but the first
+        bool setAside;
+    } cases[] = {
+        {"damage the WAL does not cover", false, true},
+        {"a checkpoint cut off", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+        {
+            auto r = openStore(file(), dict(), true, true);
+            ASSERT_TRUE(r.store) << r.error.toStdString();
+            QString error;
+            for (int i = 0; i < 40; ++i)
+                ASSERT_TRUE(r.store->storeAnswer("word " + std::to_string(i) + "#слово", card(1, i, true), true, i,
+                                                 &error));
+        }
+        // Closed in order, the store has no WAL; the writer, killed, leaves one.
+        ASSERT_FALSE(QFile::exists(file() + "-wal"));
+        QProcess writer;
+        writer.start(QStringLiteral(LEXOR_STORE_WRITER), {file(), dict(), QStringLiteral("cat#кошка")});
+        ASSERT_TRUE(writer.waitForStarted(30000));
+        ASSERT_TRUE(writer.waitForReadyRead(60000)) << writer.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        ASSERT_TRUE(writer.waitForFinished(30000));
+        const QByteArray wal = read(file() + "-wal");
+        const QByteArray shm = read(file() + "-shm");
+        if (wal.size() <= 32 || shm.isEmpty())
+            LEXOR_CANNOT_SET_UP("the killed writer left no WAL");
+
+        // The WAL: a 32-byte header with the page size at 8, then frames of
+        // a 24-byte header, whose first 4 bytes number the page, and the page.
+        const auto be32 = [](const QByteArray& b, qsizetype at) {
+            return quint32(quint8(b[at])) << 24 | quint32(quint8(b[at + 1])) << 16 | quint32(quint8(b[at + 2])) << 8
+                   | quint32(quint8(b[at + 3]));
+        };
+        const qsizetype pageSize = be32(wal, 8);
+        ASSERT_GE(pageSize, 512);
+        QList<quint32> walPages;
+        for (qsizetype at = 32; at + 24 + pageSize <= wal.size(); at += 24 + pageSize)
+            walPages << be32(wal, at);
+        QByteArray main = read(file());
+        ASSERT_GT(main.size(), 2 * pageSize);
+        for (qsizetype page = 1; page * pageSize < main.size(); ++page) {
+            if (c.onlyWalPages != walPages.contains(quint32(page + 1)))
+                continue;
+            main.replace(page * pageSize, pageSize, QByteArray(pageSize, '\x5a'));
+        }
+        if (c.onlyWalPages && walPages.contains(1u))
+            main.replace(0, pageSize, QByteArray(pageSize, '\x5a'));
+        ASSERT_NE(main, read(file()));
+        write(file(), main);
+
+        auto r = openStore(file(), dict(), true, true);
+        ASSERT_TRUE(r.store) << r.error.toStdString();
+        if (c.setAside) {
+            ASSERT_FALSE(r.setAside.isEmpty());
+            EXPECT_TRUE(read(r.setAside) == main);
+            EXPECT_TRUE(read(r.setAside + "-wal") == wal);
+            EXPECT_TRUE(read(r.setAside + "-shm") == shm);
+            continue;
+        }
+        EXPECT_TRUE(r.setAside.isEmpty());
+        EXPECT_TRUE(setAsideFiles().isEmpty());
+        lexor::learn::Cards cards;
+        QString error;
+        ASSERT_TRUE(r.store->readCards(cards, &error)) << error.toStdString();
+        EXPECT_EQ(cards.size(), 41u);
+        EXPECT_EQ(cards.count("cat#кошка"), 1u);
+    }
+}
+
 TEST_F(ProgressStore, AnswerOutlivesKillNine)
 {
     QProcess writer;
