@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QMouseEvent>
 #include <QPalette>
@@ -215,7 +216,13 @@ void TAboutBox::FormCreate()
         break;
     case about::CheckStatus::UpdateAvailable: {
         const QString version = AboutUnit::CleanVersionText(result.versionText);
-        UrlLabel->setText(QStringLiteral("Доступно обновление - Lexor ") + version);
+        // A long version would push the notice past both edges once centred:
+        // its words stay whole, the version gives way.
+        const QString notice = QStringLiteral("Доступно обновление - Lexor ");
+        const QFontMetrics metrics(UrlLabel->font());
+        UrlLabel->setText(notice
+                          + metrics.elidedText(version, Qt::ElideRight,
+                                               kNoticeWidth - metrics.horizontalAdvance(notice)));
         UrlLabel->adjustSize();
         // A desktop's notification service may read the balloon's text as
         // markup: the server's text carries none there.

@@ -83,6 +83,9 @@ public:
     // Where the group box's client area starts inside the box: control
     // positions are given relative to it, as left/top pairs.
     static constexpr QPoint kClientOrigin{2, 16};
+    // The widest the update notice gets: the group box's client area (297)
+    // less a margin at each side, so that centred it shows whole.
+    static constexpr int kNoticeWidth = 281;
     // A control's left and top within the group box's client area.
     static QPoint ClientPos(const QWidget* control);
 

@@ -149,54 +149,60 @@ private slots:
     void versionFile_data()
     {
         QTest::addColumn<QByteArray>("response");
-        QTest::addColumn<QString>("label");       // UrlLabel's text afterwards
+        QTest::addColumn<QString>("label");       // UrlLabel's text afterwards, or all it shortens
+        QTest::addColumn<bool>("whole");          // false: too wide, the version cut with "…"
         QTest::addColumn<QString>("balloon");     // its text; null when none
         QTest::addColumn<int>("errorCount");
 
         const QString host = lexor::ui::siteHost();
-        QTest::newRow("newer build") << ok("171\r\n1.7.1\r\n") << kNotice + "1.7.1"
+        QTest::newRow("newer build") << ok("171\r\n1.7.1\r\n") << kNotice + "1.7.1" << true
                                      << balloonText("1.7.1") << 0;
-        QTest::newRow("same build") << ok("170\r\n1.7 beta\r\n") << host << QString() << 0;
+        QTest::newRow("same build") << ok("170\r\n1.7 beta\r\n") << host << true << QString() << 0;
         QTest::newRow("only a build number")
-            << ok("171") << kNotice << balloonText(QString()) << 0;
-        QTest::newRow("spaces kept") << ok("171\n 1.8 \n") << kNotice + " 1.8 "
+            << ok("171") << kNotice << true << balloonText(QString()) << 0;
+        QTest::newRow("spaces kept") << ok("171\n 1.8 \n") << kNotice + " 1.8 " << true
                                      << balloonText(" 1.8 ") << 0;
-        QTest::newRow("empty body") << ok("") << host << QString() << 0;
+        QTest::newRow("empty body") << ok("") << host << true << QString() << 0;
         QTest::newRow("404 without body")
-            << httpResponse(404, "Not Found", "") << host << QString() << 0;
+            << httpResponse(404, "Not Found", "") << host << true << QString() << 0;
         // An error page is no answer: no error box, no notice.
         QTest::newRow("404 page")
-            << httpResponse(404, "Not Found", "<html><body>Not found</body></html>") << host
+            << httpResponse(404, "Not Found", "<html><body>Not found</body></html>") << host << true
             << QString() << 0;
         QTest::newRow("500 with a version") << httpResponse(500, "Internal Server Error", "171\n1.8\n") << host
-                                            << QString() << 0;
-        QTest::newRow("web page") << ok("<!DOCTYPE html>\n<html>171</html>\n") << host << QString()
+                                            << true << QString() << 0;
+        QTest::newRow("web page") << ok("<!DOCTYPE html>\n<html>171</html>\n") << host << true << QString()
                                   << 1;
-        QTest::newRow("number with letters") << ok("171abc\r\n1.7.1\r\n") << host << QString() << 1;
-        QTest::newRow("beyond 32 bits") << ok("4294967467\r\n9.9\r\n") << host << QString() << 1;
+        QTest::newRow("number with letters") << ok("171abc\r\n1.7.1\r\n") << host << true << QString() << 1;
+        QTest::newRow("beyond 32 bits") << ok("4294967467\r\n9.9\r\n") << host << true << QString() << 1;
         // Text from the network is shown as it is, never as markup, and
         // control codes do not reach the screen.
         // The balloon may go to a notification service that reads markup.
         QTest::newRow("markup and controls")
-            << ok("171\n<b>1.8</b>\t\x01\x7f!&amp;\n") << kNotice + "<b>1.8</b>   !&amp;"
+            << ok("171\n<b>1.8</b>\t\x01\x7f!&amp;\n") << kNotice + "<b>1.8</b>   !&amp;" << true
             << balloonText(" b 1.8 /b    ! amp;") << 0;
         QTest::newRow("bidirectional controls")
-            << ok("171\n1.8\u202E\u2066 beta\u2069\u202C\n") << kNotice + "1.8 beta"
+            << ok("171\n1.8\u202E\u2066 beta\u2069\u202C\n") << kNotice + "1.8 beta" << true
             << balloonText("1.8 beta") << 0;
         QTest::newRow("bidirectional marks")
-            << ok("171\n\u200F1.8\u200E \u061Cbeta\u200F\n") << kNotice + "1.8 beta"
+            << ok("171\n\u200F1.8\u200E \u061Cbeta\u200F\n") << kNotice + "1.8 beta" << true
             << balloonText("1.8 beta") << 0;
-        QTest::newRow("bad UTF-8") << ok("171\n1.8\xff\n") << kNotice + QStringLiteral("1.8\uFFFD")
+        QTest::newRow("bad UTF-8") << ok("171\n1.8\xff\n") << kNotice + QStringLiteral("1.8\uFFFD") << true
                                    << balloonText(QStringLiteral("1.8\uFFFD")) << 0;
         QTest::newRow("very long text")
-            << ok("171\n" + QByteArray(5000, 'x') + "\n") << kNotice + QString(100, 'x')
+            << ok("171\n" + QByteArray(5000, 'x') + "\n") << kNotice + QString(100, 'x') << false
             << balloonText(QString(100, 'x')) << 0;
+        // Wider than the window: the words of the notice stay readable.
+        const QString longVersion = QStringLiteral("1.8 (сборка 171): новые словари и озвучивание слов");
+        QTest::newRow("long version") << ok("171\n" + longVersion.toUtf8() + "\n") << kNotice + longVersion
+                                      << false << balloonText(longVersion) << 0;
     }
 
     void versionFile()
     {
         QFETCH(QByteArray, response);
         QFETCH(QString, label);
+        QFETCH(bool, whole);
         QFETCH(QString, balloon);
         QFETCH(int, errorCount);
 
@@ -204,7 +210,13 @@ private slots:
         auto box = openAgainst(server);
         QCOMPARE(server.requests(), 1);
         QCOMPARE(server.lastPath(), std::string("/version.txt"));
-        QCOMPARE(box->UrlLabel->text(), label);
+        const QString text = box->UrlLabel->text();
+        if (whole) {
+            QCOMPARE(text, label);
+        } else {
+            QVERIFY2(text.startsWith(kNotice) && text.endsWith(QChar(0x2026)), qPrintable(text));
+            QVERIFY2(label.startsWith(text.chopped(1)), qPrintable(text));
+        }
         QCOMPARE(box->UrlLabel->textFormat(), Qt::PlainText);
         QCOMPARE(box->UrlLabel->size(), box->UrlLabel->sizeHint());
         if (balloon.isNull()) {
@@ -222,6 +234,12 @@ private slots:
         QCOMPARE(lexor::ui::WindowAlpha(box.get()), 5);
         QVERIFY(box->FadeTimer->isActive());
         QVERIFY(!AboutUnit::MayClose);
+        // Centred, the link lies whole inside the group box's client area.
+        box->show();
+        const QPoint at = TAboutBox::ClientPos(box->UrlLabel);
+        QVERIFY2(at.x() >= 0 && at.x() + box->UrlLabel->width() <= 297,
+                 qPrintable(QStringLiteral("%1 + %2").arg(at.x()).arg(box->UrlLabel->width())));
+        box->hide();
     }
 
     void noServerListening()
