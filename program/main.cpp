@@ -14,6 +14,7 @@
 #include "editor/DictUnit.h"
 #include "platform/Autostart.h"
 #include "platform/Console.h"
+#include "platform/Display.h"
 #include "platform/Platform.h"
 #include "platform/SingleInstance.h"
 #include "fileio/wholefile.h"
@@ -122,6 +123,12 @@ int main(int argc, char* argv[])
     if (const std::optional<int> done = handleArguments(argc, argv))
         return *done;
     const lexor::platform::PlatformChoice platform = choosePlatform();
+    // Without a display to connect to, QApplication aborts the process with
+    // Qt's own words; the user gets one line of ours instead.
+    if (!lexor::platform::graphicalSessionFound()) {
+        std::fputs(LEXOR_PROGRAM_TITLE ": не найден графический сеанс (нет X-сервера или Wayland).\n", stderr);
+        return 1;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexor"));
     QApplication::setWindowIcon(lexor::ui::ResourceIcon(QStringLiteral(":/icons/lexor.png")));

@@ -162,4 +162,12 @@ std::unique_ptr<Platform> create()
     return std::make_unique<X11Platform>(x11->connection());
 }
 
+bool displayReachable()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool connected = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    return connected;
+}
+
 }  // namespace lexor::platform::x11

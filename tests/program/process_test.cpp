@@ -228,6 +228,54 @@ private slots:
         endInOrder(first.get());
     }
 
+    // Without a display the program ends with one line of its own, not with
+    // Qt's abort: no session at all, a display that is gone, X11 asked for.
+    void noGraphicalSession_data()
+    {
+        QTest::addColumn<QStringList>("vars");  // NAME=value set on a bare environment
+        // A display number that nothing listens on, neither as a file nor in
+        // the abstract namespace.
+        QFile table("/proc/net/unix");
+        const QByteArray sockets = table.open(QIODevice::ReadOnly) ? table.readAll() : QByteArray();
+        int n = 87;
+        while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n))
+               || sockets.contains(QStringLiteral("@/tmp/.X11-unix/X%1\n").arg(n).toUtf8()))
+            ++n;
+        const QString gone = QStringLiteral("DISPLAY=:%1").arg(n);
+        QTest::newRow("no display") << QStringList();
+        QTest::newRow("a display that is gone") << QStringList{gone};
+        QTest::newRow("X11 asked for") << QStringList{QStringLiteral("QT_QPA_PLATFORM=xcb")};
+        QTest::newRow("a Wayland session without its socket")
+            << QStringList{QStringLiteral("XDG_SESSION_TYPE=wayland"), QStringLiteral("WAYLAND_DISPLAY=wayland-9")};
+    }
+
+    void noGraphicalSession()
+    {
+        QFETCH(QStringList, vars);
+        QTemporaryDir a;
+        const QString exe = makeFolder(a);
+        QVERIFY(!exe.isEmpty());
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"})
+            env.remove(name);
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("TMPDIR", runtime.path());
+        for (const QString& var : vars)
+            env.insert(var.section('=', 0, 0), var.section('=', 1));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(a.path());
+        p.start(exe, {});
+        QVERIFY(p.waitForFinished(30000));
+        const QByteArray err = p.readAllStandardError();
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, err.constData());
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QString::fromUtf8(err),
+                 QStringLiteral("Lexor 1.7 beta: не найден графический сеанс (нет X-сервера или Wayland).\n"));
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+        QCOMPARE(readAll(a.filePath("lexor.ini")), QByteArray("[Status]\r\nWordCount = 5\r\n"));
+    }
+
     void staleLockIsTakenOver()
     {
         QTemporaryDir a;
