@@ -614,22 +614,44 @@ private slots:
         QCOMPARE(savedText("BgColor"), QStringLiteral("clBtnFace"));
     }
 
+    void writeFailureKeepsWindowOpen_data()
+    {
+        QTest::addColumn<bool>("tooLarge");
+        // The settings file's folder is a regular file: nothing can be created there.
+        QTest::newRow("folder is a file") << false;
+        // Read under 1 MiB, it would be written above it (LF turned to CR LF),
+        // and no later start would read it.
+        QTest::newRow("file would outgrow the reader") << true;
+    }
+
     void writeFailureKeepsWindowOpen()
     {
-        // The settings file's folder is a regular file: nothing can be created there.
-        const QString blocker = dir->filePath(QStringLiteral("blocker"));
-        {
+        QFETCH(bool, tooLarge);
+        QByteArray before;
+        if (tooLarge) {
+            before = QByteArray("; " + QByteArray(62, 'x') + "\n").repeated(16000);
+            QFile f(iniPath);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        } else {
+            const QString blocker = dir->filePath(QStringLiteral("blocker"));
             QFile f(blocker);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("not a folder");
+            iniPath = blocker + QStringLiteral("/lexor.ini");
         }
-        iniPath = blocker + QStringLiteral("/lexor.ini");
         TOptions w;
         w.show();
         QVERIFY(errors.isEmpty());
         w.SaveButton->click();
         QCOMPARE(errors.size(), 1);
         QVERIFY2(errors[0].contains(iniPath), qPrintable(errors[0]));
+        if (tooLarge) {
+            QVERIFY2(errors[0].contains(QStringLiteral("1 MiB")), qPrintable(errors[0]));
+            QFile f(iniPath);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == before);
+        }
         QVERIFY(!fadeToClose(w, 60));  // no fade-out was started
         QVERIFY(w.isVisible());
 
