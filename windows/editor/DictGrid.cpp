@@ -168,21 +168,23 @@ void DictGridModel::edit(dict::RowEdit e)
     emit edited();
 }
 
-void DictGridModel::undo() { replay(false); }
+dict::ReplayPlace DictGridModel::undo() { return replay(false); }
 
-void DictGridModel::redo() { replay(true); }
+dict::ReplayPlace DictGridModel::redo() { return replay(true); }
 
-void DictGridModel::replay(bool forward)
+dict::ReplayPlace DictGridModel::replay(bool forward)
 {
     if (!(forward ? history_.canRedo() : history_.canUndo()))
-        return;
+        return {};
     dict::RowEdit e = forward ? history_.takeRedo() : history_.takeUndo();
     apply(e);
+    dict::ReplayPlace place = dict::replayPlace(e, rows_);
     if (forward)
         history_.redone(std::move(e));
     else
         history_.undone(std::move(e));
     emit edited();
+    return place;
 }
 
 void DictGridModel::apply(dict::RowEdit& e)

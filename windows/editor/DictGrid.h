@@ -54,8 +54,9 @@ public:
     void edit(lexor::dict::RowEdit e);
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
-    void undo();
-    void redo();
+    // One step back or forth; says where the rows changed.
+    lexor::dict::ReplayPlace undo();
+    lexor::dict::ReplayPlace redo();
     // The rows differ from what was last opened or saved.
     bool isModified() const { return history_.modified(); }
     void markSaved() { history_.markSaved(); }
@@ -69,7 +70,7 @@ signals:
 private:
     void apply(lexor::dict::RowEdit& e);
     // One step back (undo) or forth (redo) in the history.
-    void replay(bool forward);
+    lexor::dict::ReplayPlace replay(bool forward);
 
     std::vector<lexor::dict::Row> rows_;
     lexor::dict::EditHistory history_;

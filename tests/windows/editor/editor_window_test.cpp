@@ -1082,6 +1082,7 @@ private slots:
         // A grid edit undone: the grid has a redo of its own.
         d.SetCells(2, 1, "T");
         d.UndoItemClick();
+        d.StringGrid->setCurrentIndex(d.GridModel->index(0, 0));
         QLineEdit* editor = nullptr;
         QTRY_VERIFY((editor = openCellEditor(d)));
         QTest::keyClick(editor, Qt::Key_End);
@@ -1179,6 +1180,93 @@ private slots:
                 d.RedoItem->trigger();
         }
         QCOMPARE(rowsOf(d), expected);
+        d.hide();
+    }
+
+    void undoAndRedoShowWhatTheyChange_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("undone");  // status text, then the current cell and the selection
+        QTest::addColumn<QString>("undoneCells");
+        QTest::addColumn<QString>("redone");
+        QTest::addColumn<QString>("redoneCells");
+        // Cells as row:column on screen (1 word, 2 translation), the current one first.
+        QTest::newRow("a translation in row 1")
+            << "cell" << "Отменено: изменение строки 1" << "1:2 | 1:2" << "Повторено: изменение строки 1"
+            << "1:2 | 1:2";
+        QTest::newRow("a row inserted at 5")
+            << "insert" << "Отменено: вставка строки 5" << "5:1 | 5:1" << "Повторено: вставка строки 5"
+            << "5:1 | 5:1 5:2";
+        QTest::newRow("rows 3-4 and 7 deleted")
+            << "delete" << "Отменено: удаление строк 3–4, 7" << "3:1 | 3:1 3:2 4:1 4:2 7:1 7:2"
+            << "Повторено: удаление строк 3–4, 7" << "3:1 | 3:1";
+        QTest::newRow("three rows pasted at 10")
+            << "paste" << "Отменено: изменение строк 10–12" << "10:1 | 10:1 10:2 11:1 11:2 12:1 12:2"
+            << "Повторено: изменение строк 10–12" << "10:1 | 10:1 10:2 11:1 11:2 12:1 12:2";
+        QTest::newRow("nothing to undo") << "" << "Отменять нечего." << "241:1 | 241:1" << "Повторять нечего."
+                                         << "241:1 | 241:1";
+    }
+
+    // An undo far from the current row scrolls there, selects what changed
+    // and names it, so that it is never lost unseen.
+    void undoAndRedoShowWhatTheyChange()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, undone);
+        QFETCH(QString, undoneCells);
+        QFETCH(QString, redone);
+        QFETCH(QString, redoneCells);
+        QStringList items;
+        for (int i = 1; i <= 300; ++i)
+            items << QStringLiteral("w%1/t%1").arg(i);
+        TDict d;
+        loadRows(d, path("far.lofw"), items.join(' '));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QItemSelectionModel* selection = d.StringGrid->selectionModel();
+        if (edit == "cell") {
+            d.SetCells(2, 1, "x");
+        } else if (edit == "insert") {
+            d.SetRow(5);
+            d.InsertItemClick();
+        } else if (edit == "delete") {
+            selection->select(QItemSelection(d.GridModel->index(2, 0), d.GridModel->index(3, 1)),
+                              QItemSelectionModel::ClearAndSelect);
+            selection->select(d.GridModel->index(6, 0), QItemSelectionModel::Select);
+            d.DeleteItemClick();
+        } else if (edit == "paste") {
+            d.SetRow(10);
+            d.PasteText(QStringLiteral("p\tP\nq\tQ\nr\tR"));
+        }
+        const QString edited = rowsOf(d);
+        const auto shown = [&d, selection] {
+            const QModelIndex current = d.StringGrid->currentIndex();
+            QStringList cells;
+            for (const QModelIndex& i : selection->selectedIndexes())
+                cells << QStringLiteral("%1:%2").arg(i.row() + 1).arg(i.column() + 1);
+            std::sort(cells.begin(), cells.end(), [](const QString& a, const QString& b) {
+                return std::pair(a.section(':', 0, 0).toInt(), a.section(':', 1).toInt())
+                       < std::pair(b.section(':', 0, 0).toInt(), b.section(':', 1).toInt());
+            });
+            return QStringLiteral("%1:%2 | ").arg(current.row() + 1).arg(current.column() + 1) + cells.join(' ');
+        };
+        const auto currentInSight = [&d] {
+            const QRect cell = d.StringGrid->visualRect(d.StringGrid->currentIndex());
+            return d.StringGrid->viewport()->rect().contains(cell);
+        };
+        for (const bool undo : {true, false}) {
+            d.SetRow(241);
+            QVERIFY(currentInSight());
+            const QRect firstRow = d.StringGrid->visualRect(d.GridModel->index(0, 0));
+            if (!edit.isEmpty())
+                QVERIFY(!d.StringGrid->viewport()->rect().intersects(firstRow));
+            (undo ? d.UndoItem : d.RedoItem)->trigger();
+            QCOMPARE(d.StatusText(), undo ? undone : redone);
+            QCOMPARE(shown(), undo ? undoneCells : redoneCells);
+            QVERIFY(currentInSight());
+            QTRY_VERIFY(openCellEditor(d));
+        }
+        QCOMPARE(rowsOf(d), edited);
         d.hide();
     }
 
