@@ -1,11 +1,13 @@
 #include "editor/DictGrid.h"
 
+#include "kit/ErrorReport.h"
 #include "kit/Text.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 
@@ -373,23 +375,65 @@ void DictCellEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->matches(QKeySequence::Paste) && !isReadOnly()) {
-        QString text = QGuiApplication::clipboard()->text();
-        // Text that would make the cell too long to edit replaces the cell
-        // through the grid, rather than being cut at the editor's limit.
-        const qsizetype kept = this->text().size() - selectedText().size();
-        if (lexor::dict::isCellBlock(text.toStdString()) || kept + text.size() > maxLength()) {
-            emit blockPasted(text);
-            e->accept();
-            return;
-        }
-        // A copied line often brings its line break along.
-        if (text.endsWith(QLatin1Char('\n')))
-            text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
-        insert(text);
+        pasteClipboard();
         e->accept();
         return;
     }
+    // A full cell takes no more keys; say why instead of ignoring them.
+    const QString typed = e->text();
+    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!typed.isEmpty() && typed.front().isPrint() && !(e->modifiers() & commandKeys) && !hasSelectedText()
+        && !isReadOnly() && text().size() + typed.size() > maxLength())
+        emit refused(QStringLiteral("Ячейка в таблице правится до %1 знаков.").arg(maxLength()));
     QLineEdit::keyPressEvent(e);
+}
+
+void DictCellEdit::pasteClipboard()
+{
+    QString text = QGuiApplication::clipboard()->text();
+    if (lexor::dict::isCellBlock(text.toStdString())) {
+        emit blockPasted(text);
+        return;
+    }
+    // A copied line often brings its line break along.
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    // The cell's own text stays whole; what does not fit of the paste is
+    // left out, and the status bar says how much.
+    const qsizetype room = std::max<qsizetype>(maxLength() - (this->text().size() - selectedText().size()), 0);
+    if (text.size() > room) {
+        qsizetype fits = room;
+        if (fits > 0 && text[fits - 1].isHighSurrogate())
+            --fits;
+        emit refused(fits == 0 ? QStringLiteral("Не вставлено: ячейка в таблице правится до %1 знаков.")
+                                     .arg(maxLength())
+                               : QStringLiteral("Вставлено знаков: %1 из %2 — ячейка в таблице правится до %3 знаков.")
+                                     .arg(fits)
+                                     .arg(text.size())
+                                     .arg(maxLength()));
+        if (fits == 0)
+            return;
+        text.truncate(fits);
+    }
+    insert(text);
+}
+
+void DictCellEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's paste item is the one connected to QLineEdit::paste (by
+    // name or by function, as Qt versions differ).
+    for (QAction* item : menu->actions()) {
+        if (disconnect(item, &QAction::triggered, this, &QLineEdit::paste)
+            || disconnect(item, SIGNAL(triggered()), this, SLOT(paste()))) {
+            connect(item, &QAction::triggered, this, [this] { lexor::ui::Guarded([this] { pasteClipboard(); }); });
+            break;
+        }
+    }
+    menu->popup(e->globalPos());
 }
 
 // --- DictCellDelegate -------------------------------------------------------
@@ -411,6 +455,7 @@ QWidget* DictCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     editor->setValidator(validator);
     connect(validator, &DictCellValidator::refused, this, &DictCellDelegate::refused);
     connect(editor, &DictCellEdit::blockPasted, this, &DictCellDelegate::blockPasted);
+    connect(editor, &DictCellEdit::refused, this, &DictCellDelegate::refused);
     open_ = editor;
     return editor;
 }

@@ -129,14 +129,21 @@ public:
 signals:
     // A paste that fills cells rather than this one.
     void blockPasted(const QString& text);
+    // Typing or a paste met the length limit.
+    void refused(const QString& why);
 
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // The menu's paste is the same as Ctrl+V.
+    void contextMenuEvent(QContextMenuEvent* e) override;
     // A dropped file goes to the window, which opens it; dropped text stays.
     void dragEnterEvent(QDragEnterEvent* e) override;
 
 private:
+    // One line goes in at the cursor, as much of it as the limit leaves
+    // room for; several lines or cells go to the grid.
+    void pasteClipboard();
     // More than one cell of the grid is selected: copying takes them all.
     bool severalCellsSelected() const;
 };

@@ -984,18 +984,87 @@ private slots:
         d.hide();
     }
 
+    void oneLineGoesIntoTheCellAtTheCursor_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("cursor");  // -1: the whole cell selected
+        QTest::addColumn<QString>("how");  // "^V", "menu" (the cell's context menu), or a key typed
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("cursorAfter");  // -1: not looked at
+        QTest::addColumn<QString>("status");
+        const QString a(10000, 'a'), b(7000, 'b'), full(16384, 'a');
+        QTest::newRow("a line with its break") << "ab" << 1 << "^V" << "XY\n" << "aXYb/T" << 3 << "";
+        QTest::newRow("a long line that fits") << "aaaaa" << 5 << "^V" << b << "aaaaa" + b + "/T" << 7005 << "";
+        QTest::newRow("a long line at the end of a long cell")
+            << a << 10000 << "^V" << b << a + QString(6384, 'b') + "/T" << 16384
+            << "Вставлено знаков: 6384 из 7000 — ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("the same from the cell's menu")
+            << a << 10000 << "menu" << b << a + QString(6384, 'b') + "/T" << 16384
+            << "Вставлено знаков: 6384 из 7000 — ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("a long line in the middle") << a << 2 << "^V" << b << "aa" + QString(6384, 'b') + a.mid(2) + "/T"
+                                                   << 6386 << "вставлено знаков: 6384 из 7000";
+        QTest::newRow("over a selection") << full << -1 << "^V" << b << b + "/T" << 7000 << "";
+        QTest::newRow("into a full cell") << full << 16384 << "^V" << "b" << full + "/T" << 16384
+                                          << "Не вставлено: ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("a pair of surrogates is not split")
+            << full.left(16383) << 16383 << "^V" << QStringLiteral("\U0001F600") << full.left(16383) + "/T" << 16383
+            << "Не вставлено: ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("a key typed into a full cell") << full << 16384 << "b" << "" << full + "/T" << 16384
+                                                      << "Ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("lines into a long cell fill rows")
+            << a << 10000 << "^V" << "x\ny" << "x/T y/" << -1 << "";
+    }
+
+    // A paste into an open cell inserts at the cursor, as in any text
+    // field, and never takes the cell's text away; a limit is said.
     void oneLineGoesIntoTheCellAtTheCursor()
     {
+        QFETCH(QString, cell);
+        QFETCH(int, cursor);
+        QFETCH(QString, how);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, rows);
+        QFETCH(int, cursorAfter);
+        QFETCH(QString, status);
         TDict d;
-        setRows(d, "ab/");
+        setRows(d, cell + "/T");
         d.show();
         QLineEdit* editor = nullptr;
         QTRY_VERIFY((editor = openCellEditor(d)));
-        editor->setCursorPosition(1);
-        QGuiApplication::clipboard()->setText(QStringLiteral("XY\n"));
-        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(editor->text(), QStringLiteral("aXYb"));
-        QCOMPARE(editor->cursorPosition(), 3);
+        if (cursor < 0)
+            editor->selectAll();
+        else
+            editor->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(clipboard);
+        if (how == "^V") {
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "menu") {
+            bool pasted = false;
+            QTimer::singleShot(0, editor, [&pasted] {
+                QWidget* menu = QApplication::activePopupWidget();
+                for (QAction* item : menu ? menu->actions() : QList<QAction*>())
+                    if (item->text().startsWith(QStringLiteral("&Paste"))) {
+                        item->trigger();
+                        pasted = true;
+                    }
+                if (menu)
+                    menu->close();
+            });
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), editor->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(editor, &menuEvent);
+            QTRY_VERIFY(pasted);
+        } else {
+            typeText(editor, how);
+        }
+        QCOMPARE(rowsOf(d), rows);
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        if (cursorAfter >= 0)
+            QCOMPARE(editor->cursorPosition(), cursorAfter);
+        if (status.isEmpty())
+            QVERIFY2(d.StatusText().isEmpty(), qPrintable(d.StatusText()));
+        else
+            QVERIFY2(d.StatusText().contains(status, Qt::CaseInsensitive), qPrintable(d.StatusText()));
         d.hide();
     }
 
