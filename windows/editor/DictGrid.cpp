@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -107,6 +108,11 @@ void DictGridModel::insertEmptyRow(int row)
 {
     row = std::clamp(row, 0, rowCount());
     edit({dict::insertStep(static_cast<std::size_t>(row), std::vector<Row>(1))});
+}
+
+void DictGridModel::appendRow(Row row)
+{
+    edit({dict::insertStep(rows_.size(), {std::move(row)})});
 }
 
 void DictGridModel::removeRows(std::vector<int> rows)
@@ -260,18 +266,44 @@ void DictGridView::keyPressEvent(QKeyEvent* event)
     auto* grid = qobject_cast<DictGridModel*>(model());
     const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const QString text = event->text();
-    if (grid && grid->rowCount() == 0 && !text.isEmpty() && text.front().isPrint()
+    if (grid && (grid->rowCount() == 0 || belowLastRow_) && !text.isEmpty() && text.front().isPrint()
         && !(event->modifiers() & commandKeys)) {
-        grid->resizeRows(1);
-        selectionModel()->setCurrentIndex(grid->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        belowLastRow_ = false;
+        // What an open cell holds is its own edit, before the new row.
+        commitEditor();
+        // A word cannot hold a '#': the row starts empty, and its editor
+        // refuses the key and says why.
+        const bool refused = text.contains(QLatin1Char('#'));
+        grid->appendRow({refused ? std::string() : text.toStdString(), {}});
+        selectionModel()->setCurrentIndex(grid->index(grid->rowCount() - 1, 0), QItemSelectionModel::ClearAndSelect);
         showEditor();
         if (QLineEdit* editor = cellEditor()) {
             editor->setFocus();
-            QCoreApplication::sendEvent(editor, event);
-            return;
+            // Typing goes on after the key, not over it.
+            editor->deselect();
+            editor->end(false);
+            if (refused)
+                QCoreApplication::sendEvent(editor, event);
         }
+        event->accept();
+        return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void DictGridView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const int rows = model() ? model()->rowCount() : 0;
+    const int bottom = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+    belowLastRow_ = !indexAt(at).isValid() && at.y() >= bottom;
+    QTableView::mousePressEvent(event);
+}
+
+void DictGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    belowLastRow_ = false;
+    QTableView::currentChanged(current, previous);
 }
 
 QModelIndex DictGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)

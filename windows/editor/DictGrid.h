@@ -43,6 +43,8 @@ public:
     // Adds empty rows at the end or drops rows from the end.
     void resizeRows(int count);
     void insertEmptyRow(int row);
+    // Adds a row at the end as one edit.
+    void appendRow(lexor::dict::Row row);
     // Removes the given rows (any order) as one edit.
     void removeRows(std::vector<int> rows);
     // column 0 is the word, 1 the translation; out of range gives "".
@@ -93,13 +95,21 @@ public:
     QLineEdit* cellEditor() const;
 
 protected:
-    // The first key typed into a grid without rows starts a row.
+    // The first key typed into a grid without rows, or after a click below
+    // the last row, starts a row at the end with that key in its word.
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // Keys on a cell without an editor (a long one) find nothing: a search
     // through every row would hold a large dictionary.
     void keyboardSearch(const QString&) override {}
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    // The last click went to the empty space below the rows: the grid has
+    // the focus, but no cell to type into.
+    bool belowLastRow_ = false;
 };
 
 // Keeps out of a cell what a dictionary line cannot hold: line breaks become

@@ -1212,6 +1212,54 @@ private slots:
         d.hide();
     }
 
+    void keysAfterAClickBelowTheRowsStartARow_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("a letter") << "k" << "a/A b/B k/" << "";
+        QTest::newRow("more letters follow it") << "кот" << "a/A b/B кот/" << "";
+        // The word cell refuses it and says why; the row is there to type into.
+        QTest::newRow("'#' starts an empty row") << "#" << "a/A b/B /" << "«#»";
+    }
+
+    // Keys typed after a click in the empty space below the last row start
+    // a row at the end, the first key and the row one step to undo.
+    void keysAfterAClickBelowTheRowsStartARow()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, rows);
+        QFETCH(QString, status);
+        TDict d;
+        loadRows(d, path("below.lofw"), "a/A b/B");
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_VERIFY(openCellEditor(d));
+        const QRect last = d.StringGrid->visualRect(d.GridModel->index(1, 1));
+        QTest::mouseClick(d.StringGrid->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 30));
+        for (QChar key : keys) {
+            QTRY_VERIFY(QApplication::focusWidget());
+            typeText(QApplication::focusWidget(), key);
+        }
+        QCOMPARE(rowsOf(d), rows);
+        QCOMPARE(d.Row(), 3);
+        QCOMPARE(d.StringGrid->currentIndex().column(), 0);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(editor->cursorPosition(), editor->text().size());
+        if (status.isEmpty())
+            QVERIFY2(d.StatusText().isEmpty(), qPrintable(d.StatusText()));
+        else
+            QVERIFY2(d.StatusText().contains(status), qPrintable(d.StatusText()));
+        if (keys.size() == 1) {
+            d.UndoItemClick();
+            QCOMPARE(rowsOf(d), QStringLiteral("a/A b/B"));
+        }
+        d.hide();
+    }
+
     // --- Undo and redo, and rows -------------------------------------------------
 
     void undoAndRedo_data()
