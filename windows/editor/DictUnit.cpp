@@ -589,7 +589,7 @@ void TDict::replayHistory(bool undo)
     const lexor::dict::ReplayPlace place = undo ? GridModel->undo() : GridModel->redo();
     if (place.kind == Kind::None) {
         keepCurrentCell(row, column);
-        SetStatusText(undo ? QStringLiteral("Отменять нечего.") : QStringLiteral("Повторять нечего."));
+        SetStatusText(undo ? QStringLiteral("Отменять нечего") : QStringLiteral("Повторять нечего"));
         return;
     }
     // Changed cells, or the rows that came back, are selected; where rows
