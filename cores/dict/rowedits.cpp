@@ -123,6 +123,62 @@ bool EditHistory::modified() const
     return saved_ != static_cast<long long>(undo_.size());
 }
 
+// --- Where a replay went --------------------------------------------------------
+
+ReplayPlace replayPlace(const RowEdit& applied, const std::vector<Row>& table)
+{
+    using Kind = ReplayPlace::Kind;
+    ReplayPlace place;
+    const auto replaced = [](const RowStep& s) { return s.kind == RowStep::Kind::Replace; };
+    // A paste that grew the table also changed rows: those are what it did.
+    // Otherwise the step left behind is the inverse of the one applied.
+    if (std::any_of(applied.begin(), applied.end(), replaced))
+        place.kind = Kind::Changed;
+    else if (!applied.empty())
+        place.kind = applied.front().kind == RowStep::Kind::Remove ? Kind::Inserted : Kind::Removed;
+    for (const RowStep& s : applied) {
+        std::size_t count = 0;
+        switch (place.kind) {
+        case Kind::Changed:
+            if (!replaced(s) || s.at >= table.size())
+                continue;
+            count = std::min(s.rows.size(), table.size() - s.at);
+            for (std::size_t i = 0; i < count; ++i) {
+                place.word = place.word || s.rows[i].word != table[s.at + i].word;
+                place.translation = place.translation || s.rows[i].translation != table[s.at + i].translation;
+            }
+            break;
+        case Kind::Inserted:
+            if (s.kind != RowStep::Kind::Remove)
+                continue;
+            count = s.count;
+            break;
+        case Kind::Removed:
+            if (s.kind != RowStep::Kind::Insert)
+                continue;
+            count = s.rows.size();
+            break;
+        case Kind::None:
+            break;
+        }
+        if (count > 0)
+            place.spans.emplace_back(s.at, count);
+    }
+    // Neighbouring or overlapping spans become one.
+    std::sort(place.spans.begin(), place.spans.end());
+    std::vector<std::pair<std::size_t, std::size_t>> merged;
+    for (const auto& [first, count] : place.spans) {
+        if (!merged.empty() && first <= merged.back().first + merged.back().second)
+            merged.back().second = std::max(merged.back().second, first + count - merged.back().first);
+        else
+            merged.emplace_back(first, count);
+    }
+    place.spans = std::move(merged);
+    if (place.spans.empty())
+        place.kind = Kind::None;
+    return place;
+}
+
 // --- Clipboard ---------------------------------------------------------------
 
 namespace {

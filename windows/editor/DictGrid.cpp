@@ -1,12 +1,15 @@
 #include "editor/DictGrid.h"
 
+#include "kit/ErrorReport.h"
 #include "kit/Text.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -107,6 +110,11 @@ void DictGridModel::insertEmptyRow(int row)
     edit({dict::insertStep(static_cast<std::size_t>(row), std::vector<Row>(1))});
 }
 
+void DictGridModel::appendRow(Row row)
+{
+    edit({dict::insertStep(rows_.size(), {std::move(row)})});
+}
+
 void DictGridModel::removeRows(std::vector<int> rows)
 {
     std::sort(rows.begin(), rows.end());
@@ -168,21 +176,23 @@ void DictGridModel::edit(dict::RowEdit e)
     emit edited();
 }
 
-void DictGridModel::undo() { replay(false); }
+dict::ReplayPlace DictGridModel::undo() { return replay(false); }
 
-void DictGridModel::redo() { replay(true); }
+dict::ReplayPlace DictGridModel::redo() { return replay(true); }
 
-void DictGridModel::replay(bool forward)
+dict::ReplayPlace DictGridModel::replay(bool forward)
 {
     if (!(forward ? history_.canRedo() : history_.canUndo()))
-        return;
+        return {};
     dict::RowEdit e = forward ? history_.takeRedo() : history_.takeUndo();
     apply(e);
+    dict::ReplayPlace place = dict::replayPlace(e, rows_);
     if (forward)
         history_.redone(std::move(e));
     else
         history_.undone(std::move(e));
     emit edited();
+    return place;
 }
 
 void DictGridModel::apply(dict::RowEdit& e)
@@ -256,18 +266,44 @@ void DictGridView::keyPressEvent(QKeyEvent* event)
     auto* grid = qobject_cast<DictGridModel*>(model());
     const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const QString text = event->text();
-    if (grid && grid->rowCount() == 0 && !text.isEmpty() && text.front().isPrint()
+    if (grid && (grid->rowCount() == 0 || belowLastRow_) && !text.isEmpty() && text.front().isPrint()
         && !(event->modifiers() & commandKeys)) {
-        grid->resizeRows(1);
-        selectionModel()->setCurrentIndex(grid->index(0, 0), QItemSelectionModel::ClearAndSelect);
+        belowLastRow_ = false;
+        // What an open cell holds is its own edit, before the new row.
+        commitEditor();
+        // A word cannot hold a '#': the row starts empty, and its editor
+        // refuses the key and says why.
+        const bool refused = text.contains(QLatin1Char('#'));
+        grid->appendRow({refused ? std::string() : text.toStdString(), {}});
+        selectionModel()->setCurrentIndex(grid->index(grid->rowCount() - 1, 0), QItemSelectionModel::ClearAndSelect);
         showEditor();
         if (QLineEdit* editor = cellEditor()) {
             editor->setFocus();
-            QCoreApplication::sendEvent(editor, event);
-            return;
+            // Typing goes on after the key, not over it.
+            editor->deselect();
+            editor->end(false);
+            if (refused)
+                QCoreApplication::sendEvent(editor, event);
         }
+        event->accept();
+        return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void DictGridView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    const int rows = model() ? model()->rowCount() : 0;
+    const int bottom = rows > 0 ? rowViewportPosition(rows - 1) + rowHeight(rows - 1) : 0;
+    belowLastRow_ = !indexAt(at).isValid() && at.y() >= bottom;
+    QTableView::mousePressEvent(event);
+}
+
+void DictGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    belowLastRow_ = false;
+    QTableView::currentChanged(current, previous);
 }
 
 QModelIndex DictGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
@@ -371,23 +407,65 @@ void DictCellEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (e->matches(QKeySequence::Paste) && !isReadOnly()) {
-        QString text = QGuiApplication::clipboard()->text();
-        // Text that would make the cell too long to edit replaces the cell
-        // through the grid, rather than being cut at the editor's limit.
-        const qsizetype kept = this->text().size() - selectedText().size();
-        if (lexor::dict::isCellBlock(text.toStdString()) || kept + text.size() > maxLength()) {
-            emit blockPasted(text);
-            e->accept();
-            return;
-        }
-        // A copied line often brings its line break along.
-        if (text.endsWith(QLatin1Char('\n')))
-            text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
-        insert(text);
+        pasteClipboard();
         e->accept();
         return;
     }
+    // A full cell takes no more keys; say why instead of ignoring them.
+    const QString typed = e->text();
+    const Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!typed.isEmpty() && typed.front().isPrint() && !(e->modifiers() & commandKeys) && !hasSelectedText()
+        && !isReadOnly() && text().size() + typed.size() > maxLength())
+        emit refused(QStringLiteral("Ячейка в таблице правится до %1 знаков.").arg(maxLength()));
     QLineEdit::keyPressEvent(e);
+}
+
+void DictCellEdit::pasteClipboard()
+{
+    QString text = QGuiApplication::clipboard()->text();
+    if (lexor::dict::isCellBlock(text.toStdString())) {
+        emit blockPasted(text);
+        return;
+    }
+    // A copied line often brings its line break along.
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(text.endsWith(QLatin1String("\r\n")) ? 2 : 1);
+    // The cell's own text stays whole; what does not fit of the paste is
+    // left out, and the status bar says how much.
+    const qsizetype room = std::max<qsizetype>(maxLength() - (this->text().size() - selectedText().size()), 0);
+    if (text.size() > room) {
+        qsizetype fits = room;
+        if (fits > 0 && text[fits - 1].isHighSurrogate())
+            --fits;
+        emit refused(fits == 0 ? QStringLiteral("Не вставлено: ячейка в таблице правится до %1 знаков.")
+                                     .arg(maxLength())
+                               : QStringLiteral("Вставлено знаков: %1 из %2 — ячейка в таблице правится до %3 знаков.")
+                                     .arg(fits)
+                                     .arg(text.size())
+                                     .arg(maxLength()));
+        if (fits == 0)
+            return;
+        text.truncate(fits);
+    }
+    insert(text);
+}
+
+void DictCellEdit::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's paste item is the one connected to QLineEdit::paste (by
+    // name or by function, as Qt versions differ).
+    for (QAction* item : menu->actions()) {
+        if (disconnect(item, &QAction::triggered, this, &QLineEdit::paste)
+            || disconnect(item, SIGNAL(triggered()), this, SLOT(paste()))) {
+            connect(item, &QAction::triggered, this, [this] { lexor::ui::Guarded([this] { pasteClipboard(); }); });
+            break;
+        }
+    }
+    menu->popup(e->globalPos());
 }
 
 // --- DictCellDelegate -------------------------------------------------------
@@ -409,6 +487,7 @@ QWidget* DictCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     editor->setValidator(validator);
     connect(validator, &DictCellValidator::refused, this, &DictCellDelegate::refused);
     connect(editor, &DictCellEdit::blockPasted, this, &DictCellDelegate::blockPasted);
+    connect(editor, &DictCellEdit::refused, this, &DictCellDelegate::refused);
     open_ = editor;
     return editor;
 }

@@ -43,6 +43,8 @@ public:
     // Adds empty rows at the end or drops rows from the end.
     void resizeRows(int count);
     void insertEmptyRow(int row);
+    // Adds a row at the end as one edit.
+    void appendRow(lexor::dict::Row row);
     // Removes the given rows (any order) as one edit.
     void removeRows(std::vector<int> rows);
     // column 0 is the word, 1 the translation; out of range gives "".
@@ -54,8 +56,9 @@ public:
     void edit(lexor::dict::RowEdit e);
     bool canUndo() const { return history_.canUndo(); }
     bool canRedo() const { return history_.canRedo(); }
-    void undo();
-    void redo();
+    // One step back or forth; says where the rows changed.
+    lexor::dict::ReplayPlace undo();
+    lexor::dict::ReplayPlace redo();
     // The rows differ from what was last opened or saved.
     bool isModified() const { return history_.modified(); }
     void markSaved() { history_.markSaved(); }
@@ -69,7 +72,7 @@ signals:
 private:
     void apply(lexor::dict::RowEdit& e);
     // One step back (undo) or forth (redo) in the history.
-    void replay(bool forward);
+    lexor::dict::ReplayPlace replay(bool forward);
 
     std::vector<lexor::dict::Row> rows_;
     lexor::dict::EditHistory history_;
@@ -92,13 +95,21 @@ public:
     QLineEdit* cellEditor() const;
 
 protected:
-    // The first key typed into a grid without rows starts a row.
+    // The first key typed into a grid without rows, or after a click below
+    // the last row, starts a row at the end with that key in its word.
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     // Keys on a cell without an editor (a long one) find nothing: a search
     // through every row would hold a large dictionary.
     void keyboardSearch(const QString&) override {}
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    // The last click went to the empty space below the rows: the grid has
+    // the focus, but no cell to type into.
+    bool belowLastRow_ = false;
 };
 
 // Keeps out of a cell what a dictionary line cannot hold: line breaks become
@@ -128,14 +139,21 @@ public:
 signals:
     // A paste that fills cells rather than this one.
     void blockPasted(const QString& text);
+    // Typing or a paste met the length limit.
+    void refused(const QString& why);
 
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // The menu's paste is the same as Ctrl+V.
+    void contextMenuEvent(QContextMenuEvent* e) override;
     // A dropped file goes to the window, which opens it; dropped text stays.
     void dragEnterEvent(QDragEnterEvent* e) override;
 
 private:
+    // One line goes in at the cursor, as much of it as the limit leaves
+    // room for; several lines or cells go to the grid.
+    void pasteClipboard();
     // More than one cell of the grid is selected: copying takes them all.
     bool severalCellsSelected() const;
 };

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -40,6 +41,7 @@
 #endif
 
 #include "editor/DictGrid.h"
+#include "dict/rowedits.h"
 #include "dict/texttable.h"
 #include "kit/ErrorReport.h"
 #include "kit/Images.h"
@@ -113,6 +115,23 @@ QString tableProblemText(lexor::dict::TableProblem::Kind kind)
         break;
     }
     return {};
+}
+
+// Rows by their numbers on screen: "строки 5", "строк 5–9", "строк 2, 5–9"; a
+// long list ends after its first spans.
+QString rowSpansText(const std::vector<std::pair<std::size_t, std::size_t>>& spans)
+{
+    if (spans.size() == 1 && spans.front().second == 1)
+        return QStringLiteral("строки %1").arg(spans.front().first + 1);
+    constexpr std::size_t kNamed = 3;
+    QStringList named;
+    for (std::size_t i = 0; i < std::min(spans.size(), kNamed); ++i) {
+        const auto& [first, count] = spans[i];
+        named << (count == 1 ? QString::number(first + 1)
+                             : QStringLiteral("%1–%2").arg(first + 1).arg(first + count));
+    }
+    return QStringLiteral("строк ") + named.join(QStringLiteral(", "))
+           + (spans.size() > kNamed ? QStringLiteral(" и других") : QString());
 }
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption, const char* icon,
@@ -557,17 +576,58 @@ void TDict::DeleteItemClick()
     keepCurrentCell(rows.empty() ? 0 : rows.front(), column);
 }
 
-void TDict::UndoItemClick() { replayHistory(&DictGridModel::undo); }
+void TDict::UndoItemClick() { replayHistory(true); }
 
-void TDict::RedoItemClick() { replayHistory(&DictGridModel::redo); }
+void TDict::RedoItemClick() { replayHistory(false); }
 
-void TDict::replayHistory(void (DictGridModel::*step)())
+void TDict::replayHistory(bool undo)
 {
+    using Kind = lexor::dict::ReplayPlace::Kind;
     StringGrid->finishEditing();
     const int row = Row() - 1;
-    const int column = currentColumn();
-    (GridModel->*step)();
-    keepCurrentCell(row, column);
+    int column = currentColumn();
+    const lexor::dict::ReplayPlace place = undo ? GridModel->undo() : GridModel->redo();
+    if (place.kind == Kind::None) {
+        keepCurrentCell(row, column);
+        SetStatusText(undo ? QStringLiteral("Отменять нечего") : QStringLiteral("Повторять нечего"));
+        return;
+    }
+    // Changed cells, or the rows that came back, are selected; where rows
+    // went, the row that took their place is current.
+    int left = 0, right = 1;
+    if (place.kind == Kind::Changed && place.word != place.translation)
+        left = right = column = place.word ? 0 : 1;
+    else if (place.kind == Kind::Changed && place.word)
+        column = 0;
+    const int first = static_cast<int>(std::min<std::size_t>(place.spans.front().first, INT_MAX));
+    keepCurrentCell(first, column);
+    if (place.kind != Kind::Removed) {
+        QItemSelection selection;
+        for (const auto& [at, count] : place.spans) {
+            const auto top = static_cast<int>(std::min<std::size_t>(at, INT_MAX));
+            const auto bottom = static_cast<int>(std::min<std::size_t>(at + count - 1, INT_MAX));
+            selection.select(GridModel->index(top, left), GridModel->index(bottom, right));
+        }
+        StringGrid->selectionModel()->select(selection, QItemSelectionModel::Select);
+    }
+    if (StringGrid->currentIndex().isValid())
+        StringGrid->scrollTo(StringGrid->currentIndex());
+    // The edit as the user made it: undoing an insertion removes rows.
+    QString what;
+    switch (place.kind) {
+    case Kind::Changed:
+        what = QStringLiteral("изменение");
+        break;
+    case Kind::Inserted:
+        what = undo ? QStringLiteral("удаление") : QStringLiteral("вставка");
+        break;
+    case Kind::Removed:
+    case Kind::None:
+        what = undo ? QStringLiteral("вставка") : QStringLiteral("удаление");
+        break;
+    }
+    SetStatusText((undo ? QStringLiteral("Отменено: ") : QStringLiteral("Повторено: ")) + what + QLatin1Char(' ')
+                  + rowSpansText(place.spans));
 }
 
 void TDict::CopyItemClick()

@@ -231,8 +231,9 @@ private:
     void setCurrentCell(int modelRow, int column);
     // After a command changed the rows: the current cell back inside them.
     void keepCurrentCell(int modelRow, int column);
-    // Undo or redo, with the current cell kept inside the rows.
-    void replayHistory(void (DictGridModel::*step)());
+    // Undo or redo; what it changed is scrolled to, selected and named in
+    // the status bar, since it may lie far from the current cell.
+    void replayHistory(bool undo);
     int currentColumn() const;
     // Rows touched by the selection, or the current row (model rows).
     std::vector<int> selectedRows() const;

@@ -140,6 +140,75 @@ TEST(EditHistory, KeepsALimitedNumberOfEdits)
     EXPECT_TRUE(history.modified()) << "the opened state fell off the list";
 }
 
+// The undo or redo of an edit says which rows it changed, inserted or
+// removed, as the table stands after it.
+TEST(ReplayPlace, NamesTheRowsAReplayTouched)
+{
+    using Kind = ReplayPlace::Kind;
+    using Spans = std::vector<std::pair<std::size_t, std::size_t>>;
+    struct Place {
+        Kind kind;
+        Spans spans;
+        bool word = false;
+        bool translation = false;
+    };
+    struct Case {
+        const char* name;
+        RowEdit edit;
+        Place undone;
+        Place redone;
+    };
+    const std::vector<Case> cases = {
+        {"a translation changed",
+         {replaceStep(4, rows("e/changed"))},
+         {Kind::Changed, {{4, 1}}, false, true},
+         {Kind::Changed, {{4, 1}}, false, true}},
+        {"a word changed",
+         {replaceStep(0, rows("x/A"))},
+         {Kind::Changed, {{0, 1}}, true},
+         {Kind::Changed, {{0, 1}}, true}},
+        {"two rows inserted", {insertStep(1, rows("x/X y/Y"))}, {Kind::Removed, {{1, 2}}}, {Kind::Inserted, {{1, 2}}}},
+        {"rows removed in two runs",
+         {removeStep(4, 1), removeStep(1, 2)},
+         {Kind::Inserted, {{1, 2}, {4, 1}}},
+         {Kind::Removed, {{1, 2}, {4, 1}}}},
+        {"neighbouring runs are one span",
+         {removeStep(3, 1), removeStep(1, 2)},
+         {Kind::Inserted, {{1, 3}}},
+         {Kind::Removed, {{1, 3}}}},
+        {"a paste that grew the table",
+         {insertStep(5, rows("/ /")), replaceStep(4, rows("p/P q/Q r/R"))},
+         {Kind::Changed, {{4, 1}}, true, true},
+         {Kind::Changed, {{4, 3}}, true, true}},
+    };
+    const auto expect = [](const ReplayPlace& got, const Place& want) {
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.spans, want.spans);
+        EXPECT_EQ(got.word, want.word);
+        EXPECT_EQ(got.translation, want.translation);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Row> table = rows("a/A b/B c/C d/D e/E");
+        EditHistory history;
+        edit(table, history, c.edit);
+        RowEdit e = history.takeUndo();
+        for (RowStep& s : e)
+            applyStep(table, s);
+        {
+            SCOPED_TRACE("undo");
+            expect(replayPlace(e, table), c.undone);
+        }
+        history.undone(std::move(e));
+        e = history.takeRedo();
+        for (RowStep& s : e)
+            applyStep(table, s);
+        SCOPED_TRACE("redo");
+        expect(replayPlace(e, table), c.redone);
+    }
+    EXPECT_EQ(replayPlace({}, rows("a/A")).kind, Kind::None) << "nothing replayed";
+}
+
 TEST(CellBlock, ParsesLinesAndColumns)
 {
     struct Case {

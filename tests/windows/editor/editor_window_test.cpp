@@ -984,18 +984,87 @@ private slots:
         d.hide();
     }
 
+    void oneLineGoesIntoTheCellAtTheCursor_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("cursor");  // -1: the whole cell selected
+        QTest::addColumn<QString>("how");  // "^V", "menu" (the cell's context menu), or a key typed
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<int>("cursorAfter");  // -1: not looked at
+        QTest::addColumn<QString>("status");
+        const QString a(10000, 'a'), b(7000, 'b'), full(16384, 'a');
+        QTest::newRow("a line with its break") << "ab" << 1 << "^V" << "XY\n" << "aXYb/T" << 3 << "";
+        QTest::newRow("a long line that fits") << "aaaaa" << 5 << "^V" << b << "aaaaa" + b + "/T" << 7005 << "";
+        QTest::newRow("a long line at the end of a long cell")
+            << a << 10000 << "^V" << b << a + QString(6384, 'b') + "/T" << 16384
+            << "Вставлено знаков: 6384 из 7000 — ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("the same from the cell's menu")
+            << a << 10000 << "menu" << b << a + QString(6384, 'b') + "/T" << 16384
+            << "Вставлено знаков: 6384 из 7000 — ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("a long line in the middle") << a << 2 << "^V" << b << "aa" + QString(6384, 'b') + a.mid(2) + "/T"
+                                                   << 6386 << "вставлено знаков: 6384 из 7000";
+        QTest::newRow("over a selection") << full << -1 << "^V" << b << b + "/T" << 7000 << "";
+        QTest::newRow("into a full cell") << full << 16384 << "^V" << "b" << full + "/T" << 16384
+                                          << "Не вставлено: ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("a pair of surrogates is not split")
+            << full.left(16383) << 16383 << "^V" << QStringLiteral("\U0001F600") << full.left(16383) + "/T" << 16383
+            << "Не вставлено: ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("a key typed into a full cell") << full << 16384 << "b" << "" << full + "/T" << 16384
+                                                      << "Ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("lines into a long cell fill rows")
+            << a << 10000 << "^V" << "x\ny" << "x/T y/" << -1 << "";
+    }
+
+    // A paste into an open cell inserts at the cursor, as in any text
+    // field, and never takes the cell's text away; a limit is said.
     void oneLineGoesIntoTheCellAtTheCursor()
     {
+        QFETCH(QString, cell);
+        QFETCH(int, cursor);
+        QFETCH(QString, how);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, rows);
+        QFETCH(int, cursorAfter);
+        QFETCH(QString, status);
         TDict d;
-        setRows(d, "ab/");
+        setRows(d, cell + "/T");
         d.show();
         QLineEdit* editor = nullptr;
         QTRY_VERIFY((editor = openCellEditor(d)));
-        editor->setCursorPosition(1);
-        QGuiApplication::clipboard()->setText(QStringLiteral("XY\n"));
-        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(editor->text(), QStringLiteral("aXYb"));
-        QCOMPARE(editor->cursorPosition(), 3);
+        if (cursor < 0)
+            editor->selectAll();
+        else
+            editor->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(clipboard);
+        if (how == "^V") {
+            QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == "menu") {
+            bool pasted = false;
+            QTimer::singleShot(0, editor, [&pasted] {
+                QWidget* menu = QApplication::activePopupWidget();
+                for (QAction* item : menu ? menu->actions() : QList<QAction*>())
+                    if (item->text().startsWith(QStringLiteral("&Paste"))) {
+                        item->trigger();
+                        pasted = true;
+                    }
+                if (menu)
+                    menu->close();
+            });
+            QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(2, 2), editor->mapToGlobal(QPoint(2, 2)));
+            QCoreApplication::sendEvent(editor, &menuEvent);
+            QTRY_VERIFY(pasted);
+        } else {
+            typeText(editor, how);
+        }
+        QCOMPARE(rowsOf(d), rows);
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        if (cursorAfter >= 0)
+            QCOMPARE(editor->cursorPosition(), cursorAfter);
+        if (status.isEmpty())
+            QVERIFY2(d.StatusText().isEmpty(), qPrintable(d.StatusText()));
+        else
+            QVERIFY2(d.StatusText().contains(status, Qt::CaseInsensitive), qPrintable(d.StatusText()));
         d.hide();
     }
 
@@ -1082,6 +1151,7 @@ private slots:
         // A grid edit undone: the grid has a redo of its own.
         d.SetCells(2, 1, "T");
         d.UndoItemClick();
+        d.StringGrid->setCurrentIndex(d.GridModel->index(0, 0));
         QLineEdit* editor = nullptr;
         QTRY_VERIFY((editor = openCellEditor(d)));
         QTest::keyClick(editor, Qt::Key_End);
@@ -1142,6 +1212,54 @@ private slots:
         d.hide();
     }
 
+    void keysAfterAClickBelowTheRowsStartARow_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("a letter") << "k" << "a/A b/B k/" << "";
+        QTest::newRow("more letters follow it") << "кот" << "a/A b/B кот/" << "";
+        // The word cell refuses it and says why; the row is there to type into.
+        QTest::newRow("'#' starts an empty row") << "#" << "a/A b/B /" << "«#»";
+    }
+
+    // Keys typed after a click in the empty space below the last row start
+    // a row at the end, the first key and the row one step to undo.
+    void keysAfterAClickBelowTheRowsStartARow()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, rows);
+        QFETCH(QString, status);
+        TDict d;
+        loadRows(d, path("below.lofw"), "a/A b/B");
+        d.show();
+        d.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&d));
+        QTRY_VERIFY(openCellEditor(d));
+        const QRect last = d.StringGrid->visualRect(d.GridModel->index(1, 1));
+        QTest::mouseClick(d.StringGrid->viewport(), Qt::LeftButton, {}, QPoint(last.center().x(), last.bottom() + 30));
+        for (QChar key : keys) {
+            QTRY_VERIFY(QApplication::focusWidget());
+            typeText(QApplication::focusWidget(), key);
+        }
+        QCOMPARE(rowsOf(d), rows);
+        QCOMPARE(d.Row(), 3);
+        QCOMPARE(d.StringGrid->currentIndex().column(), 0);
+        QLineEdit* editor = nullptr;
+        QTRY_VERIFY((editor = openCellEditor(d)));
+        QCOMPARE(QApplication::focusWidget(), editor);
+        QCOMPARE(editor->cursorPosition(), editor->text().size());
+        if (status.isEmpty())
+            QVERIFY2(d.StatusText().isEmpty(), qPrintable(d.StatusText()));
+        else
+            QVERIFY2(d.StatusText().contains(status), qPrintable(d.StatusText()));
+        if (keys.size() == 1) {
+            d.UndoItemClick();
+            QCOMPARE(rowsOf(d), QStringLiteral("a/A b/B"));
+        }
+        d.hide();
+    }
+
     // --- Undo and redo, and rows -------------------------------------------------
 
     void undoAndRedo_data()
@@ -1179,6 +1297,93 @@ private slots:
                 d.RedoItem->trigger();
         }
         QCOMPARE(rowsOf(d), expected);
+        d.hide();
+    }
+
+    void undoAndRedoShowWhatTheyChange_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("undone");  // status text, then the current cell and the selection
+        QTest::addColumn<QString>("undoneCells");
+        QTest::addColumn<QString>("redone");
+        QTest::addColumn<QString>("redoneCells");
+        // Cells as row:column on screen (1 word, 2 translation), the current one first.
+        QTest::newRow("a translation in row 1")
+            << "cell" << "Отменено: изменение строки 1" << "1:2 | 1:2" << "Повторено: изменение строки 1"
+            << "1:2 | 1:2";
+        QTest::newRow("a row inserted at 5")
+            << "insert" << "Отменено: вставка строки 5" << "5:1 | 5:1" << "Повторено: вставка строки 5"
+            << "5:1 | 5:1 5:2";
+        QTest::newRow("rows 3-4 and 7 deleted")
+            << "delete" << "Отменено: удаление строк 3–4, 7" << "3:1 | 3:1 3:2 4:1 4:2 7:1 7:2"
+            << "Повторено: удаление строк 3–4, 7" << "3:1 | 3:1";
+        QTest::newRow("three rows pasted at 10")
+            << "paste" << "Отменено: изменение строк 10–12" << "10:1 | 10:1 10:2 11:1 11:2 12:1 12:2"
+            << "Повторено: изменение строк 10–12" << "10:1 | 10:1 10:2 11:1 11:2 12:1 12:2";
+        QTest::newRow("nothing to undo") << "" << "Отменять нечего" << "241:1 | 241:1" << "Повторять нечего"
+                                         << "241:1 | 241:1";
+    }
+
+    // An undo far from the current row scrolls there, selects what changed
+    // and names it, so that it is never lost unseen.
+    void undoAndRedoShowWhatTheyChange()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, undone);
+        QFETCH(QString, undoneCells);
+        QFETCH(QString, redone);
+        QFETCH(QString, redoneCells);
+        QStringList items;
+        for (int i = 1; i <= 300; ++i)
+            items << QStringLiteral("w%1/t%1").arg(i);
+        TDict d;
+        loadRows(d, path("far.lofw"), items.join(' '));
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QItemSelectionModel* selection = d.StringGrid->selectionModel();
+        if (edit == "cell") {
+            d.SetCells(2, 1, "x");
+        } else if (edit == "insert") {
+            d.SetRow(5);
+            d.InsertItemClick();
+        } else if (edit == "delete") {
+            selection->select(QItemSelection(d.GridModel->index(2, 0), d.GridModel->index(3, 1)),
+                              QItemSelectionModel::ClearAndSelect);
+            selection->select(d.GridModel->index(6, 0), QItemSelectionModel::Select);
+            d.DeleteItemClick();
+        } else if (edit == "paste") {
+            d.SetRow(10);
+            d.PasteText(QStringLiteral("p\tP\nq\tQ\nr\tR"));
+        }
+        const QString edited = rowsOf(d);
+        const auto shown = [&d, selection] {
+            const QModelIndex current = d.StringGrid->currentIndex();
+            QStringList cells;
+            for (const QModelIndex& i : selection->selectedIndexes())
+                cells << QStringLiteral("%1:%2").arg(i.row() + 1).arg(i.column() + 1);
+            std::sort(cells.begin(), cells.end(), [](const QString& a, const QString& b) {
+                return std::pair(a.section(':', 0, 0).toInt(), a.section(':', 1).toInt())
+                       < std::pair(b.section(':', 0, 0).toInt(), b.section(':', 1).toInt());
+            });
+            return QStringLiteral("%1:%2 | ").arg(current.row() + 1).arg(current.column() + 1) + cells.join(' ');
+        };
+        const auto currentInSight = [&d] {
+            const QRect cell = d.StringGrid->visualRect(d.StringGrid->currentIndex());
+            return d.StringGrid->viewport()->rect().contains(cell);
+        };
+        for (const bool undo : {true, false}) {
+            d.SetRow(241);
+            QVERIFY(currentInSight());
+            const QRect firstRow = d.StringGrid->visualRect(d.GridModel->index(0, 0));
+            if (!edit.isEmpty())
+                QVERIFY(!d.StringGrid->viewport()->rect().intersects(firstRow));
+            (undo ? d.UndoItem : d.RedoItem)->trigger();
+            QCOMPARE(d.StatusText(), undo ? undone : redone);
+            QCOMPARE(shown(), undo ? undoneCells : redoneCells);
+            QVERIFY(currentInSight());
+            QTRY_VERIFY(openCellEditor(d));
+        }
+        QCOMPARE(rowsOf(d), edited);
         d.hide();
     }
 

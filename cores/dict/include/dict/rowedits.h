@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lexor::dict {
@@ -71,6 +72,21 @@ private:
     // undo or redo can lead back to it.
     long long saved_ = 0;
 };
+
+// Where an undo or redo changed the table, so that the editor can show it:
+// what the replay did to the rows, and where, as row spans (first, count) in
+// ascending order, positions in the table as it is now (for removed rows:
+// where they were). `applied` is what applyStep left of the replayed edit,
+// `table` the rows after it.
+struct ReplayPlace {
+    enum class Kind { None, Changed, Inserted, Removed };
+    Kind kind = Kind::None;
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    // Changed: the columns whose text differs.
+    bool word = false;
+    bool translation = false;
+};
+ReplayPlace replayPlace(const RowEdit& applied, const std::vector<Row>& table);
 
 // Cells that come from the clipboard: one vector per line, one or two cells
 // per line. Text splits into lines at LF or CRLF (one line break at the end
