@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -1122,6 +1123,57 @@ private slots:
         d.SaveItemClick();
         QCOMPARE(readText(path("long-cell.lofw")),
                  kHeader + "a#" + longText + "\n\rb#" + std::string(16000, 'v') + "x\n\r");
+        d.hide();
+    }
+
+    void longCellsArePaintedByTheirStart_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("shown");
+        const int n = kLongestShownCell;
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("short") << QStringLiteral("слово") << QStringLiteral("слово");
+        QTest::newRow("at the limit") << QString(n, QChar(0x436)) << QString(n, QChar(0x436));
+        QTest::newRow("one over") << QString(n + 1, QChar(0x436)) << QString(n, QChar(0x436)) + ellipsis;
+        // A character outside the BMP is two UTF-16 units; the cut never
+        // leaves half of one.
+        QTest::newRow("pair across the cut") << QString(n - 1, 'x') + QStringLiteral("\U0001F600tail")
+                                             << QString(n - 1, 'x') + ellipsis;
+        QString huge;
+        // 19 characters in 24 bytes: about 5 MB in the file.
+        while (huge.size() < 4200000)
+            huge += QStringLiteral("лорем ipsum dolor, ");
+        QTest::newRow("5 MB") << huge << huge.left(n) + ellipsis;
+    }
+
+    // What the grid lays out and paints of a cell is its start, however long
+    // the cell: a cell of megabytes held the window for seconds at every
+    // repaint of its row. The cell itself, its editor and Copy keep it whole.
+    void longCellsArePaintedByTheirStart()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, shown);
+        writeText(path("painted.lofw"), kHeader + "a#" + cell.toStdString() + "\n\rb#c\n\r");
+        TDict d;
+        QVERIFY(d.OpenDict(path("painted.lofw")));
+        const QModelIndex index = d.GridModel->index(0, 1);
+        QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
+        QCOMPARE(index.data(Qt::EditRole).toString(), cell);
+        QCOMPARE(d.Cells(2, 1), cell);
+        QVERIFY(!index.data(Qt::ToolTipRole).isValid());
+        // Sizing a row or a column to its contents measures what is shown.
+        QStyleOptionViewItem option;
+        option.initFrom(d.StringGrid);
+        const int wide = d.StringGrid->itemDelegate()->sizeHint(option, index).width();
+        QVERIFY2(wide <= d.StringGrid->fontMetrics().horizontalAdvance(shown) + 100, qPrintable(QString::number(wide)));
+
+        d.show();
+        d.StringGrid->setCurrentIndex(index);
+        if (cell.size() <= kLongestEditedCell) {
+            QLineEdit* editor = nullptr;
+            QTRY_VERIFY((editor = openCellEditor(d)));
+            QCOMPARE(editor->text(), cell);
+        }
         d.hide();
     }
 
