@@ -922,7 +922,9 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
         return false;
     }
     if (r.status == dict::FileStatus::OpenFailed) {
-        lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка сохранения файла."));
+        lexor::ui::ReportError(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка сохранения файла.\rФайл \"") + FileName
+                               + QStringLiteral("\": ") + QString::fromStdString(r.russianReason)
+                               + QLatin1Char('.'));
         return false;
     }
     if (r.status != dict::FileStatus::Ok) {

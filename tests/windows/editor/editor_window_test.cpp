@@ -709,32 +709,66 @@ private slots:
     void failedSaveReportsAndKeepsTheOldFile_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("parent is a regular file") << "file-parent";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("parent is a regular file") << "file-parent" << "часть пути не является папкой";
 #ifndef Q_OS_WIN
-        // Modes, other users and file size limits are POSIX's.
-        QTest::newRow("read-only folder") << "read-only";
-        QTest::newRow("write error after creation") << "write-error";
+        // Modes, other users, links and file size limits are POSIX's.
+        QTest::newRow("read-only folder") << "read-only" << "доступ запрещён";
+        QTest::newRow("link to another owner's file")
+            << "foreign-link" << "символическая ссылка ведёт к файлу другого владельца";
+        QTest::newRow("write error after creation") << "write-error" << QString();
 #endif
     }
 
+    // The program's words for a file that could not be saved, then the file
+    // and the reason, as an error.
     void failedSaveReportsAndKeepsTheOldFile()
     {
         QFETCH(QString, how);
+        QFETCH(QString, reason);
+        const auto saveFailed = [&](const QString& file) {
+            return QStringList{kSaveFailed + QStringLiteral("\rФайл \"") + file + QStringLiteral("\": ") + reason
+                               + QLatin1Char('.')};
+        };
         TDict d;
         if (how == "file-parent") {
             writeText(path("plain"), "x");
             saveAnswers << path("plain/d.lofw");
             d.SaveAsItemClick();
-            QCOMPARE(messages, QStringList{kSaveFailed});
-            QVERIFY(errors.isEmpty());
+            QCOMPARE(errors, saveFailed(path("plain/d.lofw")));
+            QVERIFY(messages.isEmpty());
             QCOMPARE(d.StatusText(), QString());
             QCOMPARE(readText(path("plain")), std::string("x"));
             return;
         }
 #ifndef Q_OS_WIN
+        const std::string old = kHeader + "old#старый\n\r";
+        if (how == "foreign-link") {
+            // A link of "nobody" that leads to this user's file: written
+            // through, it would let one user replace another's file.
+            const QString target = path("own.lofw"), link = path("nobodys-link.lofw");
+            writeText(target, old);
+            QFile::remove(link);
+            QVERIFY(QFile::link(target, link));
+            if (lchown(QFile::encodeName(link).constData(), 65534, 65534) != 0 || geteuid() == 65534) {
+                if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                    QFAIL("cannot give the link to nobody");
+                QSKIP("cannot give the link to nobody");
+            }
+            openAnswers << link;
+            d.OpenItemClick();
+            const QString opened = d.StatusText();
+            d.SetCells(1, 1, "new");
+            d.SaveItemClick();
+            QCOMPARE(errors, saveFailed(link));
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(d.StatusText(), opened);
+            QCOMPARE(readText(target), old);
+            QVERIFY(QFileInfo(link).isSymLink());
+            return;
+        }
         QDir(tmp.path()).mkpath("ro");
         const QString target = path("ro/d.lofw");
-        const std::string old = kHeader + "old#старый\n\r";
         writeText(target, old);
         openAnswers << target;
         d.OpenItemClick();
@@ -760,8 +794,8 @@ private slots:
                 QVERIFY(seteuid(0) == 0);
             QFile::setPermissions(path("ro"), all | QFile::WriteOwner);
             QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QCOMPARE(messages, QStringList{kSaveFailed});
-            QVERIFY(errors.isEmpty());
+            QCOMPARE(errors, saveFailed(target));
+            QVERIFY(messages.isEmpty());
         } else {
             rlimit saved{};
             QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
