@@ -537,6 +537,68 @@ private slots:
         d.hide();
     }
 
+#ifdef Q_OS_LINUX
+    // A cancelled open gives back what it took: the file's bytes and the rows
+    // decoded so far. Cancelled late in a 256 MB file, the editor holds at
+    // most 100 MiB more than before; it kept some 200 MiB of rows. (glibc may
+    // keep the free end of the worker's heap, up to 64 MiB.)
+    void cancelledOpenGivesItsMemoryBack()
+    {
+        const auto residentMiB = [] {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (!statm.open(QIODevice::ReadOnly))
+                return -1.0;
+            const QList<QByteArray> fields = statm.readAll().split(' ');
+            return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : -1.0;
+        };
+        // Cells longer than a string keeps inline: each is a block of its own.
+        std::string block;
+        while (block.size() < (1 << 20))
+            block += "a-word-longer-than-sso#перевод-длиннее-строки\n\r";
+        const std::string shifted = ShiftString(block);
+        const int blocks = 256;
+        {
+            QFile f(path("cancelled.lofw"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const std::string header = ShiftString(kHeader);
+            f.write(header.data(), qint64(header.size()));
+            for (int i = 0; i < blocks; ++i)
+                QCOMPARE(f.write(shifted.data(), qint64(shifted.size())), qint64(shifted.size()));
+        }
+        const double fileMiB = double(shifted.size()) * blocks / (1 << 20);
+        TDict d;
+        d.show();
+        QCoreApplication::processEvents();
+        const double before = residentMiB();
+        QVERIFY(before > 0);
+        // Cancelled once the rows decoded so far take half as much again as
+        // the file's bytes: most of the way through.
+        bool cancelled = false;
+        double peak = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, &d, [&] {
+            peak = std::max(peak, residentMiB());
+            if (!cancelled && peak > before + fileMiB * 2.5)
+                if (auto* progress = d.findChild<QProgressDialog*>(QStringLiteral("OpenProgress"))) {
+                    cancelled = true;
+                    emit progress->canceled();  // as its button does
+                }
+        });
+        openAnswers << path("cancelled.lofw");
+        tick.start();
+        d.OpenItemClick();
+        tick.stop();
+        QVERIFY2(cancelled, qPrintable(QStringLiteral("peak %1 MiB over %2").arg(peak - before).arg(before)));
+        QCOMPARE(d.RowCount(), 2);
+        const double after = residentMiB();
+        QVERIFY2(after - before <= 100,
+                 qPrintable(QStringLiteral("before %1 MiB, peak %2, after %3").arg(before).arg(peak).arg(after)));
+        d.hide();
+        QFile::remove(path("cancelled.lofw"));
+    }
+#endif
+
     // --- Changes by another program ---------------------------------------------
 
     void changedFileIsOfferedForReload()
