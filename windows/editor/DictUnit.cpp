@@ -942,8 +942,7 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
     }
     if (r.status == dict::FileStatus::OpenFailed) {
         lexor::ui::ReportError(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка сохранения файла.\rФайл \"") + FileName
-                               + QStringLiteral("\": ") + QString::fromStdString(r.russianReason)
-                               + QLatin1Char('.'));
+                               + QStringLiteral("\": ") + QString::fromStdString(r.russianReason) + QLatin1Char('.'));
         return false;
     }
     if (r.status != dict::FileStatus::Ok) {

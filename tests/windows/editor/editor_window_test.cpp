@@ -1233,8 +1233,8 @@ private slots:
         QTest::newRow("one over") << QString(n + 1, QChar(0x436)) << QString(n, QChar(0x436)) + ellipsis;
         // A character outside the BMP is two UTF-16 units; the cut never
         // leaves half of one.
-        QTest::newRow("pair across the cut") << QString(n - 1, 'x') + QStringLiteral("\U0001F600tail")
-                                             << QString(n - 1, 'x') + ellipsis;
+        QTest::newRow("pair across the cut")
+            << QString(n - 1, 'x') + QStringLiteral("\U0001F600tail") << QString(n - 1, 'x') + ellipsis;
         QString huge;
         // 19 characters in 24 bytes: about 5 MB in the file.
         while (huge.size() < 4200000)
