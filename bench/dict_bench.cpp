@@ -8,7 +8,8 @@
 //  - typing, pasting, undoing, inserting and deleting in an open dictionary,
 //    against decodeRows alone;
 //  - a key, a commit and a scroll with one huge cell open, against a key in a
-//    short cell (--huge-cell: this figure alone);
+//    short cell, and a repaint of the huge cell's row against a repaint of a
+//    row of short cells (--huge-cell: these figures alone);
 //  - the memory an editor keeps once closed, against what opening took.
 // Usage: lexor-bench [--quick] [--sizes N,N,...] [--huge-cell]
 //        lexor-bench --once floor|load FILE   (one measurement, run by the above)
@@ -277,8 +278,19 @@ std::vector<int> parseSizes(const char* s)
 }
 
 struct HugeCellFigures {
-    double smallKeyMs, keyMs, commitMs, scrollMs;
+    double smallKeyMs, keyMs, commitMs, scrollMs, shortRowMs, hugeRowMs;
 };
+
+// A row of the grid painted at once, as an expose or another window moved
+// away paints it.
+double repaintRow(TDict& d, int row)
+{
+    QWidget* viewport = d.StringGrid->viewport();
+    const QRect rect(0, d.StringGrid->rowViewportPosition(row), viewport->width(), d.StringGrid->rowHeight(row));
+    const auto t0 = Clock::now();
+    viewport->repaint(rect);
+    return msSince(t0);
+}
 
 // A key typed into a cell, until the window is idle again.
 double typeKey(TDict& d, int row, int column)
@@ -320,7 +332,7 @@ HugeCellFigures benchHugeCell(std::size_t cellBytes, int repeats)
     const QString path = tmp.filePath(QStringLiteral("huge.lofw"));
     if (dict::writeFileAtomic(path, dict::encodeRows(rows)).status != dict::FileStatus::Ok)
         std::exit(1);
-    std::vector<double> small, key, commit, scroll;
+    std::vector<double> small, key, commit, scroll, shortRow, hugeRow;
     TDict d;
     d.show();
     if (!d.OpenDict(path))
@@ -339,9 +351,13 @@ HugeCellFigures benchHugeCell(std::size_t cellBytes, int repeats)
             bar->setValue(bar->value() == 0 ? bar->maximum() : 0);
         }));
         d.StringGrid->verticalScrollBar()->setValue(0);
+        // Neither row holds the cell editor while it is painted.
+        d.StringGrid->setCurrentIndex(d.GridModel->index(0, 0));
         QCoreApplication::processEvents();
+        shortRow.push_back(repaintRow(d, 5));
+        hugeRow.push_back(repaintRow(d, 1));
     }
-    return {median(small), median(key), median(commit), median(scroll)};
+    return {median(small), median(key), median(commit), median(scroll), median(shortRow), median(hugeRow)};
 }
 
 double residentMiB()
@@ -382,15 +398,17 @@ void runMemoryAfterClose(const std::string& path)
 void runHugeCell(bool quick)
 {
     std::printf("\nEditor with one huge cell among 200 rows: a key typed at its end, its commit and a\n"
-                "scroll past it, each until the window is idle, against a key typed into a short cell\n"
-                "(aim: none holds the window more than 100 ms)\n\n");
-    std::printf("%10s %12s %10s %10s %10s %7s\n", "cell KiB", "short key ms", "key ms", "commit ms", "scroll ms",
-                "ratio");
+                "scroll past it, each until the window is idle, against a key typed into a short cell;\n"
+                "a repaint of its row against a repaint of a row of short cells\n"
+                "(aim: none holds the window more than 100 ms, a repaint of its row 50 ms)\n\n");
+    std::printf("%10s %12s %10s %10s %10s %7s %12s %11s %7s\n", "cell KiB", "short key ms", "key ms", "commit ms",
+                "scroll ms", "ratio", "short row ms", "its row ms", "ratio");
     // The longest cell still edited, then cells kept whole but not typed into.
     for (std::size_t kib : {std::size_t(kLongestEditedCell) / 1024, std::size_t(1024), std::size_t(5120)}) {
         const HugeCellFigures f = benchHugeCell(kib << 10, quick ? 3 : 5);
-        std::printf("%10zu %12.2f %10.2f %10.2f %10.2f %7.1f\n", kib, f.smallKeyMs, f.keyMs, f.commitMs, f.scrollMs,
-                    std::max({f.keyMs, f.commitMs, f.scrollMs}) / f.smallKeyMs);
+        std::printf("%10zu %12.2f %10.2f %10.2f %10.2f %7.1f %12.2f %11.2f %7.1f\n", kib, f.smallKeyMs, f.keyMs,
+                    f.commitMs, f.scrollMs, std::max({f.keyMs, f.commitMs, f.scrollMs}) / f.smallKeyMs, f.shortRowMs,
+                    f.hugeRowMs, f.hugeRowMs / f.shortRowMs);
         std::fflush(stdout);
     }
 }

@@ -26,6 +26,28 @@ const std::string& field(const Row& row, int column)
     return column == 0 ? row.word : row.translation;
 }
 
+// What the grid paints of a cell: its start, with an ellipsis when there is
+// more. Only the bytes that can make up the shown characters are decoded.
+QString shownText(const std::string& cell)
+{
+    // A character is at most 4 bytes and at least 1 byte.
+    const std::size_t most = std::size_t(kLongestShownCell) * 4;
+    if (cell.size() <= std::size_t(kLongestShownCell))
+        return lexor::ui::FromUtf8(cell);
+    std::size_t cut = std::min(cell.size(), most);
+    // Not inside a character's bytes.
+    while (cut < cell.size() && cut > 0 && (static_cast<unsigned char>(cell[cut]) & 0xC0) == 0x80)
+        --cut;
+    QString text = lexor::ui::FromUtf8(std::string_view(cell).substr(0, cut));
+    if (text.size() <= kLongestShownCell && cut == cell.size())
+        return text;
+    text.truncate(kLongestShownCell);
+    // Nor inside a character of two UTF-16 units.
+    if (!text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+    return text + QChar(0x2026);
+}
+
 }  // namespace
 
 // --- DictGridModel ----------------------------------------------------------
@@ -48,7 +70,12 @@ QVariant DictGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
-    return lexor::ui::FromUtf8(field(rows_[static_cast<std::size_t>(index.row())], index.column()));
+    const std::string& text = field(rows_[static_cast<std::size_t>(index.row())], index.column());
+    // The view lays out and paints what it is given in full, also for a
+    // cell of megabytes; the editor gets the whole cell.
+    if (role == Qt::DisplayRole)
+        return shownText(text);
+    return lexor::ui::FromUtf8(text);
 }
 
 bool DictGridModel::setData(const QModelIndex& index, const QVariant& value, int role)

@@ -21,6 +21,10 @@
 // common machine); longer cells stay whole in the rows and are copied,
 // pasted over or deleted with their row, but not typed into.
 inline constexpr int kLongestEditedCell = 16384;
+// The most of a cell the grid paints and measures, in characters; a longer
+// cell shows its start and an ellipsis. Far wider than any column, and laid
+// out in about a millisecond, where a cell of megabytes took seconds.
+inline constexpr int kLongestShownCell = 1000;
 
 // Two columns (word, translation); model row i is the grid's row i + 1.
 // Every change goes through edit(), so that it can be undone.

@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <new>
 #include <thread>
 
@@ -156,6 +157,19 @@ QToolButton* addButton(QToolBar* bar, const char* name, const char* icon)
     b->setFocusPolicy(Qt::NoFocus);
     bar->addWidget(b);
     return b;
+}
+
+// Freed memory back to the system at once: glibc keeps the small blocks of
+// many rows for reuse, and the program runs on in the tray. malloc_trim
+// leaves the free end of a worker thread's own heap resident; freeing a
+// block of 64 KiB or more on that thread has glibc trim it as well.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+    void* volatile block = std::malloc(96 * 1024);
+    std::free(block);
+#endif
 }
 
 // Swallows the user's input to one window while it lasts: keys, shortcuts,
@@ -371,9 +385,7 @@ TDict::~TDict()
     delete StringGrid;  // with its model and the rows
     StringGrid = nullptr;
     GridModel = nullptr;
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
+    returnFreedMemory();
 }
 
 lexor::fade::State TDict::FadeState()
@@ -744,9 +756,13 @@ bool TDict::readForOpen(const QString& name, bool importText, OpenedFile& opened
                                                                             opened.rows, error, &opened.problem);
                                     }
                                 });
-    // A cancelled open changes nothing, not even the status line.
-    if (!ran || job.cancelled)
+    // A cancelled open changes nothing, not even the status line, and keeps
+    // nothing of what it read or decoded.
+    if (!ran || job.cancelled) {
+        opened = OpenedFile();
+        returnFreedMemory();
         return false;
+    }
     if (opened.file.status == dict::FileStatus::OpenFailed) {
         lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия файла."));
         return false;
@@ -903,6 +919,9 @@ bool TDict::runFileJob(const FileJobText& text, std::size_t total, FileJob& job,
         } catch (const std::bad_alloc&) {
             outOfMemory = true;
         }
+        // What a job that ends without a result built here goes back now.
+        if (job.cancelled || outOfMemory)
+            returnFreedMemory();
         finished = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
@@ -982,7 +1001,8 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
         return false;
     }
     if (r.status == dict::FileStatus::OpenFailed) {
-        lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка сохранения файла."));
+        lexor::ui::ReportError(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка сохранения файла.\rФайл \"") + FileName
+                               + QStringLiteral("\": ") + QString::fromStdString(r.russianReason) + QLatin1Char('.'));
         return false;
     }
     if (r.status != dict::FileStatus::Ok) {

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
@@ -536,6 +537,68 @@ private slots:
         d.hide();
     }
 
+#ifdef Q_OS_LINUX
+    // A cancelled open gives back what it took: the file's bytes and the rows
+    // decoded so far. Cancelled late in a 256 MB file, the editor holds at
+    // most 100 MiB more than before; it kept some 200 MiB of rows. (glibc may
+    // keep the free end of the worker's heap, up to 64 MiB.)
+    void cancelledOpenGivesItsMemoryBack()
+    {
+        const auto residentMiB = [] {
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            if (!statm.open(QIODevice::ReadOnly))
+                return -1.0;
+            const QList<QByteArray> fields = statm.readAll().split(' ');
+            return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1 << 20) : -1.0;
+        };
+        // Cells longer than a string keeps inline: each is a block of its own.
+        std::string block;
+        while (block.size() < (1 << 20))
+            block += "a-word-longer-than-sso#перевод-длиннее-строки\n\r";
+        const std::string shifted = ShiftString(block);
+        const int blocks = 256;
+        {
+            QFile f(path("cancelled.lofw"));
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            const std::string header = ShiftString(kHeader);
+            f.write(header.data(), qint64(header.size()));
+            for (int i = 0; i < blocks; ++i)
+                QCOMPARE(f.write(shifted.data(), qint64(shifted.size())), qint64(shifted.size()));
+        }
+        const double fileMiB = double(shifted.size()) * blocks / (1 << 20);
+        TDict d;
+        d.show();
+        QCoreApplication::processEvents();
+        const double before = residentMiB();
+        QVERIFY(before > 0);
+        // Cancelled once the rows decoded so far take half as much again as
+        // the file's bytes: most of the way through.
+        bool cancelled = false;
+        double peak = 0;
+        QTimer tick;
+        tick.setInterval(10);
+        connect(&tick, &QTimer::timeout, &d, [&] {
+            peak = std::max(peak, residentMiB());
+            if (!cancelled && peak > before + fileMiB * 2.5)
+                if (auto* progress = d.findChild<QProgressDialog*>(QStringLiteral("OpenProgress"))) {
+                    cancelled = true;
+                    emit progress->canceled();  // as its button does
+                }
+        });
+        openAnswers << path("cancelled.lofw");
+        tick.start();
+        d.OpenItemClick();
+        tick.stop();
+        QVERIFY2(cancelled, qPrintable(QStringLiteral("peak %1 MiB over %2").arg(peak - before).arg(before)));
+        QCOMPARE(d.RowCount(), 2);
+        const double after = residentMiB();
+        QVERIFY2(after - before <= 100,
+                 qPrintable(QStringLiteral("before %1 MiB, peak %2, after %3").arg(before).arg(peak).arg(after)));
+        d.hide();
+        QFile::remove(path("cancelled.lofw"));
+    }
+#endif
+
     // --- Changes by another program ---------------------------------------------
 
     void changedFileIsOfferedForReload()
@@ -708,32 +771,66 @@ private slots:
     void failedSaveReportsAndKeepsTheOldFile_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("parent is a regular file") << "file-parent";
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("parent is a regular file") << "file-parent" << "часть пути не является папкой";
 #ifndef Q_OS_WIN
-        // Modes, other users and file size limits are POSIX's.
-        QTest::newRow("read-only folder") << "read-only";
-        QTest::newRow("write error after creation") << "write-error";
+        // Modes, other users, links and file size limits are POSIX's.
+        QTest::newRow("read-only folder") << "read-only" << "доступ запрещён";
+        QTest::newRow("link to another owner's file")
+            << "foreign-link" << "символическая ссылка ведёт к файлу другого владельца";
+        QTest::newRow("write error after creation") << "write-error" << QString();
 #endif
     }
 
+    // The program's words for a file that could not be saved, then the file
+    // and the reason, as an error.
     void failedSaveReportsAndKeepsTheOldFile()
     {
         QFETCH(QString, how);
+        QFETCH(QString, reason);
+        const auto saveFailed = [&](const QString& file) {
+            return QStringList{kSaveFailed + QStringLiteral("\rФайл \"") + file + QStringLiteral("\": ") + reason
+                               + QLatin1Char('.')};
+        };
         TDict d;
         if (how == "file-parent") {
             writeText(path("plain"), "x");
             saveAnswers << path("plain/d.lofw");
             d.SaveAsItemClick();
-            QCOMPARE(messages, QStringList{kSaveFailed});
-            QVERIFY(errors.isEmpty());
+            QCOMPARE(errors, saveFailed(path("plain/d.lofw")));
+            QVERIFY(messages.isEmpty());
             QCOMPARE(d.StatusText(), QString());
             QCOMPARE(readText(path("plain")), std::string("x"));
             return;
         }
 #ifndef Q_OS_WIN
+        const std::string old = kHeader + "old#старый\n\r";
+        if (how == "foreign-link") {
+            // A link of "nobody" that leads to this user's file: written
+            // through, it would let one user replace another's file.
+            const QString target = path("own.lofw"), link = path("nobodys-link.lofw");
+            writeText(target, old);
+            QFile::remove(link);
+            QVERIFY(QFile::link(target, link));
+            if (lchown(QFile::encodeName(link).constData(), 65534, 65534) != 0 || geteuid() == 65534) {
+                if (qEnvironmentVariable("CI") == QLatin1String("true"))
+                    QFAIL("cannot give the link to nobody");
+                QSKIP("cannot give the link to nobody");
+            }
+            openAnswers << link;
+            d.OpenItemClick();
+            const QString opened = d.StatusText();
+            d.SetCells(1, 1, "new");
+            d.SaveItemClick();
+            QCOMPARE(errors, saveFailed(link));
+            QVERIFY(messages.isEmpty());
+            QCOMPARE(d.StatusText(), opened);
+            QCOMPARE(readText(target), old);
+            QVERIFY(QFileInfo(link).isSymLink());
+            return;
+        }
         QDir(tmp.path()).mkpath("ro");
         const QString target = path("ro/d.lofw");
-        const std::string old = kHeader + "old#старый\n\r";
         writeText(target, old);
         openAnswers << target;
         d.OpenItemClick();
@@ -759,8 +856,8 @@ private slots:
                 QVERIFY(seteuid(0) == 0);
             QFile::setPermissions(path("ro"), all | QFile::WriteOwner);
             QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-            QCOMPARE(messages, QStringList{kSaveFailed});
-            QVERIFY(errors.isEmpty());
+            QCOMPARE(errors, saveFailed(target));
+            QVERIFY(messages.isEmpty());
         } else {
             rlimit saved{};
             QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -1192,6 +1289,57 @@ private slots:
         d.SaveItemClick();
         QCOMPARE(readText(path("long-cell.lofw")),
                  kHeader + "a#" + longText + "\n\rb#" + std::string(16000, 'v') + "x\n\r");
+        d.hide();
+    }
+
+    void longCellsArePaintedByTheirStart_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("shown");
+        const int n = kLongestShownCell;
+        const QString ellipsis(QChar(0x2026));
+        QTest::newRow("short") << QStringLiteral("слово") << QStringLiteral("слово");
+        QTest::newRow("at the limit") << QString(n, QChar(0x436)) << QString(n, QChar(0x436));
+        QTest::newRow("one over") << QString(n + 1, QChar(0x436)) << QString(n, QChar(0x436)) + ellipsis;
+        // A character outside the BMP is two UTF-16 units; the cut never
+        // leaves half of one.
+        QTest::newRow("pair across the cut")
+            << QString(n - 1, 'x') + QStringLiteral("\U0001F600tail") << QString(n - 1, 'x') + ellipsis;
+        QString huge;
+        // 19 characters in 24 bytes: about 5 MB in the file.
+        while (huge.size() < 4200000)
+            huge += QStringLiteral("лорем ipsum dolor, ");
+        QTest::newRow("5 MB") << huge << huge.left(n) + ellipsis;
+    }
+
+    // What the grid lays out and paints of a cell is its start, however long
+    // the cell: a cell of megabytes held the window for seconds at every
+    // repaint of its row. The cell itself, its editor and Copy keep it whole.
+    void longCellsArePaintedByTheirStart()
+    {
+        QFETCH(QString, cell);
+        QFETCH(QString, shown);
+        writeText(path("painted.lofw"), kHeader + "a#" + cell.toStdString() + "\n\rb#c\n\r");
+        TDict d;
+        QVERIFY(d.OpenDict(path("painted.lofw")));
+        const QModelIndex index = d.GridModel->index(0, 1);
+        QCOMPARE(index.data(Qt::DisplayRole).toString(), shown);
+        QCOMPARE(index.data(Qt::EditRole).toString(), cell);
+        QCOMPARE(d.Cells(2, 1), cell);
+        QVERIFY(!index.data(Qt::ToolTipRole).isValid());
+        // Sizing a row or a column to its contents measures what is shown.
+        QStyleOptionViewItem option;
+        option.initFrom(d.StringGrid);
+        const int wide = d.StringGrid->itemDelegate()->sizeHint(option, index).width();
+        QVERIFY2(wide <= d.StringGrid->fontMetrics().horizontalAdvance(shown) + 100, qPrintable(QString::number(wide)));
+
+        d.show();
+        d.StringGrid->setCurrentIndex(index);
+        if (cell.size() <= kLongestEditedCell) {
+            QLineEdit* editor = nullptr;
+            QTRY_VERIFY((editor = openCellEditor(d)));
+            QCOMPARE(editor->text(), cell);
+        }
         d.hide();
     }
 
