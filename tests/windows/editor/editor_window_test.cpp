@@ -461,6 +461,24 @@ private slots:
         QVERIFY(drop("fruits.tsv"));
         QTRY_COMPARE(rowsOf(d), QStringLiteral("apple/яблоко"));
         QCOMPARE(asks.size(), 2);
+        // cp1251 notes dropped: imported as text, so Save asks for a name.
+        const std::string notesBytes = "Don't - \xED\xE5 \xED\xE0\xE4\xEE\nI'm - \xFF\nIt's - \xFD\xF2\xEE\n";
+        writeBytes(path("notes.txt"), notesBytes);
+        saveChoices << lexor::ui::SaveChoice::Discard;
+        QMimeData notes;
+        notes.setUrls({QUrl::fromLocalFile(path("notes.txt"))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &notes, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&d, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &notes, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&d, &dropped);
+        QTRY_COMPARE(rowsOf(d), QStringLiteral("Don't/не надо I'm/я It's/это"));
+        QCOMPARE(asks.size(), 3);
+        QVERIFY(d.OpenDialogFileName.isEmpty());
+        saveAnswers << QString();
+        d.SaveItemClick();
+        QCOMPARE(saveRequests.size(), 1);
+        QCOMPARE(readBytes(path("notes.txt")), notesBytes);
         d.hide();
     }
 
