@@ -454,8 +454,14 @@ bool isDictionary(std::string_view bytes)
     if (bytes.empty())
         return true;
     LineReader reader(bytes);
+    // As much of line 1 as the header test needs: one byte more than the
+    // signature tells a longer line, and a text file may be one long line.
     std::string line1;
-    reader.readLine(line1);
+    const char storedCr = static_cast<char>(static_cast<unsigned char>('\r' + kShift));
+    const char storedLf = static_cast<char>(static_cast<unsigned char>('\n' + kShift));
+    for (std::size_t i = 0; i < reader.endOffset() && bytes[i] != storedCr && line1.size() <= kSignature.size(); ++i)
+        if (bytes[i] != storedLf)
+            line1 += static_cast<char>(static_cast<unsigned char>(bytes[i] - kShift));
     // No text has it: its stored letters are no UTF-8 and hold a DEL. A
     // dictionary with it is kept byte for byte, also text that is not UTF-8.
     if (line1 == kSignature)
