@@ -269,8 +269,17 @@ bool parseLines(std::string_view text, std::vector<Row>& rows, const Failure& fa
     return true;
 }
 
+// A spreadsheet in a Russian locale separates with semicolons: so does
+// text whose first line holds a semicolon and no comma.
+char csvDelimiter(std::string_view text)
+{
+    std::string_view first = text.substr(0, text.find('\n'));
+    return first.find(';') != std::string_view::npos && first.find(',') == std::string_view::npos ? ';' : ',';
+}
+
 bool parseCsv(std::string_view text, std::vector<Row>& rows, const Failure& fail)
 {
+    const char delimiter = csvDelimiter(text);
     const std::size_t n = text.size();
     std::size_t i = 0, line = 1;
     // True when position k ends a record: LF, CR LF or the end of the text.
@@ -313,11 +322,11 @@ bool parseCsv(std::string_view text, std::vector<Row>& rows, const Failure& fail
                 }
                 while (i < n && isBlank(text[i]))
                     ++i;
-                if (i < n && text[i] != ',' && !recordEnd(i))
+                if (i < n && text[i] != delimiter && !recordEnd(i))
                     return fail(Kind::TextAfterQuote, recordLine, "text after a closing quote");
             } else {
                 std::size_t k = i;
-                while (k < n && text[k] != ',' && text[k] != '\n')
+                while (k < n && text[k] != delimiter && text[k] != '\n')
                     ++k;
                 std::string_view raw = text.substr(i, k - i);
                 if (!raw.empty() && raw.back() == '\r' && (k == n || text[k] == '\n'))
@@ -328,7 +337,7 @@ bool parseCsv(std::string_view text, std::vector<Row>& rows, const Failure& fail
                 i = k;
             }
             fields.push_back(std::move(field));
-            if (i < n && text[i] == ',') {
+            if (i < n && text[i] == delimiter) {
                 ++i;
                 continue;
             }

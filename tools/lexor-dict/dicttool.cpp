@@ -59,7 +59,9 @@ import  Reads text and writes the dictionary OUT. An existing OUT is
         A record is the word and the translation; a field may be quoted as
         "..." with "" standing for a quote; spaces around unquoted fields are
         dropped; further fields must be empty; records without text are
-        skipped. --tsv and --csv override the guess.
+        skipped. When the first line holds a semicolon and no comma, the
+        semicolon separates instead (a spreadsheet's export in a Russian
+        locale). --tsv and --csv override the guess.
         All forms: lines end in LF or CRLF, empty lines are skipped. Refused
         with nothing written: a dictionary, text in any other encoding
         (UTF-16 without a byte order mark is not read: save the file as

@@ -202,6 +202,9 @@ TEST(DictToolParse, ReadsTheTextsPeopleHave)
         // A spreadsheet's export: byte order mark, CR LF, quotes.
         {"export.csv", "\xEF\xBB\xBFWord,Translation\r\n\"Don't, please\",\"не надо - прошу\"\r\n\"say \"\"hi\"\"\",\r\n",
          {{"Word", "Translation"}, {"Don't, please", "не надо - прошу"}, {"say \"hi\"", ""}}},
+        // A Russian spreadsheet's: cp1251, semicolons.
+        {"excel.csv", "\xD1\xEB\xEE\xE2\xEE;\xCF\xE5\xF0\xE5\xE2\xEE\xE4\r\ncat;\"\xEA\xEE\xF8\xEA\xE0; \xEA\xEE\xF2\"\r\nhi, there;\r\n",
+         {{"Слово", "Перевод"}, {"cat", "кошка; кот"}, {"hi, there", ""}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
