@@ -99,30 +99,19 @@ bool utf16ToUtf8(std::string_view units, bool bigEndian, std::string& out, std::
 }
 
 // A Russian letter in cp1251: А..я, Ё, ё.
-bool cyrillicLetter(unsigned char b)
-{
-    return b >= 0xC0 || b == 0xA8 || b == 0xB8;
-}
+bool cyrillicLetter(unsigned char b) { return b >= 0xC0 || b == 0xA8 || b == 0xB8; }
 
 // Bytes above ASCII that Russian text in cp1251 is made of: the letters
 // and its punctuation (quotes, dashes, guillemets, the ellipsis, the
 // no-break space, "№"...).
 bool russianTextByte(unsigned char b)
 {
-    switch (b) {
-    case 0x82: case 0x84: case 0x85: case 0x88: case 0x8B: case 0x91: case 0x92: case 0x93:
-    case 0x94: case 0x95: case 0x96: case 0x97: case 0x99: case 0x9B: case 0xA0: case 0xA7:
-    case 0xA9: case 0xAB: case 0xAE: case 0xB0: case 0xB1: case 0xB7: case 0xB9: case 0xBB:
-        return true;
-    default:
-        return cyrillicLetter(b);
-    }
+    constexpr std::string_view kPunctuation =
+        "\x82\x84\x85\x88\x8B\x91\x92\x93\x94\x95\x96\x97\x99\x9B\xA0\xA7\xA9\xAB\xAE\xB0\xB1\xB7\xB9\xBB";
+    return cyrillicLetter(b) || kPunctuation.find(static_cast<char>(b)) != std::string_view::npos;
 }
 
-bool asciiLetter(unsigned char b)
-{
-    return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z');
-}
+bool asciiLetter(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
 
 // Whether text that is not UTF-8 reads as Russian in cp1251: every byte
 // above ASCII is one Russian text uses, and its letters stand in words of
@@ -159,7 +148,8 @@ bool toUtf8(std::string_view bytes, std::string_view& text, std::string& storage
         text = storage;
     } else {
         if (looksLikeUtf16(bytes))
-            return fail(Kind::Utf16, 1, "UTF-16 text without a byte order mark, which is not read (save the file as UTF-8)");
+            return fail(Kind::Utf16, 1,
+                        "UTF-16 text without a byte order mark, which is not read (save the file as UTF-8)");
         text = bytes;
         if (text.substr(0, kBom.size()) == kBom)
             text.remove_prefix(kBom.size());
@@ -234,8 +224,8 @@ bool parseTsv(std::string_view text, std::vector<Row>& rows, const Failure& fail
 std::pair<std::size_t, std::size_t> findDash(std::string_view line)
 {
     std::pair<std::size_t, std::size_t> first{std::string_view::npos, 0};
-    for (const std::string_view dash : {std::string_view(" - "), std::string_view(" \xE2\x80\x93 "),
-                                        std::string_view(" \xE2\x80\x94 ")}) {
+    for (const std::string_view dash :
+         {std::string_view(" - "), std::string_view(" \xE2\x80\x93 "), std::string_view(" \xE2\x80\x94 ")}) {
         const std::size_t at = line.find(dash);
         if (at < first.first)
             first = {at, dash.size()};
@@ -262,8 +252,8 @@ bool parseLines(std::string_view text, std::vector<Row>& rows, const Failure& fa
             continue;
         const auto [at, length] = findDash(l);
         const std::string_view word = trimmed(l.substr(0, at));
-        const std::string_view translation =
-            at == std::string_view::npos ? std::string_view() : trimmed(l.substr(at + length));
+        const std::string_view translation = at == std::string_view::npos ? std::string_view()
+                                                                          : trimmed(l.substr(at + length));
         if (!acceptRow(line, word, translation, rows, fail))
             return false;
     }
@@ -409,7 +399,6 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix)
 {
     return s.size() >= suffix.size() && text::equalsIgnoringCase(s.substr(s.size() - suffix.size()), suffix);
 }
-
 
 namespace {
 

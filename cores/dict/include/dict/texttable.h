@@ -32,7 +32,7 @@ struct TableProblem {
         UnclosedQuote,
         LineBreakInQuote,
         TextAfterQuote,
-        ExtraFields,     // a CSV record with text beyond two fields
+        ExtraFields,  // a CSV record with text beyond two fields
         HashInWord,
     };
     Kind kind = Kind::None;
