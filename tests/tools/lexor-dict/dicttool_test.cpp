@@ -186,9 +186,10 @@ TEST(DictToolParse, ReadsTheTextsPeopleHave)
         std::vector<Row> rows;
     } cases[] = {
         {"notes.txt", kCp1251Notes, kNotesRows},
-        // LF only, an em dash (0x97) and a comma in the translation.
+        // cp1251, tab-separated, LF only, guillemets.
         {"cp1251.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\tHi\n\xCF\xEE\xEA\xE0\tBye, \xAB\xF1\xF7\xE0\xF1\xF2\xEB\xE8\xE2\xEE\xBB\n",
          {{"Привет", "Hi"}, {"Пока", "Bye, «счастливо»"}}},
+        // An em dash (0x97), an en dash (0x96), a comma in the translation.
         {"cp1251-lines.txt", "cat \x97 \xEA\xEE\xF8\xEA\xE0, \xEA\xEE\xF2\n\xA8\xEB\xEA\xE0 \x96 tree\n",
          {{"cat", "кошка, кот"}, {"Ёлка", "tree"}}},
         {"utf16le.txt", utf16(u"cat\tкошка\r\ndog\tсобака\r\n", false), {{"cat", "кошка"}, {"dog", "собака"}}},
