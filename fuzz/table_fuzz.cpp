@@ -1,7 +1,9 @@
-// The text import (tab- and comma-separated) on arbitrary bytes, in both
-// forms. Besides not crashing: a refusal leaves no rows and names a line;
-// what is accepted holds nothing a dictionary line cannot, survives a save
-// and a load unchanged, and comes back the same through the text export.
+// The text import (tab- and comma-separated, "word - translation" lines)
+// on arbitrary bytes, in all three forms, and the test that tells a
+// dictionary from text. Besides not crashing: a refusal leaves no rows and
+// names a line; what is accepted holds nothing a dictionary line cannot,
+// survives a save and a load unchanged, and comes back the same through the
+// text export.
 #include "fuzz/fuzz_check.h"
 #include "dict/dictcodec.h"
 #include "dict/texttable.h"
@@ -62,5 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     checkForm(text, dict::TableFormat::Tsv);
     checkForm(text, dict::TableFormat::Csv);
+    checkForm(text, dict::TableFormat::Lines);
+    (void)dict::classifyFile("words.txt", text);
     return 0;
 }

@@ -1,9 +1,11 @@
 #include "dict/texttable.h"
 
+#include "text/cp1251.h"
 #include "text/text.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 namespace lexor::dict {
 
@@ -31,15 +33,138 @@ struct Failure {
     }
 };
 
-// UTF-16 text: its byte order mark, or the NULs every other byte that
+constexpr std::string_view kUtf16Le = "\xFF\xFE";
+constexpr std::string_view kUtf16Be = "\xFE\xFF";
+
+// UTF-16 text without its byte order mark: the NULs every other byte that
 // ASCII characters give.
 bool looksLikeUtf16(std::string_view text)
 {
-    if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF")
-        return true;
     const std::string_view head = text.substr(0, 4096);
     const auto nuls = static_cast<std::size_t>(std::count(head.begin(), head.end(), '\0'));
     return head.size() >= 2 && nuls * 3 >= head.size();
+}
+
+void appendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// UTF-16 after its byte order mark, as UTF-8. False, with the line, when it
+// is cut off inside a character or holds half a surrogate pair.
+bool utf16ToUtf8(std::string_view units, bool bigEndian, std::string& out, std::size_t& badLine)
+{
+    out.clear();
+    out.reserve(units.size() + units.size() / 2);
+    const auto unitAt = [&](std::size_t i) {
+        const auto a = static_cast<unsigned char>(units[i]);
+        const auto b = static_cast<unsigned char>(units[i + 1]);
+        return static_cast<char32_t>(bigEndian ? (a << 8) | b : (b << 8) | a);
+    };
+    const std::size_t n = units.size();
+    std::size_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        char32_t cp = unitAt(i);
+        if (cp >= 0xDC00 && cp <= 0xDFFF)
+            break;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (i + 3 >= n)
+                break;
+            const char32_t low = unitAt(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                break;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        appendUtf8(out, cp);
+    }
+    if (i == n)
+        return true;
+    badLine = lineAt(out, out.size());
+    return false;
+}
+
+// A Russian letter in cp1251: А..я, Ё, ё.
+bool cyrillicLetter(unsigned char b) { return b >= 0xC0 || b == 0xA8 || b == 0xB8; }
+
+// Bytes above ASCII that Russian text in cp1251 is made of: the letters
+// and its punctuation (quotes, dashes, guillemets, the ellipsis, the
+// no-break space, "№"...).
+bool russianTextByte(unsigned char b)
+{
+    constexpr std::string_view kPunctuation =
+        "\x82\x84\x85\x88\x8B\x91\x92\x93\x94\x95\x96\x97\x99\x9B\xA0\xA7\xA9\xAB\xAE\xB0\xB1\xB7\xB9\xBB";
+    return cyrillicLetter(b) || kPunctuation.find(static_cast<char>(b)) != std::string_view::npos;
+}
+
+bool asciiLetter(unsigned char b) { return (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z'); }
+
+// Whether text that is not UTF-8 reads as Russian in cp1251: every byte
+// above ASCII is one Russian text uses, and its letters stand in words of
+// their own. Other code pages put accented letters inside Latin words
+// ("café"), which cp1251 would turn into Cyrillic ones.
+bool russianInCp1251(std::string_view text)
+{
+    std::size_t letters = 0, insideLatin = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b < 0x80)
+            continue;
+        if (!russianTextByte(b))
+            return false;
+        if (!cyrillicLetter(b))
+            continue;
+        ++letters;
+        if ((i > 0 && asciiLetter(static_cast<unsigned char>(text[i - 1])))
+            || (i + 1 < text.size() && asciiLetter(static_cast<unsigned char>(text[i + 1]))))
+            ++insideLatin;
+    }
+    return letters > 0 && insideLatin * 4 <= letters;
+}
+
+// The text as UTF-8 in `text`: a view of `bytes` where they are UTF-8
+// already, else of `storage`.
+bool toUtf8(std::string_view bytes, std::string_view& text, std::string& storage, const Failure& fail)
+{
+    const bool le = bytes.substr(0, 2) == kUtf16Le;
+    if (le || bytes.substr(0, 2) == kUtf16Be) {
+        std::size_t badLine = 1;
+        if (!utf16ToUtf8(bytes.substr(2), !le, storage, badLine))
+            return fail(Kind::Utf16, badLine, "UTF-16 text that is cut off or holds half a character");
+        text = storage;
+    } else {
+        if (looksLikeUtf16(bytes))
+            return fail(Kind::Utf16, 1,
+                        "UTF-16 text without a byte order mark, which is not read (save the file as UTF-8)");
+        text = bytes;
+        if (text.substr(0, kBom.size()) == kBom)
+            text.remove_prefix(kBom.size());
+    }
+    // A NUL byte would end the stored file early.
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        return fail(Kind::Nul, lineAt(text, nul), "a NUL byte, which a dictionary cannot hold");
+    if (const std::size_t bad = invalidUtf8(text); bad != std::string_view::npos) {
+        if (!russianInCp1251(text))
+            return fail(Kind::NotUtf8, lineAt(text, bad),
+                        "neither UTF-8 nor Russian text in cp1251 (save the file as UTF-8)");
+        storage = lexor::text::decodeCp1251(text);
+        text = storage;
+    }
+    return true;
 }
 
 bool acceptRow(std::size_t line, std::string_view word, std::string_view translation, std::vector<Row>& rows,
@@ -94,8 +219,58 @@ bool parseTsv(std::string_view text, std::vector<Row>& rows, const Failure& fail
     return true;
 }
 
+// Where a "word - translation" line splits, and how long the separator is:
+// the first " - ", " – " or " — ".
+std::pair<std::size_t, std::size_t> findDash(std::string_view line)
+{
+    std::pair<std::size_t, std::size_t> first{std::string_view::npos, 0};
+    for (const std::string_view dash :
+         {std::string_view(" - "), std::string_view(" \xE2\x80\x93 "), std::string_view(" \xE2\x80\x94 ")}) {
+        const std::size_t at = line.find(dash);
+        if (at < first.first)
+            first = {at, dash.size()};
+    }
+    return first;
+}
+
+bool parseLines(std::string_view text, std::vector<Row>& rows, const Failure& fail)
+{
+    std::size_t pos = 0, line = 0;
+    while (pos < text.size()) {
+        ++line;
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos)
+            nl = text.size();
+        std::string_view l = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
+        if (l.find('\r') != std::string_view::npos)
+            return fail(Kind::CarriageReturn, line, kCarriageReturn);
+        // The word window shows an entry with a space on either side.
+        if (trimmed(l).empty())
+            continue;
+        const auto [at, length] = findDash(l);
+        const std::string_view word = trimmed(l.substr(0, at));
+        const std::string_view translation = at == std::string_view::npos ? std::string_view()
+                                                                          : trimmed(l.substr(at + length));
+        if (!acceptRow(line, word, translation, rows, fail))
+            return false;
+    }
+    return true;
+}
+
+// A spreadsheet in a Russian locale separates with semicolons: so does
+// text whose first line holds a semicolon and no comma.
+char csvDelimiter(std::string_view text)
+{
+    std::string_view first = text.substr(0, text.find('\n'));
+    return first.find(';') != std::string_view::npos && first.find(',') == std::string_view::npos ? ';' : ',';
+}
+
 bool parseCsv(std::string_view text, std::vector<Row>& rows, const Failure& fail)
 {
+    const char delimiter = csvDelimiter(text);
     const std::size_t n = text.size();
     std::size_t i = 0, line = 1;
     // True when position k ends a record: LF, CR LF or the end of the text.
@@ -138,11 +313,11 @@ bool parseCsv(std::string_view text, std::vector<Row>& rows, const Failure& fail
                 }
                 while (i < n && isBlank(text[i]))
                     ++i;
-                if (i < n && text[i] != ',' && !recordEnd(i))
+                if (i < n && text[i] != delimiter && !recordEnd(i))
                     return fail(Kind::TextAfterQuote, recordLine, "text after a closing quote");
             } else {
                 std::size_t k = i;
-                while (k < n && text[k] != ',' && text[k] != '\n')
+                while (k < n && text[k] != delimiter && text[k] != '\n')
                     ++k;
                 std::string_view raw = text.substr(i, k - i);
                 if (!raw.empty() && raw.back() == '\r' && (k == n || text[k] == '\n'))
@@ -153,7 +328,7 @@ bool parseCsv(std::string_view text, std::vector<Row>& rows, const Failure& fail
                 i = k;
             }
             fields.push_back(std::move(field));
-            if (i < n && text[i] == ',') {
+            if (i < n && text[i] == delimiter) {
                 ++i;
                 continue;
             }
@@ -225,53 +400,154 @@ bool endsWithNoCase(std::string_view s, std::string_view suffix)
     return s.size() >= suffix.size() && text::equalsIgnoringCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
+namespace {
 
-TableFormat guessFormat(std::string_view fileName, std::string_view text)
+enum class Separators { None, Tabs, Dashes, Commas };
+
+// What separates word and translation in UTF-8 text: a tab anywhere, else a
+// dash in a line whose commas (if any) all stand after it, as in
+// "cat - кошка, кот", else a comma.
+Separators separatorsOf(std::string_view text)
+{
+    if (text.find('\t') != std::string_view::npos)
+        return Separators::Tabs;
+    bool dashes = false, commas = false;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string_view::npos)
+            nl = text.size();
+        const std::string_view line = text.substr(pos, nl - pos);
+        pos = nl + 1;
+        const std::size_t dash = findDash(line).first;
+        const std::size_t comma = line.find(',');
+        dashes = dashes || dash != std::string_view::npos;
+        commas = commas || comma < dash;
+    }
+    return commas ? Separators::Commas : dashes ? Separators::Dashes : Separators::None;
+}
+
+}  // namespace
+
+TableFormat guessFormat(std::string_view fileName, std::string_view bytes)
 {
     if (endsWithNoCase(fileName, ".csv"))
         return TableFormat::Csv;
-    if (text.find('\t') == std::string_view::npos && text.find(',') != std::string_view::npos)
+    std::string storage, error;
+    std::string_view text;
+    TableProblem problem;
+    // Text that cannot be read is refused whatever its format.
+    if (!toUtf8(bytes, text, storage, Failure{error, problem}))
+        return TableFormat::Tsv;
+    switch (separatorsOf(text)) {
+    case Separators::Dashes:
+        return TableFormat::Lines;
+    case Separators::Commas:
         return TableFormat::Csv;
-    return TableFormat::Tsv;
+    default:
+        return TableFormat::Tsv;
+    }
+}
+
+bool isDictionary(std::string_view bytes)
+{
+    if (bytes.empty())
+        return true;
+    LineReader reader(bytes);
+    // As much of line 1 as the header test needs: one byte more than the
+    // signature tells a longer line, and a text file may be one long line.
+    std::string line1;
+    const char storedCr = static_cast<char>(static_cast<unsigned char>('\r' + kShift));
+    const char storedLf = static_cast<char>(static_cast<unsigned char>('\n' + kShift));
+    for (std::size_t i = 0; i < reader.endOffset() && bytes[i] != storedCr && line1.size() <= kSignature.size(); ++i)
+        if (bytes[i] != storedLf)
+            line1 += static_cast<char>(static_cast<unsigned char>(bytes[i] - kShift));
+    // No text has it: its stored letters are no UTF-8 and hold a DEL. A
+    // dictionary with it is kept byte for byte, also text that is not UTF-8.
+    if (line1 == kSignature)
+        return true;
+    if (!headerAccepted(line1))
+        return false;
+    const std::size_t end = reader.endOffset();
+    if (end + 1 < bytes.size())
+        return false;  // text after the end mark, which no reader sees
+    const std::string_view stored = bytes.substr(0, end);
+    // The text, a piece at a time, is UTF-8: no copy of a large file.
+    constexpr std::size_t kPiece = 1 << 16;
+    for (std::size_t from = 0; from < stored.size();) {
+        const std::string piece = unshift(stored.substr(from, kPiece));
+        const std::size_t bad = invalidUtf8(piece);
+        const bool last = from + piece.size() == stored.size();
+        if (bad == std::string::npos)
+            from += piece.size();
+        else if (!last && bad + 4 > piece.size() && bad > 0)
+            from += bad;  // a character cut by the piece: look again from its start
+        else
+            return false;
+    }
+    // Line ends, control characters and '#' by their stored bytes.
+    const auto storedByte = [](unsigned char c) { return static_cast<char>(static_cast<unsigned char>(c + kShift)); };
+    const char cr = storedByte('\r'), lf = storedByte('\n'), tab = storedByte('\t'), hashMark = storedByte('#');
+    std::size_t lineEnds = 0, body = std::string::npos;
+    bool hash = false;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const char b = stored[i];
+        if (b == cr) {
+            if (++lineEnds == 3)
+                body = i + 1;
+        } else if (b == lf) {
+            // LF CR, CR LF: a line end; any other line feed is dropped.
+            if (!(i > 0 && stored[i - 1] == cr) && !(i + 1 < stored.size() && stored[i + 1] == cr))
+                return false;
+        } else if (b == hashMark) {
+            hash = hash || lineEnds >= 3;
+        } else if (static_cast<unsigned char>(b - storedByte(0)) < 32 && b != tab) {
+            return false;  // a control character
+        }
+    }
+    // The header alone, with the lenient test, is no evidence of anything,
+    // nor are lines of which none holds a translation.
+    return body < stored.size() && hash;
 }
 
 FileKind classifyFile(std::string_view fileName, std::string_view bytes)
 {
-    if (bytes.empty())
+    if (isDictionary(bytes))
         return FileKind::Dictionary;
-    LineReader reader(bytes);
-    std::string line1;
-    reader.readLine(line1);
-    if (line1 == kSignature)
-        return FileKind::Dictionary;
-    if (headerAccepted(line1) && invalidUtf8(bytes) != std::string_view::npos) {
-        std::vector<Row> rows;
-        if (decodeRows(bytes, rows) == LoadResult::Ok && !rows.empty())
-            return FileKind::Dictionary;
-    }
-    const bool separated = bytes.find('\t') != std::string_view::npos || bytes.find(',') != std::string_view::npos;
-    if (separated || endsWithNoCase(fileName, ".tsv") || endsWithNoCase(fileName, ".csv"))
+    if (endsWithNoCase(fileName, ".tsv") || endsWithNoCase(fileName, ".csv"))
         return FileKind::Table;
-    return FileKind::Other;
+    std::string storage, error;
+    std::string_view text;
+    TableProblem problem;
+    // Text that cannot be read but looks like a table is refused by the
+    // import, which says why.
+    if (!toUtf8(bytes, text, storage, Failure{error, problem}))
+        text = bytes;
+    return separatorsOf(text) != Separators::None ? FileKind::Table : FileKind::Other;
 }
 
-bool parseTable(std::string_view text, TableFormat format, std::vector<Row>& rows, std::string& error,
+bool parseTable(std::string_view bytes, TableFormat format, std::vector<Row>& rows, std::string& error,
                 TableProblem* problem)
 {
     rows.clear();
     TableProblem ignored;
     const Failure fail{error, problem ? *problem : ignored};
     fail.problem = {};
-    if (looksLikeUtf16(text))
-        return fail(Kind::Utf16, 1, "UTF-16 text, which is not read (save the file as UTF-8)");
-    if (text.substr(0, kBom.size()) == kBom)
-        text.remove_prefix(kBom.size());
-    // A NUL byte would end the stored file early.
-    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-        return fail(Kind::Nul, lineAt(text, nul), "a NUL byte, which a dictionary cannot hold");
-    if (const std::size_t bad = invalidUtf8(text); bad != std::string_view::npos)
-        return fail(Kind::NotUtf8, lineAt(text, bad), "not UTF-8 text (save the file as UTF-8)");
-    const bool ok = format == TableFormat::Csv ? parseCsv(text, rows, fail) : parseTsv(text, rows, fail);
+    std::string storage;
+    std::string_view text;
+    if (!toUtf8(bytes, text, storage, fail))
+        return false;
+    bool ok = false;
+    switch (format) {
+    case TableFormat::Csv:
+        ok = parseCsv(text, rows, fail);
+        break;
+    case TableFormat::Lines:
+        ok = parseLines(text, rows, fail);
+        break;
+    case TableFormat::Tsv:
+        ok = parseTsv(text, rows, fail);
+        break;
+    }
     if (!ok)
         rows.clear();
     return ok;

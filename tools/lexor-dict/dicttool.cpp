@@ -41,25 +41,37 @@ export  Writes the dictionary as UTF-8 text, one "word<TAB>translation" line
         Export never writes over a dictionary: OUT may not end in ".lofw"
         nor be a file that reads as one. An existing OUT is replaced only
         with --force.
-import  Reads UTF-8 text and writes the dictionary OUT. An existing OUT is
+import  Reads text and writes the dictionary OUT. An existing OUT is
         replaced only with --force; text that gives no entry writes nothing.
+        The text is UTF-8, with or without a byte order mark, or UTF-16 with
+        one, or else Russian text in cp1251 (Windows' Cyrillic code page).
         Tab-separated text: the word, a tab, the translation; the text after
         the first tab is all translation; a line without a tab is a word
         without translation. A line holding just a tab is an empty entry.
+        Used when a line holds a tab, and with --tsv.
+        "word - translation" lines, as Lexor shows an entry: used when no
+        line holds a tab and some line holds " - " (or " – ", " — ") with
+        no comma before it. A line splits at its first dash; commas in the
+        translation are kept; spaces around both are dropped.
         Comma-separated text: used when IN ends in ".csv", when --csv is
-        given, or when no line holds a tab but some line holds a comma.
+        given, or when no line holds a tab and some comma stands before any
+        dash of its line.
         A record is the word and the translation; a field may be quoted as
         "..." with "" standing for a quote; spaces around unquoted fields are
         dropped; further fields must be empty; records without text are
-        skipped. --tsv and --csv override the guess.
-        Both forms: a UTF-8 byte order mark is skipped, lines end in LF or
-        CRLF, empty lines are skipped. Refused with nothing written: text that
-        is not UTF-8 (UTF-16 is not read: save the file as UTF-8), a NUL
-        byte, a quote that is not closed, a line break inside a quoted
-        field, a carriage return inside a line, and a '#' in a word (a
+        skipped. When the first line holds a semicolon and no comma, the
+        semicolon separates instead (a spreadsheet's export in a Russian
+        locale). --tsv and --csv override the guess.
+        All forms: lines end in LF or CRLF, empty lines are skipped. Refused
+        with nothing written: a dictionary, text in any other encoding
+        (UTF-16 without a byte order mark is not read: save the file as
+        UTF-8), a NUL byte, a quote that is not closed, a line break inside a
+        quoted field, a carriage return inside a line, and a '#' in a word (a
         dictionary line splits at its first '#'; a '#' in a translation is
         kept).
-check   Reads a dictionary and prints "ok: N entries".
+check   Reads a dictionary and prints "ok: N entries". A file whose first
+        line is not the signature is one only when it reads back exactly:
+        text such as notes is never taken for a dictionary.
 stats   Prints what learning that adapts ([Extras] Adapt=1) knows of the
         dictionary: its words never answered (new), those last answered
         "не знаю" (learning) or "знаю" (known), and how many are due today.
@@ -97,7 +109,9 @@ bool loadDictionary(const std::string& path, std::vector<Row>& rows, std::ostrea
         err << "lexor-dict: cannot read " << path << ": " << r.reason << '\n';
         return false;
     }
-    if (decodeRows(bytes, rows) != LoadResult::Ok) {
+    // As the editor decides: text that merely passes the lenient header
+    // test is no dictionary.
+    if (!isDictionary(bytes) || decodeRows(bytes, rows) != LoadResult::Ok) {
         err << "lexor-dict: " << path << " is not a Lexor dictionary (its first line is not the signature)\n";
         return false;
     }
@@ -120,19 +134,15 @@ int usage(std::ostream& err, const std::string& what)
     return 2;
 }
 
-// Whether `path` holds what reads as a dictionary: its first line passes the
-// header test, and it is not UTF-8 text as export writes it (so text that
-// merely starts low enough to pass the lenient test can be replaced). An
-// empty file has nothing to lose.
+// Whether `path` holds a dictionary (so text that merely starts low enough
+// to pass the lenient header test can be replaced). An empty file has
+// nothing to lose.
 bool holdsDictionary(const std::string& path)
 {
     std::string bytes;
     if (readFile(fileName(path), bytes).status != FileStatus::Ok || bytes.empty())
         return false;
-    LineReader reader(bytes);
-    std::string line1;
-    reader.readLine(line1);
-    return headerAccepted(line1) && invalidUtf8(bytes) != std::string::npos;
+    return isDictionary(bytes);
 }
 
 // An existing output is replaced only when asked to.
@@ -206,6 +216,11 @@ int importCommand(const std::string& in, const std::string& outPath, const Table
             << r.reason << '\n';
         return 1;
     }
+    if (!bytes.empty() && isDictionary(bytes)) {
+        err << "lexor-dict: " << in << " is a Lexor dictionary; import reads text (did you mean: lexor-dict export "
+            << in << "?)\n";
+        return 1;
+    }
     const TableFormat format = forced ? *forced : guessFormat(in, bytes);
     std::vector<Row> rows;
     std::string error;
@@ -246,7 +261,7 @@ int statsCommand(const std::string& path, const std::string& storePath, std::ost
     }
     // Lines exactly as the word window reads them: a word is known by its line.
     WordList list;
-    if (decodeWordList(bytes, list) != LoadResult::Ok) {
+    if (!isDictionary(bytes) || decodeWordList(bytes, list) != LoadResult::Ok) {
         err << "lexor-dict: " << path << " is not a Lexor dictionary (its first line is not the signature)\n";
         return 1;
     }

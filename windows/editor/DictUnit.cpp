@@ -84,7 +84,7 @@ const QString& dictFilter()
 const QString& openFilter()
 {
     static const QString f = dictFilter()
-                             + QStringLiteral(";;Список слов: слово и перевод через табуляцию или запятую "
+                             + QStringLiteral(";;Список слов: слово и перевод через табуляцию, запятую или тире "
                                               "(*.tsv *.csv *.txt);;Все файлы (*)");
     return f;
 }

@@ -71,6 +71,31 @@ protected:
     QTemporaryDir dir_;
 };
 
+// The notes of issue reports: lines as Lexor shows an entry, saved in
+// Windows' Cyrillic code page (cp1251 bytes written out by hand), with
+// Windows line ends.
+const std::string kCp1251Notes =
+    "Don't - \xED\xE5 \xED\xE0\xE4\xEE\r\n"  // не надо
+    "I'm - \xFF\r\n"                            // я
+    "You're - \xF2\xFB\r\n"                      // ты
+    "It's - \xFD\xF2\xEE\r\n"                    // это
+    "Can't - \xED\xE5 \xEC\xEE\xE3\xF3\r\n"     // не могу
+    "Won't - \xED\xE5 \xE1\xF3\xE4\xF3\r\n";    // не буду
+const std::vector<Row> kNotesRows = {{"Don't", "не надо"}, {"I'm", "я"},         {"You're", "ты"},
+                                     {"It's", "это"},      {"Can't", "не могу"}, {"Won't", "не буду"}};
+
+// UTF-16 with its byte order mark, as Windows' Notepad saves "Unicode".
+std::string utf16(std::u16string_view text, bool bigEndian)
+{
+    std::string out = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char16_t u : text) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    }
+    return out;
+}
+
 std::vector<Row> parse(std::string_view text, TableFormat format)
 {
     std::vector<Row> rows;
@@ -144,6 +169,52 @@ TEST(DictToolParse, GuessesTheFormat)
     EXPECT_EQ(guessFormat("words.txt", "a,b\n"), TableFormat::Csv);
     EXPECT_EQ(guessFormat("words.txt", "a,b\nc\td\n"), TableFormat::Tsv);
     EXPECT_EQ(guessFormat("words.tsv", "plain\n"), TableFormat::Tsv);
+    EXPECT_EQ(guessFormat("words.txt", "a - b, c\nd\n"), TableFormat::Lines);
+    EXPECT_EQ(guessFormat("words.txt", "a - b\nc,d - e\n"), TableFormat::Csv);
+    EXPECT_EQ(guessFormat("words.txt", "a - b\tc\n"), TableFormat::Tsv);
+    EXPECT_EQ(guessFormat("words.csv", "a - b\n"), TableFormat::Csv);
+    EXPECT_EQ(guessFormat("words.txt", utf16(u"a \u2014 b, c\n", true)), TableFormat::Lines);
+}
+
+// Text files as people have them, each read in the format guessed from its
+// name and content, as import and the editor read them.
+TEST(DictToolParse, ReadsTheTextsPeopleHave)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"notes.txt", kCp1251Notes, kNotesRows},
+        // cp1251, tab-separated, LF only, guillemets.
+        {"cp1251.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\tHi\n\xCF\xEE\xEA\xE0\tBye, \xAB\xF1\xF7\xE0\xF1\xF2\xEB\xE8\xE2\xEE\xBB\n",
+         {{"Привет", "Hi"}, {"Пока", "Bye, «счастливо»"}}},
+        // An em dash (0x97), an en dash (0x96), a comma in the translation.
+        {"cp1251-lines.txt", "cat \x97 \xEA\xEE\xF8\xEA\xE0, \xEA\xEE\xF2\n\xA8\xEB\xEA\xE0 \x96 tree\n",
+         {{"cat", "кошка, кот"}, {"Ёлка", "tree"}}},
+        {"utf16le.txt", utf16(u"cat\tкошка\r\ndog\tсобака\r\n", false), {{"cat", "кошка"}, {"dog", "собака"}}},
+        {"utf16be.txt", utf16(u"cat \u2013 кошка\nsmile - 😀\n", true), {{"cat", "кошка"}, {"smile", "😀"}}},
+        // As the word window shows entries, copied with their spaces.
+        {"bom.txt", "\xEF\xBB\xBF cat - кошка \r\n dog - собака, пёс \r\n\r\nword only\r\n",
+         {{"cat", "кошка"}, {"dog", "собака, пёс"}, {"word only", ""}}},
+        // One line without a line end, as Notepad saves it.
+        {"apostrophes.txt", "I'm - me, you're - you", {{"I'm", "me, you're - you"}}},
+        {"mixed.txt", "cat,кошка - животное\n", {{"cat", "кошка - животное"}}},
+        // A spreadsheet's export: byte order mark, CR LF, quotes.
+        {"export.csv", "\xEF\xBB\xBFWord,Translation\r\n\"Don't, please\",\"не надо - прошу\"\r\n\"say \"\"hi\"\"\",\r\n",
+         {{"Word", "Translation"}, {"Don't, please", "не надо - прошу"}, {"say \"hi\"", ""}}},
+        // A Russian spreadsheet's: cp1251, semicolons.
+        {"excel.csv", "\xD1\xEB\xEE\xE2\xEE;\xCF\xE5\xF0\xE5\xE2\xEE\xE4\r\ncat;\"\xEA\xEE\xF8\xEA\xE0; \xEA\xEE\xF2\"\r\nhi, there;\r\n",
+         {{"Слово", "Перевод"}, {"cat", "кошка; кот"}, {"hi, there", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(classifyFile(c.name, c.bytes), FileKind::Table);
+        std::vector<Row> rows;
+        std::string error;
+        EXPECT_TRUE(parseTable(c.bytes, guessFormat(c.name, c.bytes), rows, error)) << error;
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 TEST(DictToolParse, RejectsWhatADictionaryCannotHold)
@@ -169,10 +240,17 @@ TEST(DictToolParse, RejectsWhatADictionaryCannotHold)
         {"C#\tязык\n", TableFormat::Tsv, "line 1: the word \"C#\" holds '#'", Kind::HashInWord},
         {"x,y\n\"C#\",язык\n", TableFormat::Csv, "line 2: the word \"C#\" holds '#'", Kind::HashInWord},
         {"a\tb\nc\td\0e\n"s, TableFormat::Tsv, "line 2: a NUL byte", Kind::Nul},
-        {"\xFF\xFE" "a\0\t\0b\0\n\0"s, TableFormat::Tsv, "line 1: UTF-16 text, which is not read", Kind::Utf16},
-        {"\0a\0,\0b\0\n"s, TableFormat::Csv, "line 1: UTF-16 text, which is not read", Kind::Utf16},
-        {"a\tb\n\xCF\xF0\xE8\xE2\xE5\xF2\n", TableFormat::Tsv, "line 2: not UTF-8", Kind::NotUtf8},
-        {"\xC0\xAF\tb\n", TableFormat::Tsv, "line 1: not UTF-8", Kind::NotUtf8},  // overlong '/'
+        // Half a surrogate pair; a character cut off.
+        {"\xFF\xFE" "a\0\n\0b\0\x00\xD8\t\0"s, TableFormat::Tsv, "line 2: UTF-16 text that is cut off",
+         Kind::Utf16},
+        {"\xFE\xFF" "\0a\0\t\0"s, TableFormat::Tsv, "line 1: UTF-16 text that is cut off", Kind::Utf16},
+        {"\0a\0,\0b\0\n"s, TableFormat::Csv, "line 1: UTF-16 text without a byte order mark", Kind::Utf16},
+        {"\xFF\xFE" "a\0\t\0\0\0"s, TableFormat::Tsv, "line 1: a NUL byte", Kind::Nul},
+        // Latin-1: cp1251 would make Cyrillic letters inside Latin words.
+        {"a\tb\nna\xEFve\tcaf\xE9\n", TableFormat::Tsv, "line 2: neither UTF-8 nor Russian text in cp1251",
+         Kind::NotUtf8},
+        {"\xC0\xAF\tb\n", TableFormat::Tsv, "line 1: neither UTF-8 nor", Kind::NotUtf8},  // overlong '/'
+        {"\xCF\xF0\xE8\x98\tb\n", TableFormat::Tsv, "line 1: neither UTF-8 nor", Kind::NotUtf8},  // no 0x98 there
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -211,6 +289,47 @@ TEST(DictToolParse, ClassifiesAFileByItsContent)
     };
     for (const auto& c : cases)
         EXPECT_EQ(classifyFile(c.name, c.bytes), c.kind) << c.name;
+}
+
+// A file is a dictionary when its first line is the signature, or when it
+// reads back exactly as one: text that passes the lenient header test (an
+// apostrophe is a stored line end) is imported or refused instead.
+TEST(DictToolParse, OnlyWhatReadsBackExactlyIsADictionary)
+{
+    const std::string entries = "cat#кошка\n\rdog#собака\n\r";
+    // Large enough to be checked in pieces, with a letter across two of them.
+    std::string large = "Lexor 1.0\n\r\n\r$\n\ra#";
+    large.append((1 << 16) - 1 - large.size(), 'x');
+    large += "жук\n\r";
+    const struct {
+        const char* what;
+        std::string bytes;
+        FileKind kind;
+    } cases[] = {
+        {"signature, text not UTF-8", encodeRows({{"caf\xE9", "x"}}), FileKind::Dictionary},
+        {"empty first line", shift("\n\r\n\r$\n\r" + entries), FileKind::Dictionary},
+        {"prefix of the signature, CR only", shift("Lexor\r\r$\rcat#кошка\rdog#"), FileKind::Dictionary},
+        {"lower version, CR LF", shift("Lexor higher 1.5\r\n\r\n$\r\ncat#кошка\r\n"), FileKind::Dictionary},
+        {"end mark at the end", shift("Lexor 1.0\n\r\n\r$\n\r" + entries) + "\x1A", FileKind::Dictionary},
+        {"tab in a translation", shift("Lexor 1.0\n\r\n\r$\n\ra#b\tc\n\r"), FileKind::Dictionary},
+        {"large", shift(large), FileKind::Dictionary},
+        {"large, broken at the end", shift(large + "\xD0"), FileKind::Other},
+        {"text after the end mark", shift("Lexor 1.0\n\r\n\r$\n\r") + "\x1A" + shift(entries), FileKind::Other},
+        {"a line feed inside a line", shift("Lexor 1.0\n\r\n\r$\n\rcat\n#кошка\n\r"), FileKind::Other},
+        {"lower header, text not UTF-8", shift("Lexor 1.0\n\r\n\r$\n\rcaf\xE9#x\n\r"), FileKind::Other},
+        {"lower header, header alone", shift("Lexor 1.0\n\r\n\r$\n\r"), FileKind::Other},
+        {"cp1251 notes", kCp1251Notes, FileKind::Table},
+        {"cp1251 notes, LF", "Don't - \xED\xE5 \xED\xE0\xE4\xEE\nI'm - \xFF\nIt's - \xFD\xF2\xEE\n", FileKind::Table},
+        {"UTF-8 notes", "Don't - не надо\nI'm - я\nIt's - это\n", FileKind::Table},
+        {"UTF-16 notes", utf16(u"Don't - не надо\r\nI'm - я\r\nIt's - это\r\n", false), FileKind::Table},
+        // No line end, no letter above ASCII: its spaces read as control characters.
+        {"ASCII notes on one line", "Don't - no, I'm - me, it's - it", FileKind::Table},
+        {"ASCII words on one line", "Don't'won't'can't'isn't", FileKind::Other},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classifyFile("words.txt", c.bytes), c.kind) << c.what;
+        EXPECT_EQ(isDictionary(c.bytes), c.kind == FileKind::Dictionary) << c.what;
+    }
 }
 
 TEST_F(DictTool, FailuresWriteNothing)
@@ -292,12 +411,13 @@ TEST_F(DictTool, LeadingByteOrderMarkInAWordSurvivesTheRoundTrip)
 TEST_F(DictTool, SpecialFilesAreRefused)
 {
     write("words.tsv", "cat\tкошка\n");
+    write("words.lofw", encodeRows({{"cat", "кошка"}}));
     const std::string fifo = path("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
     expectFailure(run({"check", fifo}), "cannot open");
     expectFailure(run({"import", fifo, path("out.lofw")}), "cannot open");
     expectFailure(run({"import", "--force", path("words.tsv"), fifo}), "not a regular file");
-    expectFailure(run({"export", "--force", path("words.tsv"), fifo}), "not a regular file");
+    expectFailure(run({"export", "--force", path("words.lofw"), fifo}), "not a regular file");
     struct stat st {};
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -375,6 +495,28 @@ TEST_F(DictTool, CommandLine)
         EXPECT_EQ(o.code, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(o.err.rfind("lexor-dict: ", 0), 0u) << o.err;
     }
+}
+
+// The tool decides as the editor does: notes are imported, never checked,
+// exported or guarded as a dictionary; a dictionary is never imported.
+TEST_F(DictTool, NotesAreTextAndDictionariesAreNot)
+{
+    write("notes.txt", kCp1251Notes);
+    write("main.lofw", encodeRows({{"cat", "кошка"}}));
+    expectFailure(run({"check", path("notes.txt")}), "is not a Lexor dictionary");
+    expectFailure(run({"export", path("notes.txt")}), "is not a Lexor dictionary");
+    expectFailure(run({"import", path("main.lofw"), path("out.lofw")}), "is a Lexor dictionary; import reads text");
+    EXPECT_EQ(read("out.lofw"), "<missing>");
+
+    const Outcome imported = run({"import", path("notes.txt"), path("notes.lofw")});
+    ASSERT_EQ(imported.code, 0) << imported.err;
+    EXPECT_EQ(rowsOf("notes.lofw"), kNotesRows);
+    EXPECT_EQ(read("notes.txt"), kCp1251Notes);
+
+    // Text, so export may replace it when told to.
+    expectFailure(run({"export", path("main.lofw"), path("notes.txt")}), "add --force");
+    ASSERT_EQ(run({"export", "--force", path("main.lofw"), path("notes.txt")}).code, 0);
+    EXPECT_EQ(read("notes.txt"), "cat\tкошка\n");
 }
 
 #ifdef LEXOR_SAMPLE_WORDS

@@ -374,8 +374,19 @@ private slots:
         QTest::newRow("prose") << "prose.txt" << QByteArray("just prose\n") << ""
                                << "не является файлом словаря";
         QTest::newRow("no entries") << "empty.csv" << QByteArray(",\n\n") << "" << "нет ни одного слова";
-        QTest::newRow("UTF-16") << "utf16.tsv" << QByteArray("\xFF\xFE" "a\0\t\0b\0\n\0", 10) << ""
-                                << "UTF-16 не читается";
+        // The lines of the report, as iconv -t cp1251 wrote them: apostrophes
+        // are stored line ends, and the first line passes the lenient
+        // header test.
+        QTest::newRow("cp1251 notes")
+            << "notes.txt"
+            << QByteArray("Don't - \xED\xE5 \xED\xE0\xE4\xEE\nI'm - \xFF\nYou're - \xF2\xFB\nIt's - \xFD\xF2\xEE\n"
+                          "Can't - \xED\xE5 \xEC\xEE\xE3\xF3\nWon't - \xED\xE5 \xE1\xF3\xE4\xF3\n")
+            << "Don't/не надо I'm/я You're/ты It's/это Can't/не могу Won't/не буду" << "";
+        QTest::newRow("word - translation lines")
+            << "words.txt" << QByteArray(" cat - кошка, кот \r\ndog – собака\r\n") << "cat/кошка, кот dog/собака" << "";
+        QTest::newRow("UTF-16") << "utf16.tsv" << QByteArray("\xFF\xFE" "a\0\t\0b\0\n\0", 10) << "a/b" << "";
+        QTest::newRow("UTF-16 without its byte order mark") << "utf16.txt" << QByteArray("a\0\t\0b\0\n\0", 8) << ""
+                                                            << "UTF-16 не читается";
         QTest::newRow("'#' in a word") << "hash.tsv" << QByteArray("ok\tfine\nC#\tязык\n") << ""
                                        << "строка 2: слово содержит «#»";
     }
@@ -451,6 +462,24 @@ private slots:
         QVERIFY(drop("fruits.tsv"));
         QTRY_COMPARE(rowsOf(d), QStringLiteral("apple/яблоко"));
         QCOMPARE(asks.size(), 2);
+        // cp1251 notes dropped: imported as text, so Save asks for a name.
+        const std::string notesBytes = "Don't - \xED\xE5 \xED\xE0\xE4\xEE\nI'm - \xFF\nIt's - \xFD\xF2\xEE\n";
+        writeBytes(path("notes.txt"), notesBytes);
+        saveChoices << lexor::ui::SaveChoice::Discard;
+        QMimeData notes;
+        notes.setUrls({QUrl::fromLocalFile(path("notes.txt"))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &notes, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&d, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, &notes, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&d, &dropped);
+        QTRY_COMPARE(rowsOf(d), QStringLiteral("Don't/не надо I'm/я It's/это"));
+        QCOMPARE(asks.size(), 3);
+        QVERIFY(d.OpenDialogFileName.isEmpty());
+        saveAnswers << QString();
+        d.SaveItemClick();
+        QCOMPARE(saveRequests.size(), 1);
+        QCOMPARE(readBytes(path("notes.txt")), notesBytes);
         d.hide();
     }
 

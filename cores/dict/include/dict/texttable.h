@@ -10,10 +10,15 @@
 
 namespace lexor::dict {
 
-enum class TableFormat { Tsv, Csv };
+// Lines: "word - translation", as the word window shows an entry; a line
+// splits at its first " - ", " – " or " — ".
+enum class TableFormat { Tsv, Csv, Lines };
 
-// The format of text to import: ".csv" names are comma-separated; other text
-// is tab-separated, unless no line holds a tab and some line holds a comma.
+// The format of text to import (in any encoding parseTable reads): ".csv"
+// names are comma-separated; other text is tab-separated when a line holds a
+// tab, else comma-separated when a comma stands before any dash of its line,
+// else lines of word and translation when a line holds " - " (" – ", " — "),
+// else tab-separated.
 TableFormat guessFormat(std::string_view fileName, std::string_view text);
 
 // Why parseTable refused text, for callers that word the reason themselves.
@@ -21,22 +26,24 @@ struct TableProblem {
     enum class Kind {
         None,
         Nul,             // a NUL byte
-        Utf16,           // UTF-16 text (a UTF-16 byte order mark, or NULs between characters)
-        NotUtf8,
+        Utf16,           // UTF-16 text without a byte order mark (NULs between characters), or broken
+        NotUtf8,         // neither UTF-8 nor Russian text in cp1251
         CarriageReturn,  // a CR that does not end a line
         UnclosedQuote,
         LineBreakInQuote,
         TextAfterQuote,
-        ExtraFields,     // a CSV record with text beyond two fields
+        ExtraFields,  // a CSV record with text beyond two fields
         HashInWord,
     };
     Kind kind = Kind::None;
     std::size_t line = 0;
 };
 
-// Parses UTF-8 text (BOM skipped, LF or CRLF lines, empty lines skipped) into
-// rows. Returns false with a one-line message naming the line on bad input,
-// and what was wrong in `problem` when given.
+// Parses text into rows: UTF-8 with or without its byte order mark, UTF-16
+// with one, or else Russian text in cp1251 (Windows' Cyrillic code page);
+// LF or CRLF lines, empty lines skipped. Returns false with a one-line
+// message naming the line on bad input, and what was wrong in `problem`
+// when given.
 bool parseTable(std::string_view text, TableFormat format, std::vector<Row>& rows, std::string& error,
                 TableProblem* problem = nullptr);
 
@@ -48,15 +55,22 @@ bool formatTsv(const std::vector<Row>& rows, std::string& text, std::string& err
 // What a file given to the editor holds, judged by its content (and by its
 // name only where the content leaves it open).
 enum class FileKind {
-    Dictionary,  // a dictionary, or an empty file
-    Table,       // text to import: it holds a tab or a comma, or is named .tsv or .csv
+    Dictionary,  // a dictionary (isDictionary), or an empty file
+    Table,       // text to import: it holds a tab, a comma or " - ", or is named .tsv or .csv
     Other,       // neither: nothing to show
 };
-// A dictionary's first line is the signature, or passes the lenient header
-// test in a file that gives entries and is not UTF-8 text (every dictionary
-// with the signature is not: its stored letters are no UTF-8). Text that
-// merely sorts low enough to pass the header test is therefore no dictionary.
 FileKind classifyFile(std::string_view fileName, std::string_view bytes);
+
+// Whether stored bytes are a dictionary: its first line is the signature,
+// or the file reads back exactly as one. That is, its first line passes the
+// lenient header test, entries follow the three header lines (one at least
+// with the '#' before a translation), and its text is UTF-8 with no control
+// character but tab and line ends, every line feed beside a carriage return
+// (a reader drops any other) and nothing after an end mark. An empty file is
+// one too: it has nothing to lose. Text passes the lenient test easily (an
+// apostrophe is a stored line end, most letters sort below the signature)
+// but hardly ever the rest.
+bool isDictionary(std::string_view bytes);
 
 // Offset of the first byte that does not start a well-formed UTF-8 sequence,
 // or npos.

@@ -1,9 +1,9 @@
-#include "settings/cp1251.h"
+#include "text/cp1251.h"
 
 #include <QString>
 #include <QStringDecoder>
 
-namespace lexor::settings {
+namespace lexor::text {
 
 namespace {
 
@@ -72,4 +72,4 @@ bool isUtf8(std::string_view bytes)
     return !decoder.hasError();
 }
 
-}  // namespace lexor::settings
+}  // namespace lexor::text
