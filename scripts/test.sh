@@ -6,16 +6,23 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
+# ccache keeps what was compiled, across runs and across clones on this
+# machine (paths are taken relative to the clone): a second run, or a new
+# clone, compiles only what changed.
+if command -v ccache >/dev/null; then
+  export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+fi
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 
-# Any sanitizer report fails its test; tests/sanitizers.supp lists the leaks
-# that belong to system libraries (also for the program the scripts start).
+# Any sanitizer report fails its test; the leaks that belong to system
+# libraries (tests/sanitizers.supp) are built into each executable, so a
+# test rerun by hand, or the program a script starts, suppresses the same.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXOR_SANITIZE=ON -DLEXOR_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$(nproc)"
-LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers.supp:print_suppressions=0" \
-  ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
 # The Windows build's tests under Wine, where this machine has the Qt for
 # Windows that scripts/windows.sh builds (it takes long on a fresh machine,
