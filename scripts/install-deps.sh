@@ -28,9 +28,10 @@ fi
 build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n
        dpkg-dev qt6-speech-dev qt6-declarative-dev libxcb-screensaver0-dev libqt6sql6-sqlite qt6-charts-dev)
 # The package test checks the .deb it makes with lintian, appstreamcli and
-# hardening-check (devscripts).
+# hardening-check (devscripts); the Wayland test runs a D-Bus session of its
+# own; ccache keeps the test command's builds.
 test=(libgtest-dev xvfb xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils
-      lintian appstream devscripts sqlite3)
+      lintian appstream devscripts sqlite3 dbus-daemon ccache)
 bench=(xvfb x11-utils trayer)
 # Windows: MinGW-w64 with POSIX threads (Qt needs them), the host's Qt
 # tools that a cross-built Qt runs, Ninja for Qt's build, GoogleTest's
@@ -66,7 +67,8 @@ with your system's package manager what the build needs:
     extension's development files ([Extras] QuietWhenBusy), Qt 6's Russian
     translations (qtbase_ru.qm) and the Qt 6 Wayland platform plugin
   - for the tests: GoogleTest, Xvfb, xdotool, ImageMagick, xwininfo and
-    xprop, trayer, icewm, weston with Xwayland, desktop-file-utils
+    xprop, trayer, icewm, weston with Xwayland, desktop-file-utils,
+    dbus-daemon
 Set LEXOR_SKIP_DEPS=1 to skip this note.
 EOF
     exit 0
