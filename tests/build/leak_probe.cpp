@@ -9,6 +9,10 @@
 
 namespace {
 
+// Where each leaked pointer goes for a moment, so that no allocation is
+// optimised away.
+void* volatile sink;
+
 // Kept out of line and named, so that the report must name it.
 __attribute__((noinline)) void* lexorProbeOwnLeak()
 {
@@ -21,7 +25,6 @@ __attribute__((noinline)) void* lexorProbeOwnLeak()
 
 int main(int argc, char** argv)
 {
-    static void* volatile sink;
     if (argc == 2 && std::strcmp(argv[1], "own") == 0) {
         sink = lexorProbeOwnLeak();
         sink = nullptr;
