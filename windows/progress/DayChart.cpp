@@ -94,7 +94,6 @@ TDayChart::Layout TDayChart::layOut() const
     if (line_)
         for (const auto& v : line_->values)
             topLine = std::max(topLine, v.value_or(0));
-    const Scale left = scaleFor(topBars * (1 + headroom_));
     const Scale right = scaleFor(topLine);
     auto tickWidth = [&](const Scale& s) {
         double widest = 0;
@@ -129,10 +128,15 @@ TDayChart::Layout TDayChart::layOut() const
     for (const QString& d : days_)
         dayW = std::max(dayW, fm.horizontalAdvance(d));
     dayW += fm.averageCharWidth() * 1.5;  // a gap between neighbours
-    const double plotLeft = kMargin + lineH + 4 + tickWidth(left) + 6;
-    const double plotRight = line_ ? w - (kMargin + lineH + 4 + tickWidth(right) + 6) : w - kMargin - dayW / 2;
     const double dayTitleTop = h - kMargin - lineH;
     const double daysTop = dayTitleTop - 2 - lineH;
+    // Figures above the bars get room below the top of the plot, however
+    // high it is.
+    const double plotHeight = daysTop - 4 - (y + lineH / 2);
+    const double room = valuesShown_ && plotHeight > 0 ? std::min(0.3, (lineH + 2) / plotHeight) : 0;
+    const Scale left = scaleFor(topBars / (1 - room));
+    const double plotLeft = kMargin + lineH + 4 + tickWidth(left) + 6;
+    const double plotRight = line_ ? w - (kMargin + lineH + 4 + tickWidth(right) + 6) : w - kMargin - dayW / 2;
     const QRectF plot(QPointF(plotLeft, y + lineH / 2), QPointF(plotRight, daysTop - 4));
     out.plot = plot;
     if (plot.width() <= 0 || plot.height() <= 0 || n == 0)
@@ -151,8 +155,8 @@ TDayChart::Layout TDayChart::layOut() const
     ticks(left, QStringLiteral("leftTick"), plot.left() - 6, Qt::AlignRight, text);
     if (line_) {
         ticks(right, QStringLiteral("rightTick"), plot.right() + 6, Qt::AlignLeft, line_->color);
-        add(QStringLiteral("rightTitle"), QRectF(w - kMargin - lineH, plot.top(), lineH, plot.height()), line_->name,
-            0, -1, -1, line_->color);
+        add(QStringLiteral("rightTitle"), QRectF(w - kMargin - lineH, plot.top(), lineH, plot.height()), line_->name, 0,
+            -1, -1, line_->color);
     }
     add(QStringLiteral("dayTitle"), QRectF(plot.left(), dayTitleTop, plot.width(), lineH), QStringLiteral("День"));
 
@@ -173,8 +177,9 @@ TDayChart::Layout TDayChart::layOut() const
         double base = 0;
         for (std::size_t s = 0; s < bars_.size(); ++s) {
             const double v = i < int(bars_[s].values.size()) ? bars_[s].values[i].value_or(0) : 0;
-            add(QStringLiteral("bar"), QRectF(QPointF(x0, yLeft(base + v)), QPointF(x0 + slot * barShare_, yLeft(base))),
-                QString(), v, int(s), i, bars_[s].color);
+            add(QStringLiteral("bar"),
+                QRectF(QPointF(x0, yLeft(base + v)), QPointF(x0 + slot * barShare_, yLeft(base))), QString(), v, int(s),
+                i, bars_[s].color);
             base += v;
         }
         // The figure just above its bar, where a short bar's still fits.
@@ -186,8 +191,8 @@ TDayChart::Layout TDayChart::layOut() const
         for (int i = 0; i < n && i < int(line_->values.size()); ++i)
             if (const auto& v = line_->values[i]) {
                 const QPointF c(plot.left() + slot * (i + 0.5), plot.bottom() - *v / right.top * plot.height());
-                add(QStringLiteral("point"), QRectF(c - QPointF(3, 3), QSizeF(6, 6)), QString(), *v,
-                    int(bars_.size()), i, line_->color);
+                add(QStringLiteral("point"), QRectF(c - QPointF(3, 3), QSizeF(6, 6)), QString(), *v, int(bars_.size()),
+                    i, line_->color);
             }
     return out;
 }
@@ -196,8 +201,8 @@ QVariantList TDayChart::pieces() const
 {
     QVariantList out;
     for (const Piece& p : layOut().pieces)
-        out << QVariantMap{{QStringLiteral("kind"), p.kind},   {QStringLiteral("rect"), p.rect},
-                           {QStringLiteral("text"), p.text},   {QStringLiteral("value"), p.value},
+        out << QVariantMap{{QStringLiteral("kind"), p.kind},     {QStringLiteral("rect"), p.rect},
+                           {QStringLiteral("text"), p.text},     {QStringLiteral("value"), p.value},
                            {QStringLiteral("series"), p.series}, {QStringLiteral("index"), p.index}};
     return out;
 }
@@ -237,16 +242,18 @@ void TDayChart::paintEvent(QPaintEvent*)
         } else if (piece.kind == QLatin1String("rightTick")) {
             p.drawText(piece.rect, Qt::AlignLeft | Qt::AlignVCenter, piece.text);
         } else if (piece.kind == QLatin1String("leftTitle") || piece.kind == QLatin1String("rightTitle")) {
-            // Upright, read from the bottom up, beside its ticks.
+            // Upright, read from the bottom up, beside its ticks; cut short
+            // with "…" beside a low plot.
             QFont bold = font();
             bold.setBold(true);
             p.setFont(bold);
+            const QString title = QFontMetricsF(bold).elidedText(piece.text, Qt::ElideRight, piece.rect.height());
             p.save();
             p.translate(piece.rect.center());
             p.rotate(-90);
             const QRectF turned(-piece.rect.height() / 2, -piece.rect.width() / 2, piece.rect.height(),
                                 piece.rect.width());
-            p.drawText(turned, Qt::AlignCenter, piece.text);
+            p.drawText(turned, Qt::AlignCenter, title);
             p.restore();
             p.setFont(font());
         } else if (piece.kind == QLatin1String("dayTitle")) {

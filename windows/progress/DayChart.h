@@ -36,14 +36,13 @@ public:
     // Bars stacked in the order added, the first at the bottom.
     void addBars(const QString& name, const QColor& color, const std::vector<double>& values);
     void setBarWidth(double share) { barShare_ = share; }
+    // Each day's total written above its bar.
     void setValuesShown(bool shown) { valuesShown_ = shown; }
     void setBarsAxisTitle(const QString& title) { leftTitle_ = title; }
     // A line over the bars, scaled on the right axis named after it.
     void setLine(const QString& name, const QColor& color, const std::vector<std::optional<double>>& values);
     // What the pointer over a day shows; none, no tip.
     void setTips(const QStringList& tips) { tips_ = tips; }
-    // Extra room above the highest bar, as a share of it.
-    void setHeadroom(double share) { headroom_ = share; }
 
     QVariantList pieces() const;
     QRectF plot() const;
@@ -77,6 +76,5 @@ private:
     QString leftTitle_;
     QStringList tips_;
     double barShare_ = 0.75;
-    double headroom_ = 0;
     bool valuesShown_ = false;
 };

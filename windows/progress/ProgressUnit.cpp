@@ -108,14 +108,13 @@ TDayChart* forecastChart(const learn::Report& report, QWidget* parent)
     std::vector<double> due;
     for (std::size_t i = 0; i < days.size(); ++i)
         due.push_back(i < report.forecast.size() ? report.forecast[i].count : 0);
-    auto* chart =
-        new TDayChart(QStringLiteral("Повторения на %1 дней вперёд").arg(days.size()), dayLabels(days), parent);
+    auto* chart = new TDayChart(QStringLiteral("Повторения на %1 дней вперёд").arg(days.size()), dayLabels(days),
+                                parent);
     chart->setObjectName(QStringLiteral("ForecastChart"));
     chart->addBars(QStringLiteral("Слов к повторению"), kForecastColor, due);
     chart->setBarWidth(0.6);
     chart->setBarsAxisTitle(QStringLiteral("Слов"));
     chart->setValuesShown(true);
-    chart->setHeadroom(0.12);  // room for the figure above the highest bar
     return chart;
 }
 

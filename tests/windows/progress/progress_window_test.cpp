@@ -172,8 +172,9 @@ void checkDays(const QWidget* chart, const QStringList& allDays)
     QCOMPARE(days.front().index, (allDays.size() - 1) % every);
     for (int i = 0; i < days.size(); ++i) {
         QCOMPARE(days[i].text, allDays.at(days[i].index));
-        QVERIFY(std::abs(days[i].rect.center().x() - (plot.left() + plot.width() / allDays.size() * (days[i].index + 0.5)))
-                < 0.01);
+        QVERIFY(
+            std::abs(days[i].rect.center().x() - (plot.left() + plot.width() / allDays.size() * (days[i].index + 0.5)))
+            < 0.01);
         QVERIFY(chart->rect().contains(days[i].rect.toAlignedRect()));
         if (i > 0) {
             QCOMPARE(days[i].index - days[i - 1].index, every);
@@ -200,9 +201,11 @@ void checkPicture(QWidget* chart, const QList<QColor>& colors)
         for (double x : {bar.rect.left() + 1.5, bar.rect.right() - 1.5})
             for (double share : {0.25, 0.5, 0.75}) {
                 ++samples;
-                matching += image.pixelColor(int(x), int(bar.rect.top() + 1 + share * (bar.rect.height() - 2))) == color;
+                matching += image.pixelColor(int(x), int(bar.rect.top() + 1 + share * (bar.rect.height() - 2)))
+                            == color;
             }
-        QVERIFY2(matching >= samples - 2, qPrintable(QStringLiteral("bar %1 of series %2").arg(bar.index).arg(bar.series)));
+        QVERIFY2(matching >= samples - 2,
+                 qPrintable(QStringLiteral("bar %1 of series %2").arg(bar.index).arg(bar.series)));
         if (bar.series == seriesCount - 1) {
             const QPoint above(int(bar.rect.left() + 1.5), int(std::floor(bar.rect.top())) - 2);
             QVERIFY2(image.pixelColor(above) != color, qPrintable(QStringLiteral("bar %1 too high").arg(bar.index)));
@@ -399,8 +402,8 @@ void ProgressWindowTest::emptyReportsDrawEmptyCharts()
         QCOMPARE(piecesOf(forecast, "day").front().text, today.addDays(1).toString(QStringLiteral("dd.MM")));
     }
     QCOMPARE(piecesOf(answers, "point").size(), daysCounted ? learn::kReportDays : 0);
-    for (const auto& [chart, kind] : {std::pair{answers, "leftTick"}, std::pair{answers, "rightTick"},
-                                      std::pair{forecast, "leftTick"}}) {
+    for (const auto& [chart, kind] :
+         {std::pair{answers, "leftTick"}, std::pair{answers, "rightTick"}, std::pair{forecast, "leftTick"}}) {
         const QList<Piece> ticks = piecesOf(chart, kind);
         QCOMPARE(ticks.size(), 2);
         QCOMPARE(ticks.front().value, 0.0);
@@ -429,14 +432,28 @@ void ProgressWindowTest::hugeNumbersScale()
     QCOMPARE(w->findChild<QLabel*>("NewLabel")->text(), QStringLiteral("Новые: 2\u00a0000\u00a0000\u00a0000"));
     QWidget* answers = chartOf(w.get(), "AnswersChart");
     QWidget* forecast = chartOf(w.get(), "ForecastChart");
-    checkScale(answers, "leftTick", 4'000'000'000.0);
-    checkScale(answers, "rightTick", 3'000'000);
-    checkScale(forecast, "leftTick", 100'000);
-    checkBars(answers, learn::kReportDays, 2);
-    checkBars(forecast, learn::kForecastDays, 1);
     QCOMPARE(barValues(answers, 0).back(), 2'000'000'000.0);
     QCOMPARE(piecesOf(answers, "leftTick").back().text, QStringLiteral("4\u00a0000\u00a0000\u00a0000"));
     QCOMPARE(textsOf(forecast, "value").first(), QStringLiteral("100\u00a0000"));
+    QStringList days;
+    for (const learn::DayAnswers& a : report.answers)
+        days << a.day.toString(QStringLiteral("dd.MM"));
+
+    // Long tick labels and the window at its smallest: the scales stay
+    // round, the dates apart, the figures above the bars inside the plot.
+    for (const QSize size : {w->size(), w->minimumSizeHint()}) {
+        w->resize(size);
+        QTRY_COMPARE(w->size(), size);
+        checkScale(answers, "leftTick", 4'000'000'000.0);
+        checkScale(answers, "rightTick", 3'000'000);
+        checkScale(forecast, "leftTick", 100'000);
+        checkBars(answers, learn::kReportDays, 2);
+        checkBars(forecast, learn::kForecastDays, 1);
+        checkDays(answers, days);
+        for (const Piece& figure : piecesOf(forecast, "value"))
+            QVERIFY(figure.rect.top() >= forecast->property("plot").toRectF().top() - 1);
+        checkPicture(forecast, {QColor(0xfb, 0x8c, 0x00)});
+    }
 }
 
 void ProgressWindowTest::closesAndStaysTheCallers()
