@@ -3,7 +3,7 @@
 // days below. Both charts of the "Успехи" window are one of these, so the
 // window needs nothing beyond Qt Widgets on any system.
 //
-// What it draws is laid out once per size as a list of pieces, which
+// What it draws is laid out from its size as a list of pieces, which
 // paintEvent draws and the read-only property "pieces" returns, so that a
 // test loading the module sees where each bar, label and tick went without
 // linking it. Each piece is a QVariantMap: "kind" (title, legend, bar,
@@ -25,12 +25,6 @@ class TDayChart : public QWidget {
     Q_PROPERTY(QVariantList pieces READ pieces)
     Q_PROPERTY(QRectF plot READ plot)
 public:
-    struct Series {
-        QString name;
-        QColor color;
-        std::vector<std::optional<double>> values;  // one per day; none: no point
-    };
-
     TDayChart(const QString& title, const QStringList& days, QWidget* parent);
 
     // Bars stacked in the order added, the first at the bottom.
@@ -53,6 +47,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    struct Series {
+        QString name;
+        QColor color;
+        std::vector<std::optional<double>> values;  // one per day; none: no point
+    };
     struct Piece {
         QString kind;
         QRectF rect;
