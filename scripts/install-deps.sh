@@ -23,10 +23,10 @@ fi
 # and gives Debian's hardening flags.
 # The speech module needs Qt's text-to-speech (whose CMake files want
 # qt6-declarative-dev as well); QuietWhenBusy the screen-saver extension's
-# header; learning that adapts ([Extras] Adapt) Qt's SQLite driver and Qt
-# Charts. Without them the rest builds, only those aids go without.
+# header; learning that adapts ([Extras] Adapt) Qt's SQLite driver. Without
+# them the rest builds, only those aids go without.
 build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n
-       dpkg-dev qt6-speech-dev qt6-declarative-dev libxcb-screensaver0-dev libqt6sql6-sqlite qt6-charts-dev)
+       dpkg-dev qt6-speech-dev qt6-declarative-dev libxcb-screensaver0-dev libqt6sql6-sqlite)
 # The package test checks the .deb it makes with lintian, appstreamcli and
 # hardening-check (devscripts); the Wayland test runs a D-Bus session of its
 # own; ccache keeps the test command's builds.

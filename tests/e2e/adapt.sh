@@ -8,8 +8,9 @@
 #   - started again, "Успехи" in the tray menu opens the progress window with
 #     its charts (a picture of it for the README), and lexor-dict stats
 #     counts the word as known;
-#   - a copy without Adapt loads neither Qt SQL nor Qt Charts, and the
-#     learner's copy loads Qt Charts only once "Успехи" is opened.
+#   - a copy without Adapt loads neither Qt SQL nor a learning module, and
+#     the learner's copy loads the window's module only once "Успехи" is
+#     opened (what it then costs is printed for the README).
 #   adapt.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -32,10 +33,10 @@ e2e_start_watch
 
 # loaded NAME PATTERN: the copy has a library of that name mapped.
 loaded() { grep -q "$2" "/proc/${PID[$1]}/maps"; }
-check "without Adapt no Qt SQL, no Qt Charts and no learning module is loaded" \
-    eval '! loaded plain libQt6Sql && ! loaded plain libQt6Charts && ! loaded plain lexor-progress'
-check "with Adapt the store's Qt SQL is loaded, Qt Charts not yet" \
-    eval 'loaded learner libQt6Sql && ! loaded learner libQt6Charts'
+check "without Adapt no Qt SQL and no learning module is loaded" \
+    eval '! loaded plain libQt6Sql && ! loaded plain lexor-progress'
+check "with Adapt the store's Qt SQL is loaded, the progress window's module not yet" \
+    eval 'loaded learner libQt6Sql && ! loaded learner lexor-progress-window'
 
 # ---- a click on the word
 e2e_wait_for 100 eval '[ -n "$(e2e_word_event learner on)" ]' || fail "no word within 100 s"
@@ -90,7 +91,13 @@ e2e_wait_window learner '^Lexor 1\.7 beta - Успехи$'
 e2e_wait_painted "$WIN"
 e2e_wait_for 10 eval '[ "$(import -window "$WIN" -format "%k" info: 2>/dev/null || echo 0)" -gt 100 ]' ||
     fail "the progress window shows no chart"
-check "Qt Charts is loaded once \"Успехи\" is open" loaded learner libQt6Charts
+check "the window's module is loaded once \"Успехи\" is open, and no Qt Charts" \
+    eval 'loaded learner lexor-progress-window && ! loaded learner libQt6Charts'
+# What the open window costs, for the README: resident memory and the
+# shared objects mapped.
+RSS_KB=$(awk '/^VmRSS:/ { print $2 }' "/proc/${PID[learner]}/status")
+LIBS=$(awk '$6 ~ /\.so/ { print $6 }' "/proc/${PID[learner]}/maps" | sort -u | wc -l)
+echo "measured: \"Успехи\" open: VmRSS ${RSS_KB} kB, ${LIBS} shared objects mapped"
 FRAME=$(e2e_frame "$WIN")
 e2e_geometry "$FRAME"
 e2e_shot progress-screen.png

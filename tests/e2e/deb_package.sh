@@ -63,10 +63,10 @@ if [ -f "$BUILD/bin/lexor-progress.so" ]; then
     check "the learning modules are in lexor" eval '[[ $contents == *"/lexor/lexor-progress.so"* &&
                                                    $contents == *"/lexor/lexor-progress-window.so"* ]]'
     depends=$(dpkg-deb -f "$DEB" Depends)
-    check "lexor depends on Qt's SQLite driver and Qt Charts" \
-        eval '[[ $depends == *libqt6sql6-sqlite* && $depends == *libqt6charts6* ]]'
+    check "lexor depends on Qt's SQLite driver, and not on Qt Charts" \
+        eval '[[ $depends == *libqt6sql6-sqlite* && $depends != *libqt6charts* ]]'
 elif [ "${CI:-}" = true ]; then
-    fail "the learning modules were not built (qt6-charts-dev: scripts/install-deps.sh build)"
+    fail "the learning modules were not built (libqt6sql6-sqlite: scripts/install-deps.sh build)"
 fi
 
 lintian --pedantic "${debs[@]}" >"$ART/lintian.txt" 2>&1

@@ -17,7 +17,7 @@ class QKeyEvent;
 class QLabel;
 class QPushButton;
 
-class QChartView;
+class TDayChart;
 
 namespace lexor::learn {
 struct Report;
@@ -32,8 +32,8 @@ public:
     QLabel* LearningLabel = nullptr;
     QLabel* KnownLabel = nullptr;
     QLabel* DueLabel = nullptr;
-    QChartView* AnswersChart = nullptr;
-    QChartView* ForecastChart = nullptr;
+    TDayChart* AnswersChart = nullptr;
+    TDayChart* ForecastChart = nullptr;
     QPushButton* CloseButton = nullptr;
 
 protected:

@@ -1,23 +1,18 @@
 // The "Успехи" window, from its module loaded as the program loads it:
-// counts, the charts' figures and axes against the report, an empty and a
-// huge report, closing. With LEXOR_PROGRESS_SCREENSHOT naming a file, the
-// fixture's window is also saved there as a PNG.
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
+// counts, the charts' figures, axes and labels against the report, drawn
+// where they are said to be, an empty and a huge report, closing. The
+// charts are read through the properties they show to anyone ("pieces",
+// "plot"), so the test links nothing of the module. With
+// LEXOR_PROGRESS_SCREENSHOT naming a file, the fixture's window is also
+// saved there as a PNG.
+#include <QImage>
 #include <QLabel>
-#include <QLegend>
-#include <QLegendMarker>
 #include <QLibrary>
-#include <QLineSeries>
 #include <QPointer>
 #include <QPushButton>
-#include <QStackedBarSeries>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -61,30 +56,6 @@ learn::Report zeroes()
     return r;
 }
 
-QChart* chartOf(QWidget* w, const char* name)
-{
-    auto* view = w->findChild<QChartView*>(QString::fromLatin1(name));
-    return view ? view->chart() : nullptr;
-}
-
-template <class Series>
-Series* seriesOf(QChart* chart)
-{
-    for (QAbstractSeries* s : chart->series())
-        if (auto* found = qobject_cast<Series*>(s))
-            return found;
-    return nullptr;
-}
-
-template <class Axis>
-Axis* axisOf(QChart* chart, Qt::Alignment side)
-{
-    for (QAbstractAxis* a : chart->axes())
-        if (a->alignment() == side)
-            return qobject_cast<Axis*>(a);
-    return nullptr;
-}
-
 QStringList dayLabels(const std::vector<QDate>& days)
 {
     QStringList labels;
@@ -93,25 +64,153 @@ QStringList dayLabels(const std::vector<QDate>& days)
     return labels;
 }
 
-QList<qreal> values(const QBarSet* set)
+QWidget* chartOf(QWidget* w, const char* name) { return w->findChild<QWidget*>(QString::fromLatin1(name)); }
+
+struct Piece {
+    QRectF rect;
+    QString text;
+    double value = 0;
+    int series = -1;
+    int index = -1;
+};
+
+// What the chart draws of one kind, in the order it draws them.
+QList<Piece> piecesOf(const QWidget* chart, const char* kind)
 {
-    QList<qreal> out;
-    for (int i = 0; i < set->count(); ++i)
-        out << set->at(i);
+    QList<Piece> out;
+    for (const QVariant& v : chart->property("pieces").toList()) {
+        const QVariantMap m = v.toMap();
+        if (m.value(QStringLiteral("kind")).toString() == QLatin1String(kind))
+            out.push_back({m.value(QStringLiteral("rect")).toRectF(), m.value(QStringLiteral("text")).toString(),
+                           m.value(QStringLiteral("value")).toDouble(), m.value(QStringLiteral("series")).toInt(),
+                           m.value(QStringLiteral("index")).toInt()});
+    }
     return out;
 }
 
-// From 0 to no less than `top` and not far beyond, at least 0..1, with a
-// whole number of words between ticks.
-void checkScale(const QValueAxis* axis, double top)
+QStringList textsOf(const QWidget* chart, const char* kind)
 {
-    QVERIFY(axis);
-    QCOMPARE(axis->min(), 0.0);
-    QVERIFY2(axis->max() >= std::max(top, 1.0), qPrintable(QString::number(axis->max())));
-    QVERIFY2(axis->max() <= std::max(2 * top, 1.0), qPrintable(QString::number(axis->max())));
-    QVERIFY(axis->tickCount() >= 2);
-    const double step = axis->max() / (axis->tickCount() - 1);
+    QStringList out;
+    for (const Piece& p : piecesOf(chart, kind))
+        out << p.text;
+    return out;
+}
+
+// A series' bar heights as figures, day by day.
+QList<double> barValues(const QWidget* chart, int series)
+{
+    QList<double> out;
+    for (const Piece& p : piecesOf(chart, "bar"))
+        if (p.series == series)
+            out << p.value;
+    return out;
+}
+
+double topOf(const QWidget* chart, const char* tickKind)
+{
+    const QList<Piece> ticks = piecesOf(chart, tickKind);
+    return ticks.isEmpty() ? 0 : ticks.back().value;
+}
+
+// From 0 to no less than `top` and not far beyond, at least 0..1, with the
+// same whole number of words between ticks, each label at its height.
+void checkScale(const QWidget* chart, const char* tickKind, double top)
+{
+    const QList<Piece> ticks = piecesOf(chart, tickKind);
+    QVERIFY2(ticks.size() >= 2, tickKind);
+    const QRectF plot = chart->property("plot").toRectF();
+    const double max = ticks.back().value;
+    QCOMPARE(ticks.front().value, 0.0);
+    QVERIFY2(max >= std::max(top, 1.0), qPrintable(QString::number(max)));
+    QVERIFY2(max <= std::max(2 * top, 1.0), qPrintable(QString::number(max)));
+    const double step = ticks[1].value;
     QCOMPARE(step, std::round(step));
+    for (int i = 0; i < ticks.size(); ++i) {
+        QCOMPARE(ticks[i].value, i * step);
+        QVERIFY(std::abs(ticks[i].rect.center().y() - (plot.bottom() - ticks[i].value / max * plot.height())) < 0.01);
+        if (i > 0)
+            QVERIFY2(ticks[i].rect.bottom() <= ticks[i - 1].rect.top() + 1, "tick labels overlap");
+    }
+}
+
+// Every day has its bars, side by side at equal steps across the plot,
+// stacked in the order of the series, each as high as its figure on the
+// left axis.
+void checkBars(const QWidget* chart, int days, int seriesCount)
+{
+    const QRectF plot = chart->property("plot").toRectF();
+    const double top = topOf(chart, "leftTick");
+    const QList<Piece> bars = piecesOf(chart, "bar");
+    QCOMPARE(bars.size(), days * seriesCount);
+    const double slot = plot.width() / days;
+    for (int i = 0; i < days; ++i) {
+        double base = plot.bottom();
+        for (int s = 0; s < seriesCount; ++s) {
+            const Piece& bar = bars[i * seriesCount + s];
+            QCOMPARE(bar.index, i);
+            QCOMPARE(bar.series, s);
+            QVERIFY(std::abs(bar.rect.center().x() - (plot.left() + slot * (i + 0.5))) < 0.01);
+            QVERIFY(std::abs(bar.rect.width() - bars.front().rect.width()) < 0.01);
+            QVERIFY(std::abs(bar.rect.bottom() - base) < 0.01);
+            QVERIFY2(std::abs(bar.rect.height() - bar.value / top * plot.height()) < 0.01,
+                     qPrintable(QStringLiteral("day %1, series %2").arg(i).arg(s)));
+            base = bar.rect.top();
+        }
+    }
+}
+
+// The days under the bars: each under its own bar, at equal steps, never
+// overlapping, the last day always there.
+void checkDays(const QWidget* chart, const QStringList& allDays)
+{
+    const QRectF plot = chart->property("plot").toRectF();
+    const QList<Piece> days = piecesOf(chart, "day");
+    QVERIFY(!days.isEmpty());
+    QCOMPARE(days.back().index, allDays.size() - 1);
+    const int every = days.size() > 1 ? days[1].index - days[0].index : 1;
+    QVERIFY(every >= 1);
+    QCOMPARE(days.front().index, (allDays.size() - 1) % every);
+    for (int i = 0; i < days.size(); ++i) {
+        QCOMPARE(days[i].text, allDays.at(days[i].index));
+        QVERIFY(
+            std::abs(days[i].rect.center().x() - (plot.left() + plot.width() / allDays.size() * (days[i].index + 0.5)))
+            < 0.01);
+        QVERIFY(chart->rect().contains(days[i].rect.toAlignedRect()));
+        if (i > 0) {
+            QCOMPARE(days[i].index - days[i - 1].index, every);
+            QVERIFY2(days[i - 1].rect.right() <= days[i].rect.left(), "day labels overlap");
+        }
+    }
+}
+
+// The picture itself: each bar of at least a few pixels is filled with its
+// colour across its height, and the pixel above its stack is not; most
+// samples must match, for the line may pass over a bar.
+void checkPicture(QWidget* chart, const QList<QColor>& colors)
+{
+    const QImage image = chart->grab().toImage();
+    QCOMPARE(image.size(), chart->size() * chart->devicePixelRatio());
+    const QList<Piece> bars = piecesOf(chart, "bar");
+    const int seriesCount = static_cast<int>(colors.size());
+    for (const Piece& bar : bars) {
+        if (bar.rect.height() < 4)
+            continue;
+        const QColor color = colors.at(bar.series);
+        int matching = 0;
+        int samples = 0;
+        for (double x : {bar.rect.left() + 1.5, bar.rect.right() - 1.5})
+            for (double share : {0.25, 0.5, 0.75}) {
+                ++samples;
+                matching += image.pixelColor(int(x), int(bar.rect.top() + 1 + share * (bar.rect.height() - 2)))
+                            == color;
+            }
+        QVERIFY2(matching >= samples - 2,
+                 qPrintable(QStringLiteral("bar %1 of series %2").arg(bar.index).arg(bar.series)));
+        if (bar.series == seriesCount - 1) {
+            const QPoint above(int(bar.rect.left() + 1.5), int(std::floor(bar.rect.top())) - 2);
+            QVERIFY2(image.pixelColor(above) != color, qPrintable(QStringLiteral("bar %1 too high").arg(bar.index)));
+        }
+    }
 }
 
 }  // namespace
@@ -167,17 +266,17 @@ void ProgressWindowTest::showsTheReport()
         QCOMPARE(label->textFormat(), Qt::PlainText);
     }
 
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
     // Answers: "Знаю" under "Не знаю", day by day, and the known words on
     // their own axis at the right.
-    QChart* answers = chartOf(w.get(), "AnswersChart");
+    QWidget* answers = chartOf(w.get(), "AnswersChart");
     QVERIFY(answers);
-    QCOMPARE(answers->animationOptions(), QChart::NoAnimation);
-    auto* bars = seriesOf<QStackedBarSeries>(answers);
-    QVERIFY(bars);
-    QCOMPARE(bars->count(), 2);
-    QCOMPARE(bars->barSets().at(0)->label(), QStringLiteral("Знаю"));
-    QCOMPARE(bars->barSets().at(1)->label(), QStringLiteral("Не знаю"));
-    QList<qreal> knew, didNotKnow;
+    QCOMPARE(textsOf(answers, "title"), QStringList{QStringLiteral("Ответы за 30 дней")});
+    QCOMPARE(textsOf(answers, "legend"),
+             (QStringList{QStringLiteral("Знаю"), QStringLiteral("Не знаю"), QStringLiteral("Известных слов")}));
+    QList<double> knew, didNotKnow;
     std::vector<QDate> days;
     double topAnswers = 0;
     for (const learn::DayAnswers& a : report.answers) {
@@ -186,71 +285,86 @@ void ProgressWindowTest::showsTheReport()
         days.push_back(a.day);
         topAnswers = std::max(topAnswers, double(a.knew + a.didNotKnow));
     }
-    QCOMPARE(values(bars->barSets().at(0)), knew);
-    QCOMPARE(values(bars->barSets().at(1)), didNotKnow);
+    QCOMPARE(barValues(answers, 0), knew);
+    QCOMPARE(barValues(answers, 1), didNotKnow);
+    checkScale(answers, "leftTick", topAnswers);
+    checkScale(answers, "rightTick", report.known.back().count);
+    checkBars(answers, learn::kReportDays, 2);
+    QCOMPARE(dayLabels(days).first(), QStringLiteral("18.11"));
+    checkDays(answers, dayLabels(days));
+    QVERIFY2(piecesOf(answers, "day").size() < learn::kReportDays, "thirty dates side by side cannot be read");
+
+    const QList<Piece> points = piecesOf(answers, "point");
+    QCOMPARE(points.size(), learn::kReportDays);
+    const QRectF plot = answers->property("plot").toRectF();
+    const double topKnown = topOf(answers, "rightTick");
+    for (int i = 0; i < learn::kReportDays; ++i) {
+        QCOMPARE(points[i].value, double(report.known[i].count));
+        QCOMPARE(points[i].index, i);
+        QVERIFY(std::abs(points[i].rect.center().y() - (plot.bottom() - points[i].value / topKnown * plot.height()))
+                < 0.01);
+    }
+    QCOMPARE(textsOf(answers, "leftTitle"), QStringList{QStringLiteral("Ответов за день")});
+    QCOMPARE(textsOf(answers, "rightTitle"), QStringList{QStringLiteral("Известных слов")});
+    QCOMPARE(textsOf(answers, "dayTitle"), QStringList{QStringLiteral("День")});
 
     // A day's figures under the pointer, grouped as in the labels.
-    emit bars->hovered(true, learn::kReportDays - 1, bars->barSets().at(0));
+    const Piece lastBar = piecesOf(answers, "bar").back();
+    QTest::mouseMove(answers, lastBar.rect.center().toPoint());
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("17.12: знаю 19, не знаю 10, известных слов 1\u00a0232"));
+    QTest::mouseMove(answers, QPoint(1, 1));
+    QTRY_VERIFY(!QToolTip::isVisible());
 
-    auto* line = seriesOf<QLineSeries>(answers);
-    QVERIFY(line);
-    QCOMPARE(line->count(), learn::kReportDays);
-    for (int i = 0; i < learn::kReportDays; ++i)
-        QCOMPARE(line->at(i), QPointF(i, report.known[i].count));
-
-    auto* x = axisOf<QBarCategoryAxis>(answers, Qt::AlignBottom);
-    QVERIFY(x);
-    QCOMPARE(x->categories(), dayLabels(days));
-    QCOMPARE(x->categories().first(), QStringLiteral("18.11"));
-    QCOMPARE(x->categories().last(), QStringLiteral("17.12"));
-    QVERIFY(bars->attachedAxes().contains(x) && line->attachedAxes().contains(x));
-    auto* left = axisOf<QValueAxis>(answers, Qt::AlignLeft);
-    auto* right = axisOf<QValueAxis>(answers, Qt::AlignRight);
-    QVERIFY(bars->attachedAxes().contains(left));
-    QVERIFY(line->attachedAxes().contains(right));
-    checkScale(left, topAnswers);
-    checkScale(right, report.known.back().count);
-    for (QAbstractAxis* a :
-         {static_cast<QAbstractAxis*>(x), static_cast<QAbstractAxis*>(left), static_cast<QAbstractAxis*>(right)})
-        QVERIFY2(!a->titleText().isEmpty(), "every axis says what it counts");
-
-    // The week ahead.
-    QChart* forecast = chartOf(w.get(), "ForecastChart");
+    // The week ahead, each figure just above its bar.
+    QWidget* forecast = chartOf(w.get(), "ForecastChart");
     QVERIFY(forecast);
-    QCOMPARE(forecast->animationOptions(), QChart::NoAnimation);
-    auto* due = seriesOf<QBarSeries>(forecast);
-    QVERIFY(due);
-    QCOMPARE(due->count(), 1);
-    QList<qreal> dueCounts;
+    QCOMPARE(textsOf(forecast, "title"), QStringList{QStringLiteral("Повторения на 7 дней вперёд")});
+    QCOMPARE(textsOf(forecast, "legend"), QStringList{QStringLiteral("Слов к повторению")});
+    QCOMPARE(textsOf(forecast, "leftTitle"), QStringList{QStringLiteral("Слов")});
+    QVERIFY(piecesOf(forecast, "rightTick").isEmpty());
+    QList<double> dueCounts;
+    QStringList dueTexts;
     std::vector<QDate> dueDays;
     double topDue = 0;
     for (const learn::DayCount& c : report.forecast) {
         dueCounts << c.count;
+        dueTexts << QString::number(c.count);
         dueDays.push_back(c.day);
         topDue = std::max(topDue, double(c.count));
     }
-    QCOMPARE(values(due->barSets().at(0)), dueCounts);
-    auto* dueX = axisOf<QBarCategoryAxis>(forecast, Qt::AlignBottom);
-    QVERIFY(dueX);
-    QCOMPARE(dueX->categories(), dayLabels(dueDays));
-    QCOMPARE(dueX->categories().first(), QStringLiteral("18.12"));
-    checkScale(axisOf<QValueAxis>(forecast, Qt::AlignLeft), topDue);
+    QCOMPARE(barValues(forecast, 0), dueCounts);
+    checkScale(forecast, "leftTick", topDue);
+    checkBars(forecast, learn::kForecastDays, 1);
+    QCOMPARE(dayLabels(dueDays).first(), QStringLiteral("18.12"));
+    checkDays(forecast, dayLabels(dueDays));
+    QCOMPARE(piecesOf(forecast, "day").size(), learn::kForecastDays);
+    QCOMPARE(textsOf(forecast, "value"), dueTexts);
+    const QList<Piece> bars = piecesOf(forecast, "bar");
+    const QList<Piece> figures = piecesOf(forecast, "value");
+    for (int i = 0; i < learn::kForecastDays; ++i) {
+        QVERIFY(std::abs(figures[i].rect.center().x() - bars[i].rect.center().x()) < 0.01);
+        QVERIFY(figures[i].rect.bottom() <= bars[i].rect.top());
+        QVERIFY(figures[i].rect.bottom() >= bars[i].rect.top() - 4);
+        QVERIFY(figures[i].rect.top() >= forecast->property("plot").toRectF().top() - 1);
+    }
 
-    // Every legend entry names its series in Russian.
-    for (QChart* chart : {answers, forecast})
-        for (QLegendMarker* marker : chart->legend()->markers()) {
-            QVERIFY(!marker->label().isEmpty());
-            QVERIFY2(marker->label().contains(QRegularExpression(QStringLiteral("^[А-Яа-яЁё ]+$"))),
-                     qPrintable(marker->label()));
-        }
+    // The legends apart and everything written inside its chart.
+    for (QWidget* chart : {answers, forecast}) {
+        const QList<Piece> legend = piecesOf(chart, "legend");
+        for (int i = 1; i < legend.size(); ++i)
+            QVERIFY(legend[i - 1].rect.right() < legend[i].rect.left());
+        for (const char* kind : {"title", "legend", "leftTick", "rightTick", "leftTitle", "rightTitle", "dayTitle"})
+            for (const Piece& p : piecesOf(chart, kind))
+                QVERIFY2(chart->rect().contains(p.rect.toAlignedRect()), kind);
+    }
+
+    // And drawn where they are said to be.
+    checkPicture(answers, {QColor(0x43, 0xa0, 0x47), QColor(0xe5, 0x39, 0x35)});
+    checkPicture(forecast, {QColor(0xfb, 0x8c, 0x00)});
 
     const QString screenshot = qEnvironmentVariable("LEXOR_PROGRESS_SCREENSHOT");
-    if (!screenshot.isEmpty()) {
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    if (!screenshot.isEmpty())
         QVERIFY2(w->grab().save(screenshot, "PNG"), qPrintable(screenshot));
-    }
 }
 
 void ProgressWindowTest::emptyReportsDrawEmptyCharts_data()
@@ -274,27 +388,28 @@ void ProgressWindowTest::emptyReportsDrawEmptyCharts()
     QCOMPARE(w->findChild<QLabel*>("DueLabel")->text(), QStringLiteral("К повторению сегодня: 0"));
 
     // A full axis of days either way: the report's, or the last thirty and
-    // the next seven when it counted none.
-    QChart* answers = chartOf(w.get(), "AnswersChart");
-    QChart* forecast = chartOf(w.get(), "ForecastChart");
-    QCOMPARE(axisOf<QBarCategoryAxis>(answers, Qt::AlignBottom)->count(), learn::kReportDays);
-    QCOMPARE(axisOf<QBarCategoryAxis>(forecast, Qt::AlignBottom)->count(), learn::kForecastDays);
+    // the next seven when it counted none; flat bars, an axis of 0..1.
+    QWidget* answers = chartOf(w.get(), "AnswersChart");
+    QWidget* forecast = chartOf(w.get(), "ForecastChart");
+    QCOMPARE(barValues(answers, 0), QList<double>(learn::kReportDays, 0.0));
+    QCOMPARE(barValues(answers, 1), QList<double>(learn::kReportDays, 0.0));
+    QCOMPARE(barValues(forecast, 0), QList<double>(learn::kForecastDays, 0.0));
+    checkBars(answers, learn::kReportDays, 2);
+    checkBars(forecast, learn::kForecastDays, 1);
     if (!daysCounted) {
         const QDate today = QDate::currentDate();
-        QCOMPARE(axisOf<QBarCategoryAxis>(answers, Qt::AlignBottom)->categories().last(),
-                 today.toString(QStringLiteral("dd.MM")));
-        QCOMPARE(axisOf<QBarCategoryAxis>(forecast, Qt::AlignBottom)->categories().first(),
-                 today.addDays(1).toString(QStringLiteral("dd.MM")));
+        QCOMPARE(piecesOf(answers, "day").back().text, today.toString(QStringLiteral("dd.MM")));
+        QCOMPARE(piecesOf(forecast, "day").front().text, today.addDays(1).toString(QStringLiteral("dd.MM")));
     }
-    for (QBarSet* set : seriesOf<QStackedBarSeries>(answers)->barSets())
-        QCOMPARE(values(set), QList<qreal>(learn::kReportDays, 0.0));
-    QCOMPARE(seriesOf<QLineSeries>(answers)->count(), daysCounted ? learn::kReportDays : 0);
-    for (QValueAxis* axis : {axisOf<QValueAxis>(answers, Qt::AlignLeft), axisOf<QValueAxis>(answers, Qt::AlignRight),
-                             axisOf<QValueAxis>(forecast, Qt::AlignLeft)}) {
-        QVERIFY(axis);
-        QCOMPARE(axis->min(), 0.0);
-        QCOMPARE(axis->max(), 1.0);
+    QCOMPARE(piecesOf(answers, "point").size(), daysCounted ? learn::kReportDays : 0);
+    for (const auto& [chart, kind] :
+         {std::pair{answers, "leftTick"}, std::pair{answers, "rightTick"}, std::pair{forecast, "leftTick"}}) {
+        const QList<Piece> ticks = piecesOf(chart, kind);
+        QCOMPARE(ticks.size(), 2);
+        QCOMPARE(ticks.front().value, 0.0);
+        QCOMPARE(ticks.back().value, 1.0);
     }
+    QCOMPARE(textsOf(forecast, "value"), QStringList(learn::kForecastDays, QStringLiteral("0")));
 }
 
 void ProgressWindowTest::hugeNumbersScale()
@@ -315,10 +430,30 @@ void ProgressWindowTest::hugeNumbersScale()
     QVERIFY(!w->grab().isNull());
 
     QCOMPARE(w->findChild<QLabel*>("NewLabel")->text(), QStringLiteral("Новые: 2\u00a0000\u00a0000\u00a0000"));
-    QChart* answers = chartOf(w.get(), "AnswersChart");
-    checkScale(axisOf<QValueAxis>(answers, Qt::AlignLeft), 4'000'000'000.0);
-    checkScale(axisOf<QValueAxis>(answers, Qt::AlignRight), 3'000'000);
-    checkScale(axisOf<QValueAxis>(chartOf(w.get(), "ForecastChart"), Qt::AlignLeft), 100'000);
+    QWidget* answers = chartOf(w.get(), "AnswersChart");
+    QWidget* forecast = chartOf(w.get(), "ForecastChart");
+    QCOMPARE(barValues(answers, 0).back(), 2'000'000'000.0);
+    QCOMPARE(piecesOf(answers, "leftTick").back().text, QStringLiteral("4\u00a0000\u00a0000\u00a0000"));
+    QCOMPARE(textsOf(forecast, "value").first(), QStringLiteral("100\u00a0000"));
+    QStringList days;
+    for (const learn::DayAnswers& a : report.answers)
+        days << a.day.toString(QStringLiteral("dd.MM"));
+
+    // Long tick labels and the window at its smallest: the scales stay
+    // round, the dates apart, the figures above the bars inside the plot.
+    for (const QSize size : {w->size(), w->minimumSizeHint()}) {
+        w->resize(size);
+        QTRY_COMPARE(w->size(), size);
+        checkScale(answers, "leftTick", 4'000'000'000.0);
+        checkScale(answers, "rightTick", 3'000'000);
+        checkScale(forecast, "leftTick", 100'000);
+        checkBars(answers, learn::kReportDays, 2);
+        checkBars(forecast, learn::kForecastDays, 1);
+        checkDays(answers, days);
+        for (const Piece& figure : piecesOf(forecast, "value"))
+            QVERIFY(figure.rect.top() >= forecast->property("plot").toRectF().top() - 1);
+        checkPicture(forecast, {QColor(0xfb, 0x8c, 0x00)});
+    }
 }
 
 void ProgressWindowTest::closesAndStaysTheCallers()
@@ -331,7 +466,7 @@ void ProgressWindowTest::closesAndStaysTheCallers()
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     // From whatever has the focus, a chart too.
-    QTest::keyClick(w->findChild<QChartView*>("AnswersChart"), Qt::Key_Escape);
+    QTest::keyClick(chartOf(w.get(), "AnswersChart"), Qt::Key_Escape);
     QVERIFY(!w->isVisible());
 
     w->show();

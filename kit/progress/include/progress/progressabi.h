@@ -1,8 +1,8 @@
 // The calls between the program and the two learning modules, which the
 // program loads at run time only when learning adapts ([Extras] Adapt=1):
 // the progress store (lexor-progress, Qt SQL) at start, and the progress
-// window (lexor-progress-window, Qt Charts) when "Успехи" is opened. The
-// program itself links neither library.
+// window (lexor-progress-window) when "Успехи" is opened. The program
+// itself links neither module, nor Qt SQL.
 #pragma once
 
 class QString;
