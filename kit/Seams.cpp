@@ -153,6 +153,9 @@ QString DialogStartFolder(const QString& currentFile)
     return settings::dialogStartFolder(settingsPlace(), currentFile);
 }
 
-QString DictionaryFile(const QString& dic) { return settings::dictionaryFile(settingsPlace(), dic); }
+QString DictionaryFile(const QString& dic)
+{
+    return settings::dictionaryFile(QFileInfo(seams().settingsPath()).path(), dic);
+}
 
 }  // namespace lexor::ui

@@ -28,6 +28,7 @@
 #include "platform/Platform.h"
 #include "settings/colortext.h"
 #include "settings/settingskeys.h"
+#include "settings/settingsplace.h"
 #include "kit/ErrorReport.h"
 #include "kit/Help.h"
 #include "kit/Images.h"
@@ -437,8 +438,9 @@ bool TLex::LoadWordFromDic(const QString& FileName)
     const dict::WordListLoad& loaded = load->result;
     const dict::FileResult& r = loaded.file;
     if (r.status == dict::FileStatus::OpenFailed) {
-        ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря \"") + FileName
-                    + QStringLiteral("\": ") + QString::fromStdString(r.russianReason) + QStringLiteral("."));
+        ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря \"")
+                    + lexor::settings::nativePath(FileName) + QStringLiteral("\": ")
+                    + QString::fromStdString(r.russianReason) + QStringLiteral("."));
         return true;
     }
     if (r.status != dict::FileStatus::Ok) {
@@ -446,7 +448,7 @@ bool TLex::LoadWordFromDic(const QString& FileName)
         return true;
     }
     if (loaded.load == dict::LoadResult::BadHeader) {
-        ShowMessage(QStringLiteral("Файл ") + FileName
+        ShowMessage(QStringLiteral("Файл ") + lexor::settings::nativePath(FileName)
                     + QStringLiteral(" не является файлом словаря\r"
                                      "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));
         return true;

@@ -103,8 +103,8 @@ const InstalledPlace& installedPlace();
 // dictionary (settings::dialogStartFolder for this program's place).
 QString DialogStartFolder(const QString& currentFile);
 
-// The dictionary file a stored Dic names (settings::dictionaryFile for this
-// program's place).
+// The dictionary file a stored Dic names: a relative one lies in the folder
+// of settingsPath() (settings::dictionaryFile).
 QString DictionaryFile(const QString& dic);
 
 }  // namespace lexor::ui
