@@ -96,6 +96,7 @@ Seams realSeams()
     s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     s.openProgress = OpenProgressThroughModule;
     s.progressWindow = ProgressWindowThroughModule;
+    s.progressWindowFound = ProgressWindowModuleFound;
     s.readWordList = [](const QString& path, dict::WordList& list, const std::function<bool()>& cancelled) {
         return dict::loadWordList(path, list, cancelled);
     };

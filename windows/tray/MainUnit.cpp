@@ -583,8 +583,10 @@ void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, in
         MainMenu->insertAction(OptionsMenu, ProgressMenu);
         ConnectGuarded(ProgressMenu, &QAction::triggered, this, &TLex::ProgressMenuClick);
     }
+    // Without the window's module the item could only fail. The file is
+    // looked for, not loaded: Qt Charts stays out of memory until asked for.
     if (ProgressMenu)
-        ProgressMenu->setVisible(Adapt);
+        ProgressMenu->setVisible(Adapt && lexor::ui::seams().progressWindowFound());
     StartLearning();
     Feed(lexor::cycle::Event::OptionsReloaded);
     // Without the item a stored pause is not honoured: nothing could end it.

@@ -76,6 +76,9 @@ struct Seams {
     // Makes the "Успехи" window for `report`; null, with the reason in
     // Russian, when it cannot. The real one loads the progress window's module.
     std::function<QWidget*(const learn::Report& report, QString* error)> progressWindow;
+    // Whether progressWindow has its module to load; the real one looks for
+    // the file and loads nothing.
+    std::function<bool()> progressWindowFound;
 };
 
 // The seams in force; starts with the real desktop's.
