@@ -676,12 +676,13 @@ void TLex::StartLearning()
         return;
     const QString file = lexor::progress::storeFileBeside(lexor::ui::seams().settingsPath());
     lexor::progress::OpenResult opened = lexor::ui::seams().openProgress(file, DictionaryPath);
+    const QString shown = lexor::settings::nativePath(file);
     if (!opened.setAside.isEmpty())
-        ReportError(QStringLiteral("Файл прогресса обучения \"") + file + QStringLiteral("\" переименован в \"")
-                    + opened.setAside + QStringLiteral("\": ") + opened.damage
+        ReportError(QStringLiteral("Файл прогресса обучения \"") + shown + QStringLiteral("\" переименован в \"")
+                    + lexor::settings::nativePath(opened.setAside) + QStringLiteral("\": ") + opened.damage
                     + QStringLiteral(". Прогресс начат заново; словарь не затронут."));
     if (!opened.store) {
-        ReportProgressError(QStringLiteral("Не удалось открыть файл прогресса обучения \"") + file
+        ReportProgressError(QStringLiteral("Не удалось открыть файл прогресса обучения \"") + shown
                             + QStringLiteral("\": ") + opened.error
                             + QStringLiteral(". Слова показываются по порядку."));
         return;
@@ -689,7 +690,7 @@ void TLex::StartLearning()
     lexor::learn::Cards cards;
     QString error;
     if (!opened.store->readCards(cards, &error)) {
-        ReportProgressError(QStringLiteral("Не удалось прочитать файл прогресса обучения \"") + file
+        ReportProgressError(QStringLiteral("Не удалось прочитать файл прогресса обучения \"") + shown
                             + QStringLiteral("\": ") + error + QStringLiteral(". Слова показываются по порядку."));
         return;
     }
