@@ -4,16 +4,44 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QStringList>
 
 namespace lexor::ui {
 
-QFunctionPointer ResolveModule(const char* file, const char* symbol, QString* error)
+namespace {
+
+QStringList candidates(const QString& file)
 {
     const QDir program(QCoreApplication::applicationDirPath());
-    const QString name = QString::fromLatin1(file);
-    const QString installed = program.filePath(QStringLiteral("../" LEXOR_MODULE_DIR "/") + name);
-    QString reason = QStringLiteral("файл %1 не найден").arg(name);
-    for (const QString& path : {program.filePath(name), installed}) {
+    return {program.filePath(file), program.filePath(QStringLiteral("../" LEXOR_MODULE_DIR "/") + file)};
+}
+
+}  // namespace
+
+QString ModuleFileName(const char* name)
+{
+    // What QLibrary takes for a library on this system, and what the build
+    // makes (PREFIX "", the platform's suffix).
+#ifdef Q_OS_WIN
+    return QLatin1String(name) + QLatin1String(".dll");
+#else
+    return QLatin1String(name) + QLatin1String(".so");
+#endif
+}
+
+bool ModuleFound(const char* name)
+{
+    for (const QString& path : candidates(ModuleFileName(name)))
+        if (QFileInfo(path).isFile())
+            return true;
+    return false;
+}
+
+QFunctionPointer ResolveModule(const char* name, const char* symbol, QString* error)
+{
+    const QString file = ModuleFileName(name);
+    QString reason = QStringLiteral("файл %1 не найден").arg(file);
+    for (const QString& path : candidates(file)) {
         if (!QFileInfo(path).isFile())
             continue;
         QLibrary module(path);

@@ -30,4 +30,6 @@ QWidget* ProgressWindowThroughModule(const learn::Report& report, QString* error
     return w;
 }
 
+bool ProgressWindowModuleFound() { return ModuleFound(kProgressWindowModuleFile); }
+
 }  // namespace lexor::ui

@@ -96,6 +96,7 @@ Seams realSeams()
     s.nowMs = [] { return QDateTime::currentMSecsSinceEpoch(); };
     s.openProgress = OpenProgressThroughModule;
     s.progressWindow = ProgressWindowThroughModule;
+    s.progressWindowFound = ProgressWindowModuleFound;
     s.readWordList = [](const QString& path, dict::WordList& list, const std::function<bool()>& cancelled) {
         return dict::loadWordList(path, list, cancelled);
     };
@@ -153,6 +154,9 @@ QString DialogStartFolder(const QString& currentFile)
     return settings::dialogStartFolder(settingsPlace(), currentFile);
 }
 
-QString DictionaryFile(const QString& dic) { return settings::dictionaryFile(settingsPlace(), dic); }
+QString DictionaryFile(const QString& dic)
+{
+    return settings::dictionaryFile(QFileInfo(seams().settingsPath()).path(), dic);
+}
 
 }  // namespace lexor::ui

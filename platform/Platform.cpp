@@ -37,6 +37,27 @@ void Platform::setTaskbarButton(QWidget* window, bool shown)
         window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool);
 }
 
+std::vector<BusyLook> busyLooks()
+{
+#if defined(Q_OS_WIN)
+    // The shell's notification state and the last input's time: always
+    // there.
+    return {{"fullscreen look", true}, {"idle and screen-saver looks", true}};
+#else
+#if defined(LEXOR_HAVE_XCB)
+    constexpr bool x11 = true;
+#else
+    constexpr bool x11 = false;
+#endif
+#if defined(LEXOR_HAVE_XCB_SCREENSAVER_HEADER)
+    constexpr bool saver = true;
+#else
+    constexpr bool saver = false;
+#endif
+    return {{"fullscreen look on X11", x11}, {"idle and screen-saver looks", saver}};
+#endif
+}
+
 std::unique_ptr<Platform> create()
 {
 #if defined(Q_OS_WIN)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "tray/MainUnit.h"
 #include "cycle/options.h"
@@ -67,8 +68,10 @@ void printOptionalParts()
     std::printf("\nOptional parts of this build:\n");
     std::printf("  %-48s %s\n", "speech module for [Extras] Speak:", has(LEXOR_BUILT_SPEECH));
     std::printf("  %-48s %s\n", "learning modules for [Extras] Adapt:", has(LEXOR_BUILT_LEARNING));
-    std::printf("  %-48s %s\n", "QuietWhenBusy, fullscreen look on X11:", has(LEXOR_BUILT_X11));
-    std::printf("  %-48s %s\n", "QuietWhenBusy, idle and screen-saver looks:", has(LEXOR_BUILT_SCREENSAVER));
+    for (const lexor::platform::BusyLook& look : lexor::platform::busyLooks()) {
+        const std::string name = std::string("QuietWhenBusy, ") + look.name + ":";
+        std::printf("  %-48s %s\n", name.c_str(), has(look.built));
+    }
 }
 
 // The program's own options, before anything else: they work without a

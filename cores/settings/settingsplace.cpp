@@ -84,11 +84,19 @@ QString settingsFile(const SettingsPlace& place)
     return place.folder + QLatin1Char('/') + QLatin1String(kFileName.data(), qsizetype(kFileName.size()));
 }
 
-QString dictionaryFile(const SettingsPlace& place, const QString& dic)
+QString dictionaryFile(const QString& settingsFolder, const QString& dic)
 {
-    if (!place.userFolders || dic.isEmpty() || !QDir::isRelativePath(dic))
+    if (dic.isEmpty() || !QDir::isRelativePath(dic) || settingsFolder.isEmpty())
         return dic;
-    return place.folder + QLatin1Char('/') + dic;
+    return settingsFolder + QLatin1Char('/') + dic;
+}
+
+QString nativePath(const QString& path, QChar separator)
+{
+    // Only Windows takes both: elsewhere a backslash is part of a name.
+    if (separator != QLatin1Char('\\'))
+        return path;
+    return QString(path).replace(QLatin1Char('/'), separator);
 }
 
 QString dialogStartFolder(const SettingsPlace& place, const QString& currentFile)
@@ -97,7 +105,7 @@ QString dialogStartFolder(const SettingsPlace& place, const QString& currentFile
         return {};
     if (currentFile.isEmpty())
         return place.dataFolder;
-    return QFileInfo(QDir::cleanPath(dictionaryFile(place, currentFile))).path();
+    return QFileInfo(QDir::cleanPath(dictionaryFile(place.folder, currentFile))).path();
 }
 
 std::string prepareUserSettings(const QString& iniPath, const QString& sample, const QString& dictionary)
@@ -121,7 +129,7 @@ std::string prepareUserSettings(const QString& iniPath, const QString& sample, c
     }
     QDir().mkpath(QFileInfo(iniPath).path());
     IniFile ini;
-    writeText(ini, kDic, dictionary.toStdString());
+    writeText(ini, kDic, nativePath(dictionary).toStdString());
     std::string error;
     if (!ini.save(iniPath, &error))
         return error;

@@ -151,6 +151,10 @@ e2e_start_trayer
 t=$(now_ms)
 timeout 300 wineboot -i >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log"; fail "wineboot -i failed"; }
 echo "ok: a fresh Wine prefix in $((($(now_ms) - t) / 1000)) s"
+# --help says what the build has: on Windows both of QuietWhenBusy's looks.
+HELP=$(cd "$APP" && timeout 120 wine lexor.exe --help 2>/dev/null | tr -d '\r')
+check "lexor.exe --help lists both of QuietWhenBusy's looks as built: $(grep QuietWhenBusy <<<"$HELP")" \
+    eval '[ "$(grep -Ec "QuietWhenBusy, .*: +yes$" <<<"$HELP")" = 2 ] && ! grep -q "QuietWhenBusy.*not built" <<<"$HELP"'
 DICT_WIN=$(winepath -w "$DICT" 2>/dev/null)
 case $DICT_WIN in
 [A-Z]:\\*'\Мои документы\Мои слова.lofw') echo "ok: the dictionary's Windows path is $DICT_WIN" ;;

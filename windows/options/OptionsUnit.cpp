@@ -24,6 +24,7 @@
 #include "options/ColorButton.h"
 #include "settings/inifile.h"
 #include "settings/optionvalues.h"
+#include "settings/settingsplace.h"
 #include "kit/ErrorReport.h"
 #include "kit/Text.h"
 #include "version/version.h"
@@ -298,7 +299,8 @@ void TOptions::FormCreate()
     BeepBox->setChecked(v.beep);
     BlinkBox->setChecked(v.blink);
     AlphaEdit->setValue(v.alpha);
-    DictEdit->setText(v.dic);
+    // As the system writes paths; a relative name stays relative.
+    DictEdit->setText(keys::nativePath(v.dic));
 }
 
 void TOptions::FormClose(QCloseEvent* event) { fader_.closeEvent(event); }
@@ -366,7 +368,7 @@ void TOptions::SaveButtonClick()
     v.interval = IntervalEdit->value();
     v.delay = DelayEdit->value();
     v.alpha = AlphaEdit->value();
-    v.dic = DictEdit->text();
+    v.dic = keys::nativePath(DictEdit->text());
     // Typed text that names no item counts as no item selected.
     v.style = StyleBox->findText(StyleBox->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     // No button checked: the stored position stays.

@@ -28,6 +28,7 @@
 #include "platform/Platform.h"
 #include "settings/colortext.h"
 #include "settings/settingskeys.h"
+#include "settings/settingsplace.h"
 #include "kit/ErrorReport.h"
 #include "kit/Help.h"
 #include "kit/Images.h"
@@ -437,8 +438,9 @@ bool TLex::LoadWordFromDic(const QString& FileName)
     const dict::WordListLoad& loaded = load->result;
     const dict::FileResult& r = loaded.file;
     if (r.status == dict::FileStatus::OpenFailed) {
-        ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря \"") + FileName
-                    + QStringLiteral("\": ") + QString::fromStdString(r.russianReason) + QStringLiteral("."));
+        ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря \"")
+                    + lexor::settings::nativePath(FileName) + QStringLiteral("\": ")
+                    + QString::fromStdString(r.russianReason) + QStringLiteral("."));
         return true;
     }
     if (r.status != dict::FileStatus::Ok) {
@@ -446,7 +448,7 @@ bool TLex::LoadWordFromDic(const QString& FileName)
         return true;
     }
     if (loaded.load == dict::LoadResult::BadHeader) {
-        ShowMessage(QStringLiteral("Файл ") + FileName
+        ShowMessage(QStringLiteral("Файл ") + lexor::settings::nativePath(FileName)
                     + QStringLiteral(" не является файлом словаря\r"
                                      "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));
         return true;
@@ -581,8 +583,10 @@ void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, in
         MainMenu->insertAction(OptionsMenu, ProgressMenu);
         ConnectGuarded(ProgressMenu, &QAction::triggered, this, &TLex::ProgressMenuClick);
     }
+    // Without the window's module the item could only fail. The file is
+    // looked for, not loaded: Qt Charts stays out of memory until asked for.
     if (ProgressMenu)
-        ProgressMenu->setVisible(Adapt);
+        ProgressMenu->setVisible(Adapt && lexor::ui::seams().progressWindowFound());
     StartLearning();
     Feed(lexor::cycle::Event::OptionsReloaded);
     // Without the item a stored pause is not honoured: nothing could end it.
@@ -672,12 +676,13 @@ void TLex::StartLearning()
         return;
     const QString file = lexor::progress::storeFileBeside(lexor::ui::seams().settingsPath());
     lexor::progress::OpenResult opened = lexor::ui::seams().openProgress(file, DictionaryPath);
+    const QString shown = lexor::settings::nativePath(file);
     if (!opened.setAside.isEmpty())
-        ReportError(QStringLiteral("Файл прогресса обучения \"") + file + QStringLiteral("\" переименован в \"")
-                    + opened.setAside + QStringLiteral("\": ") + opened.damage
+        ReportError(QStringLiteral("Файл прогресса обучения \"") + shown + QStringLiteral("\" переименован в \"")
+                    + lexor::settings::nativePath(opened.setAside) + QStringLiteral("\": ") + opened.damage
                     + QStringLiteral(". Прогресс начат заново; словарь не затронут."));
     if (!opened.store) {
-        ReportProgressError(QStringLiteral("Не удалось открыть файл прогресса обучения \"") + file
+        ReportProgressError(QStringLiteral("Не удалось открыть файл прогресса обучения \"") + shown
                             + QStringLiteral("\": ") + opened.error
                             + QStringLiteral(". Слова показываются по порядку."));
         return;
@@ -685,7 +690,7 @@ void TLex::StartLearning()
     lexor::learn::Cards cards;
     QString error;
     if (!opened.store->readCards(cards, &error)) {
-        ReportProgressError(QStringLiteral("Не удалось прочитать файл прогресса обучения \"") + file
+        ReportProgressError(QStringLiteral("Не удалось прочитать файл прогресса обучения \"") + shown
                             + QStringLiteral("\": ") + error + QStringLiteral(". Слова показываются по порядку."));
         return;
     }

@@ -54,7 +54,8 @@ public:
     // "Пауза" and its separator above "Выход": made only once PauseItem=1.
     QAction* PauseMenu = nullptr;
     QAction* ZeroMenuPause = nullptr;
-    // "Успехи", below "Мой словарь": made only once Adapt=1.
+    // "Успехи", below "Мой словарь": made only once Adapt=1, shown while
+    // Adapt=1 and the window's module is there.
     QAction* ProgressMenu = nullptr;
     QLabel* TextLabel = nullptr;
     // The cycle's timers; which one runs, and for how long, is the cycle's

@@ -8,9 +8,17 @@
 
 namespace lexor::ui {
 
-// `symbol` of the module `file`, looked for beside the program and in an
-// installed tree's lib/<multiarch>/lexor; null when it cannot be loaded,
-// with the loader's reason in `error`. A module stays loaded to the end.
-QFunctionPointer ResolveModule(const char* file, const char* symbol, QString* error = nullptr);
+// The file of the module `name` ("lexor-progress"), as the build names it and
+// as messages show it: "lexor-progress.dll" on Windows, ".so" elsewhere.
+QString ModuleFileName(const char* name);
+
+// Whether the module `name` lies beside the program or in an installed
+// tree's lib/<multiarch>/lexor; nothing is loaded.
+bool ModuleFound(const char* name);
+
+// `symbol` of the module `name`, looked for where ModuleFound looks; null
+// when it cannot be loaded, with the loader's reason in `error`. A module
+// stays loaded to the end.
+QFunctionPointer ResolveModule(const char* name, const char* symbol, QString* error = nullptr);
 
 }  // namespace lexor::ui

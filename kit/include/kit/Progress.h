@@ -19,4 +19,7 @@ progress::OpenResult OpenProgressThroughModule(const QString& file, const QStrin
 // The "Успехи" window through its module; null with the reason.
 QWidget* ProgressWindowThroughModule(const learn::Report& report, QString* error);
 
+// Whether the "Успехи" window's module is there to be loaded.
+bool ProgressWindowModuleFound();
+
 }  // namespace lexor::ui

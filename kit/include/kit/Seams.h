@@ -76,6 +76,9 @@ struct Seams {
     // Makes the "Успехи" window for `report`; null, with the reason in
     // Russian, when it cannot. The real one loads the progress window's module.
     std::function<QWidget*(const learn::Report& report, QString* error)> progressWindow;
+    // Whether progressWindow has its module to load; the real one looks for
+    // the file and loads nothing.
+    std::function<bool()> progressWindowFound;
 };
 
 // The seams in force; starts with the real desktop's.
@@ -103,8 +106,8 @@ const InstalledPlace& installedPlace();
 // dictionary (settings::dialogStartFolder for this program's place).
 QString DialogStartFolder(const QString& currentFile);
 
-// The dictionary file a stored Dic names (settings::dictionaryFile for this
-// program's place).
+// The dictionary file a stored Dic names: a relative one lies in the folder
+// of settingsPath() (settings::dictionaryFile).
 QString DictionaryFile(const QString& dic);
 
 }  // namespace lexor::ui

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platformcore/attention.h"
 
@@ -33,6 +34,16 @@ public:
     // (SIGTERM, SIGINT, SIGHUP on Unix), so that it ends in order.
     virtual void installQuitSignals(std::function<void()> quit);
 };
+
+// One of QuietWhenBusy's looks and whether this build's desktop code has it.
+struct BusyLook {
+    const char* name;  // in English, as `lexor --help` lists it
+    bool built;
+};
+
+// The looks the desktop code of this build answers (queryDesktop), for
+// `lexor --help`; needs no application object.
+std::vector<BusyLook> busyLooks();
 
 // The platform of the desktop Qt runs on: X11 on "xcb", else the fallback.
 // Needs the QGuiApplication.

@@ -202,9 +202,8 @@ TEST(SettingsPlace, DialogsStartAtTheCurrentDictionary) {
         EXPECT_EQ(dialogStartFolder(c.place, QString::fromUtf8(c.current)), QString::fromUtf8(c.folder)) << c.current;
 }
 
-// In the user's folders a relative Dic lies in the settings folder, whatever
-// the working folder is; beside the program, and when absolute, it is taken
-// as it stands.
+// In the user's folders a relative Dic lies in the settings folder, and the
+// file it names loads.
 TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
     using namespace lexor::settings;
     PlaceInput in;
@@ -227,7 +226,7 @@ TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
 
     IniFile ini;
     ASSERT_TRUE(ini.load(settingsFile(place)));
-    const QString file = dictionaryFile(place, readWordWindowSettings(ini).dic);
+    const QString file = dictionaryFile(place.folder, readWordWindowSettings(ini).dic);
 #ifdef Q_OS_WIN
     EXPECT_EQ(file, path("appdata/Lexor/words/en.lofw"));
 #else
@@ -237,9 +236,53 @@ TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
     ASSERT_EQ(lexor::dict::loadWordList(file, list).file.status, lexor::dict::FileStatus::Ok);
     EXPECT_EQ(list.total(), 2);
     EXPECT_EQ(list.entry(2), "cat#кошка");
+}
 
-    const SettingsPlace beside{path("opt"), {}, false};
-    for (const QString dic : {"words/en.lofw", "/abs/en.lofw", ""})
-        EXPECT_EQ(dictionaryFile(beside, dic), dic);
-    EXPECT_EQ(dictionaryFile(place, "/abs/en.lofw"), "/abs/en.lofw");
+// A relative Dic lies in the settings folder, beside the program as much as
+// in the user's folders; an absolute or empty one stands as it is.
+TEST(SettingsPlace, RelativeDicLiesInTheSettingsFolder) {
+    using lexor::settings::dictionaryFile;
+    struct Case {
+        const char* folder;
+        const char* dic;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"/opt/lexor", "main.lofw", "/opt/lexor/main.lofw"},
+        {"/opt/lexor", "words/en.lofw", "/opt/lexor/words/en.lofw"},
+        {"/h/.config/lexor", "../en.lofw", "/h/.config/lexor/../en.lofw"},
+        {"/opt/lexor", "/abs/en.lofw", "/abs/en.lofw"},
+        {"/opt/lexor", "", ""},
+#ifdef Q_OS_WIN
+        {"C:/Lexor", "C:\\Words\\en.lofw", "C:\\Words\\en.lofw"},
+        {"C:/Lexor", "words\\en.lofw", "C:/Lexor/words\\en.lofw"},
+#endif
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dictionaryFile(QString::fromUtf8(c.folder), QString::fromUtf8(c.dic)), QString::fromUtf8(c.file))
+            << c.dic;
+}
+
+// Paths as the user reads them: backslashes on Windows, whichever separator
+// they were built with; elsewhere a backslash is part of a name and stays.
+TEST(SettingsPlace, NativePathUsesTheSystemsSeparator) {
+    using lexor::settings::nativePath;
+    struct Case {
+        char separator;
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {'\\', "C:/Users/Иван/AppData/Roaming/Lexor/main.lofw", "C:\\Users\\Иван\\AppData\\Roaming\\Lexor\\main.lofw"},
+        {'\\', "C:\\Lexor/words\\en.lofw", "C:\\Lexor\\words\\en.lofw"},
+        {'\\', "words/en.lofw", "words\\en.lofw"},
+        {'\\', "//server/share/en.lofw", "\\\\server\\share\\en.lofw"},
+        {'\\', "main.lofw", "main.lofw"},
+        {'\\', "", ""},
+        {'/', "/home/u/a\\b.lofw", "/home/u/a\\b.lofw"},
+        {'/', "words/en.lofw", "words/en.lofw"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nativePath(QString::fromUtf8(c.path), QLatin1Char(c.separator)), QString::fromUtf8(c.shown))
+            << c.path;
 }

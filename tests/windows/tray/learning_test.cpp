@@ -74,6 +74,7 @@ class LearningTest : public QObject {
     QStringList errors;
     QString openError;  // set: the store cannot be opened, for this reason
     QString setAside;   // set: the store was damaged and renamed to this
+    bool windowFound = true;  // the "Успехи" window's module is there
 
     QString path(const QString& name) const { return dir->filePath(name); }
 
@@ -104,7 +105,9 @@ private slots:
         errors.clear();
         openError.clear();
         setAside.clear();
+        windowFound = true;
         auto& s = lexor::ui::seams();
+        s.progressWindowFound = [this] { return windowFound; };
         s.settingsPath = [this] { return path("lexor.ini"); };
         s.message = [this](const QString& t) { errors << t; };
         s.errorReport = [this](const QString& t) { errors << t; };
@@ -309,6 +312,26 @@ private slots:
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors[0].contains(QStringLiteral("модуль окна не загружен")));
         QVERIFY(Lex->ProgressMenu->isEnabled());
+    }
+
+    // Without the window's module "Успехи" could only fail: it is left out
+    // of the menu while answers are still stored, and comes back with the
+    // module at the next reload.
+    void withoutTheWindowsModuleTheItemIsLeftOut()
+    {
+        windowFound = false;
+        start("Adapt=1\r\n");
+        QVERIFY(Lex->Learning());
+        QVERIFY(Lex->ProgressMenu);
+        QVERIFY(!Lex->ProgressMenu->isVisible());
+        Lex->MainTimerTimer();
+        click(Qt::LeftButton);
+        QCOMPARE(log.answers.size(), 1u);
+
+        windowFound = true;
+        Lex->LoadINIOptions();
+        QVERIFY(Lex->ProgressMenu->isVisible());
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     }
 
     void switchingAdaptOffClosesTheStoreAndHidesTheItem()

@@ -10,6 +10,7 @@
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -108,17 +109,16 @@ private slots:
 
     void firstStartWithoutSettings()
     {
-        // The default dictionary is looked up in the working directory.
-        const QString oldCwd = QDir::currentPath();
-        QDir::setCurrent(dir->path());
+        // The default dictionary is looked up beside lexor.ini, and named
+        // with the folder it was looked for in.
         start();
-        QDir::setCurrent(oldCwd);
         QCOMPARE(messages.size(), 2);
         QCOMPARE(messages[0], QStringLiteral(
             "Файл настроек не найден.\rЗайдите в настройки программы и нажмите \"Сохранить\" для "
             "создания нового файла настроек.\rЛибо переустановите программу."));
-        QCOMPARE(messages[1], QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря \"main.lofw\": "
-                                             "нет такого файла или папки."));
+        QCOMPARE(messages[1], QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря \"")
+                                  + QDir::toNativeSeparators(path("main.lofw"))
+                                  + QStringLiteral("\": нет такого файла или папки."));
         QCOMPARE(Lex->TrayIcon->toolTip(), QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов"));
         QCOMPARE(Lex->MainTimer->interval(), 5 * 60000);
         QCOMPARE(Lex->HideTimer->interval(), 1000);
@@ -139,6 +139,47 @@ private slots:
         messages.clear();
         start();
         QVERIFY(!messages.join('\n').contains("Файл настроек не найден"));
+    }
+
+    // A relative Dic lies beside lexor.ini whatever folder the program was
+    // started in: a logon or an autostart entry starts it elsewhere. The
+    // working folder holds a dictionary of the same name that must not load.
+    void relativeDicIsTakenFromTheSettingsFolder_data()
+    {
+        QTest::addColumn<QByteArray>("dic");
+        QTest::newRow("plain name") << QByteArray("words.lofw");
+        QTest::newRow("in a subfolder") << QByteArray("sub/en.lofw");
+        QTest::newRow("quoted, up and down") << QByteArray("\"./sub/../sub/en.lofw\"");
+        QTest::newRow("default") << QByteArray();
+    }
+    void relativeDicIsTakenFromTheSettingsFolder()
+    {
+        QFETCH(QByteArray, dic);
+        QVERIFY(QDir(dir->path()).mkdir("sub"));
+        writeDictionary("sub/en.lofw", {{"cat", "кошка"}});
+        writeDictionary("main.lofw", {{"cat", "кошка"}});
+        writeDictionary("words.lofw", {{"cat", "кошка"}});
+        QTemporaryDir elsewhere;
+        const std::string decoy = lexor::dict::encodeRows({{"decoy", "приманка"}});
+        for (const char* name : {"words.lofw", "main.lofw"})
+            writeAll(elsewhere.filePath(name), QByteArray::fromStdString(decoy));
+        QVERIFY(QDir(elsewhere.path()).mkdir("sub"));
+        writeAll(elsewhere.filePath("sub/en.lofw"), QByteArray::fromStdString(decoy));
+        writeIni(dic.isEmpty() ? QByteArray("[TextOut]\r\nDelay=3\r\n") : "[General]\r\nDic=" + dic + "\r\n");
+
+        const QString oldCwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(elsewhere.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(oldCwd); });
+        start();
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+        QCOMPARE(WordTotal, 2);
+        Lex->MainTimerTimer();
+        QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" cat - кошка "));
+        // The file keeps the name as the user wrote it.
+        Lex->HideTimerTimer();
+        delete Lex;
+        Lex = nullptr;
+        QVERIFY(readAll(path("lexor.ini")).contains(dic.isEmpty() ? QByteArray("Delay=3") : "Dic=" + dic));
     }
 
     void ticksShowTheLinesInFileOrderAndWrap()

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include <QDir>
 #include <QString>
 
 namespace lexor::settings {
@@ -42,10 +43,15 @@ PlaceInput placeInput(const QString& programFolder);
 // lexor.ini in the place's folder.
 QString settingsFile(const SettingsPlace& place);
 
-// The file a stored Dic names. In the user's folders a relative Dic lies in
-// the settings folder; beside the program it is left as it is, and so taken
-// from the working folder.
-QString dictionaryFile(const SettingsPlace& place, const QString& dic);
+// The file a stored Dic names: a relative Dic lies in `settingsFolder`, the
+// folder of lexor.ini, wherever the program was started from (an autostart
+// entry or a logon starts it in another working folder).
+QString dictionaryFile(const QString& settingsFolder, const QString& dic);
+
+// A path as the user reads it, in lexor.ini and in the windows: with the
+// system's own separator, `separator` (QDir::separator(); another one only
+// in tests). Reading takes either separator.
+QString nativePath(const QString& path, QChar separator = QDir::separator());
 
 // Where the dictionary file dialogs start (the editor's Open and Save As,
 // the options window's "..."). In the user's folders: the folder of

@@ -22,11 +22,12 @@ struct OpenResult;
 using LexorOpenProgressFunction = void (*)(const QString* file, const QString* dictionary,
                                            lexor::progress::OpenResult* result);
 inline constexpr const char* kOpenProgressSymbol = "lexorOpenProgress";
-inline constexpr const char* kProgressModuleFile = "lexor-progress.so";
+// Module names without the system's suffix (kit/Modules.h's ModuleFileName).
+inline constexpr const char* kProgressModuleFile = "lexor-progress";
 
 // QWidget* lexorProgressWindow(const lexor::learn::Report* report):
 // a new top-level window, "Lexor 1.7 beta - Успехи", showing `report`;
 // the caller owns it. Call from the GUI thread.
 using LexorProgressWindowFunction = QWidget* (*)(const lexor::learn::Report* report);
 inline constexpr const char* kProgressWindowSymbol = "lexorProgressWindow";
-inline constexpr const char* kProgressWindowModuleFile = "lexor-progress-window.so";
+inline constexpr const char* kProgressWindowModuleFile = "lexor-progress-window";

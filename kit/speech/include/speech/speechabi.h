@@ -20,5 +20,6 @@ using LexorSpeakFunction = void (*)(const QString* language, const QString* text
                                     void* context);
 inline constexpr const char* kSpeakSymbol = "lexorSpeak";
 
-// File name of the module, without folder.
-inline constexpr const char* kSpeechModuleFile = "lexor-speech.so";
+// Name of the module, without folder and the system's suffix (kit/Modules.h's
+// ModuleFileName).
+inline constexpr const char* kSpeechModuleFile = "lexor-speech";
