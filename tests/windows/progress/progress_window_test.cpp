@@ -16,6 +16,7 @@
 #include <cmath>
 #include <memory>
 
+#include "kit/Modules.h"
 #include "learn/report.h"
 #include "progress/progressabi.h"
 #include "version/version.h"
@@ -236,7 +237,8 @@ private:
 void ProgressWindowTest::initTestCase()
 {
     library_.setFileName(QStringLiteral(LEXOR_PROGRESS_MODULE));
-    QVERIFY2(library_.fileName().endsWith(QLatin1String(kProgressWindowModuleFile)), qPrintable(library_.fileName()));
+    QVERIFY2(library_.fileName().endsWith(QLatin1Char('/') + lexor::ui::ModuleFileName(kProgressWindowModuleFile)),
+             qPrintable(library_.fileName()));
     QVERIFY2(library_.load(), qPrintable(library_.errorString()));
     make_ = reinterpret_cast<LexorProgressWindowFunction>(library_.resolve(kProgressWindowSymbol));
     QVERIFY(make_);
