@@ -194,7 +194,11 @@ std::string_view trimmed(std::string_view s)
 
 const char* const kCarriageReturn = "a carriage return inside the line (lines end in LF or CRLF)";
 
-bool parseTsv(std::string_view text, std::vector<Row>& rows, const Failure& fail)
+// Calls `take(line, text)` for every line of LF- or CRLF-ended text (its
+// number from 1, the text without its line end) until it answers false; a
+// carriage return inside a line is refused.
+template <typename Take>
+bool forEachLine(std::string_view text, const Failure& fail, Take&& take)
 {
     std::size_t pos = 0, line = 0;
     while (pos < text.size()) {
@@ -206,17 +210,24 @@ bool parseTsv(std::string_view text, std::vector<Row>& rows, const Failure& fail
         pos = nl + 1;
         if (!l.empty() && l.back() == '\r')
             l.remove_suffix(1);
-        if (l.empty())
-            continue;
         if (l.find('\r') != std::string_view::npos)
             return fail(Kind::CarriageReturn, line, kCarriageReturn);
-        const std::size_t tab = l.find('\t');
-        const std::string_view word = l.substr(0, tab);
-        const std::string_view translation = tab == std::string_view::npos ? std::string_view() : l.substr(tab + 1);
-        if (!acceptRow(line, word, translation, rows, fail))
+        if (!take(line, l))
             return false;
     }
     return true;
+}
+
+bool parseTsv(std::string_view text, std::vector<Row>& rows, const Failure& fail)
+{
+    return forEachLine(text, fail, [&](std::size_t line, std::string_view l) {
+        if (l.empty())
+            return true;
+        const std::size_t tab = l.find('\t');
+        const std::string_view word = l.substr(0, tab);
+        const std::string_view translation = tab == std::string_view::npos ? std::string_view() : l.substr(tab + 1);
+        return acceptRow(line, word, translation, rows, fail);
+    });
 }
 
 // Where a "word - translation" line splits, and how long the separator is:
@@ -235,29 +246,16 @@ std::pair<std::size_t, std::size_t> findDash(std::string_view line)
 
 bool parseLines(std::string_view text, std::vector<Row>& rows, const Failure& fail)
 {
-    std::size_t pos = 0, line = 0;
-    while (pos < text.size()) {
-        ++line;
-        std::size_t nl = text.find('\n', pos);
-        if (nl == std::string_view::npos)
-            nl = text.size();
-        std::string_view l = text.substr(pos, nl - pos);
-        pos = nl + 1;
-        if (!l.empty() && l.back() == '\r')
-            l.remove_suffix(1);
-        if (l.find('\r') != std::string_view::npos)
-            return fail(Kind::CarriageReturn, line, kCarriageReturn);
+    return forEachLine(text, fail, [&](std::size_t line, std::string_view l) {
         // The word window shows an entry with a space on either side.
         if (trimmed(l).empty())
-            continue;
+            return true;
         const auto [at, length] = findDash(l);
         const std::string_view word = trimmed(l.substr(0, at));
         const std::string_view translation = at == std::string_view::npos ? std::string_view()
                                                                           : trimmed(l.substr(at + length));
-        if (!acceptRow(line, word, translation, rows, fail))
-            return false;
-    }
-    return true;
+        return acceptRow(line, word, translation, rows, fail);
+    });
 }
 
 // A spreadsheet in a Russian locale separates with semicolons: so does
