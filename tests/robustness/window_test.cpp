@@ -117,7 +117,9 @@ private slots:
         d.SetRowCount(2);
         d.SetCells(1, 1, QStringLiteral("kept"));
         QVERIFY(!d.OpenDict(path("folder.lofw")));
-        QCOMPARE(messages, QStringList{QStringLiteral("Lexor 1.7 beta - Ошибка открытия файла.")});
+        QVERIFY(messages.isEmpty());
+        QCOMPARE(errors, QStringList{QStringLiteral("Lexor 1.7 beta - Ошибка открытия файла.\rФайл \"")
+                                     + path("folder.lofw") + QStringLiteral("\": это папка.")});
         QCOMPARE(d.RowCount(), 2);
         QCOMPARE(d.Cells(1, 1), QStringLiteral("kept"));
     }

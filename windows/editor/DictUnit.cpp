@@ -764,7 +764,9 @@ bool TDict::readForOpen(const QString& name, bool importText, OpenedFile& opened
         return false;
     }
     if (opened.file.status == dict::FileStatus::OpenFailed) {
-        lexor::ui::ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия файла."));
+        lexor::ui::ReportError(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия файла.\rФайл \"") + name
+                               + QStringLiteral("\": ") + QString::fromStdString(opened.file.russianReason)
+                               + QLatin1Char('.'));
         return false;
     }
     if (opened.file.status != dict::FileStatus::Ok) {

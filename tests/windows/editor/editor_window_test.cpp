@@ -322,17 +322,24 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("cancelled") << QString() << QString();
-        QTest::newRow("missing") << "missing.lofw" << kOpenFailed;
-        QTest::newRow("folder") << "folder.lofw" << kOpenFailed;
-        QTest::newRow("newer signature") << "newer.lofw" << badFileMessage(path("newer.lofw"));
-        QTest::newRow("lower-case signature") << "lower.lofw" << badFileMessage(path("lower.lofw"));
+        QTest::addColumn<QString>("error");  // through the error report, naming the file and the reason
+        const auto openFailed = [&](const char* name, const char* reason) {
+            return kOpenFailed + QStringLiteral("\rФайл \"") + path(name) + QStringLiteral("\": ")
+                   + QString::fromUtf8(reason) + QLatin1Char('.');
+        };
+        QTest::newRow("cancelled") << QString() << QString() << QString();
+        QTest::newRow("missing") << "missing.lofw" << QString()
+                                 << openFailed("missing.lofw", "нет такого файла или папки");
+        QTest::newRow("folder") << "folder.lofw" << QString() << openFailed("folder.lofw", "это папка");
+        QTest::newRow("newer signature") << "newer.lofw" << badFileMessage(path("newer.lofw")) << QString();
+        QTest::newRow("lower-case signature") << "lower.lofw" << badFileMessage(path("lower.lofw")) << QString();
     }
 
     void rejectedOpenChangesNothing()
     {
         QFETCH(QString, name);
         QFETCH(QString, message);
+        QFETCH(QString, error);
         writeText(path("a.lofw"), kHeader + "cat#кошка\n\r");
         QDir(tmp.path()).mkpath("folder.lofw");
         writeText(path("newer.lofw"), "Lexor higher 1.7\n\r\n\r$\n\rx#y\n\r");
@@ -345,7 +352,7 @@ private slots:
         d.OpenItemClick();
         d.OpenItemClick();
         QCOMPARE(messages, message.isEmpty() ? QStringList() : QStringList{message});
-        QVERIFY(errors.isEmpty());
+        QCOMPARE(errors, error.isEmpty() ? QStringList() : QStringList{error});
         QCOMPARE(rowsOf(d), QStringLiteral("cat/кошка"));
         QCOMPARE(d.StatusText(), QStringLiteral("Файл \"") + path("a.lofw") + QStringLiteral("\" открыт."));
         QCOMPARE(d.OpenDialogFileName, path("a.lofw"));
