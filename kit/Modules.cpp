@@ -20,13 +20,8 @@ QStringList candidates(const QString& file)
 
 QString ModuleFileName(const char* name)
 {
-    // What QLibrary takes for a library on this system, and what the build
-    // makes (PREFIX "", the platform's suffix).
-#ifdef Q_OS_WIN
-    return QLatin1String(name) + QLatin1String(".dll");
-#else
-    return QLatin1String(name) + QLatin1String(".so");
-#endif
+    // What the build makes: PREFIX "" and the system's module suffix.
+    return QLatin1String(name) + QLatin1String(LEXOR_MODULE_SUFFIX);
 }
 
 bool ModuleFound(const char* name)
