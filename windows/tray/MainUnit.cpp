@@ -584,7 +584,7 @@ void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, in
         ConnectGuarded(ProgressMenu, &QAction::triggered, this, &TLex::ProgressMenuClick);
     }
     // Without the window's module the item could only fail. The file is
-    // looked for, not loaded: Qt Charts stays out of memory until asked for.
+    // looked for, not loaded: the window stays out of memory until asked for.
     if (ProgressMenu)
         ProgressMenu->setVisible(Adapt && lexor::ui::seams().progressWindowFound());
     StartLearning();
