@@ -23,10 +23,10 @@ fi
 # and gives Debian's hardening flags.
 # The speech module needs Qt's text-to-speech (whose CMake files want
 # qt6-declarative-dev as well); QuietWhenBusy the screen-saver extension's
-# header; learning that adapts ([Extras] Adapt) Qt's SQLite driver. Without
+# header; learning that adapts ([Extras] Adapt) SQLite. Without
 # them the rest builds, only those aids go without.
 build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core qt6-wayland qt6-translations-l10n
-       dpkg-dev qt6-speech-dev qt6-declarative-dev libxcb-screensaver0-dev libqt6sql6-sqlite)
+       dpkg-dev qt6-speech-dev qt6-declarative-dev libxcb-screensaver0-dev libsqlite3-dev)
 # The package test checks the .deb it makes with lintian, appstreamcli and
 # hardening-check (devscripts); the Wayland test runs a D-Bus session of its
 # own; ccache keeps the test command's builds.
@@ -63,7 +63,8 @@ with your system's package manager what the build needs:
   - Qt 6.4 or newer: Core, Gui, Widgets and Network with their development
     files, and the X11 (xcb) platform plugin
   - the development files of libxcb
-  - optional: Qt 6 TextToSpeech (the speech module), the xcb screensaver
+  - optional: SQLite 3's development files (learning that adapts),
+    Qt 6 TextToSpeech (the speech module), the xcb screensaver
     extension's development files ([Extras] QuietWhenBusy), Qt 6's Russian
     translations (qtbase_ru.qm) and the Qt 6 Wayland platform plugin
   - for the tests: GoogleTest, Xvfb, xdotool, ImageMagick, xwininfo and

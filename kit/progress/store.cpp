@@ -1,17 +1,13 @@
 #include "progress/store.h"
 
-#include <QAtomicInteger>
+#include <sqlite3.h>
+
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlDriver>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QVariant>
 #include <map>
 #include <optional>
 
@@ -44,69 +40,61 @@ const char* const kSchema[] = {
     " PRIMARY KEY(dictionary, day))",
 };
 
-// SQLite's primary result codes that Qt passes on as the native code.
-enum SqliteCode {
-    kPerm = 3,
-    kBusy = 5,
-    kLocked = 6,
-    kNoMem = 7,
-    kReadOnly = 8,
-    kIoErr = 10,
-    kCorrupt = 11,
-    kFull = 13,
-    kCantOpen = 14,
-    kNotADb = 26,
+// What SQLite said: its result code and its own words.
+struct SqlError {
+    int code = SQLITE_OK;
+    QString text;
 };
 
-int primaryCode(const QSqlError& e)
+SqlError lastError(sqlite3* db)
 {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok);
-    return ok ? code & 0xff : -1;
+    if (!db)
+        return {SQLITE_NOMEM, QString()};
+    return {sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db))};
 }
 
-QString russianReason(const QSqlError& e)
+QString russianReason(const SqlError& e)
 {
-    switch (primaryCode(e)) {
-    case kPerm:
-    case kReadOnly:
+    switch (e.code & 0xff) {
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
         return QStringLiteral("нет прав на запись");
-    case kBusy:
-    case kLocked:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         return QStringLiteral("файл занят другой программой");
-    case kNoMem:
+    case SQLITE_NOMEM:
         return QStringLiteral("недостаточно памяти");
-    case kIoErr:
+    case SQLITE_IOERR:
         return QStringLiteral("ошибка ввода-вывода");
-    case kCorrupt:
+    case SQLITE_CORRUPT:
         return QStringLiteral("файл повреждён");
-    case kFull:
+    case SQLITE_FULL:
         return QStringLiteral("диск заполнен");
-    case kCantOpen:
+    case SQLITE_CANTOPEN:
         return QStringLiteral("файл не удаётся открыть");
-    case kNotADb:
+    case SQLITE_NOTADB:
         return QStringLiteral("файл не является базой данных");
     default:
         // SQLite's own words where there are no Russian ones.
-        return e.text().isEmpty() ? QStringLiteral("неизвестная ошибка") : e.text();
+        return e.text.isEmpty() ? QStringLiteral("неизвестная ошибка") : e.text;
     }
 }
 
 // Damage a new store may replace: what cannot be read as a store of ours.
-bool isDamage(const QSqlError& e)
+bool isDamage(const SqlError& e)
 {
-    const int code = primaryCode(e);
-    return code == kCorrupt || code == kNotADb || code == kCantOpen || code == kPerm;
+    const int code = e.code & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB || code == SQLITE_CANTOPEN || code == SQLITE_PERM;
 }
 
 struct Failure {
-    QSqlError sql;
+    SqlError sql;
     QString reason;  // in Russian; from sql when empty
     bool damaged = false;
     QString text() const { return reason.isEmpty() ? russianReason(sql) : reason; }
 };
 
-Failure fromSql(const QSqlError& e)
+Failure fromSql(const SqlError& e)
 {
     Failure f;
     f.sql = e;
@@ -122,44 +110,120 @@ Failure because(const QString& reason, bool damaged = false)
     return f;
 }
 
-Failure noDriver()
-{
-    return because(QStringLiteral("в системе нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)"));
-}
-
-QString connectionName()
-{
-    static QAtomicInteger<int> next = 0;
-    return QStringLiteral("lexor-progress-%1").arg(next.fetchAndAddRelaxed(1));
-}
-
 QString localDay(std::int64_t ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms).date().toString(Qt::ISODate);
 }
 
+// One connection, closed with everything prepared on it.
+class Connection {
+public:
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection() { close(); }
+
+    // SQLite takes the name in UTF-8 on every system.
+    bool open(const QString& name, int flags)
+    {
+        close();
+        const int rc = sqlite3_open_v2(name.toUtf8().constData(), &db_, flags, nullptr);
+        if (rc != SQLITE_OK) {
+            error_ = db_ ? lastError(db_) : SqlError{rc, QString::fromUtf8(sqlite3_errstr(rc))};
+            return false;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+        return true;
+    }
+
+    void close()
+    {
+        for (auto& [text, statement] : prepared_)
+            sqlite3_finalize(statement);
+        prepared_.clear();
+        if (db_)
+            sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
+    sqlite3* handle() const { return db_; }
+    SqlError error() const { return db_ ? lastError(db_) : error_; }
+
+    // Runs statements that return nothing the caller needs.
+    bool exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    // A statement prepared once for the connection's life, reset and ready
+    // for new values; null when it cannot be prepared.
+    sqlite3_stmt* prepared(const char* sql)
+    {
+        auto it = prepared_.find(sql);
+        if (it == prepared_.end()) {
+            sqlite3_stmt* statement = nullptr;
+            if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK)
+                return nullptr;
+            it = prepared_.emplace(sql, statement).first;
+        }
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+
+    // The first column of a one-row query (a pragma's answer), as text.
+    std::optional<QString> text(const char* sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) != SQLITE_OK)
+            return std::nullopt;
+        std::optional<QString> result;
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            result = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        // Finalizing keeps the step's error for error().
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    SqlError error_;
+    std::map<std::string, sqlite3_stmt*> prepared_;
+};
+
+bool bindText(sqlite3_stmt* s, int index, const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(s, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+}
+
+QString columnText(sqlite3_stmt* s, int column)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, column)),
+                             sqlite3_column_bytes(s, column));
+}
+
 // The checks of a store's file, before anything is written: nullopt when it
 // can be used. `version` gets its schema's version.
-std::optional<Failure> check(QSqlQuery& q, int& version)
+std::optional<Failure> check(Connection& c, int& version)
 {
     // The first read of the file: one that is no database fails here.
-    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
-        return fromSql(q.lastError());
-    version = q.value(0).toInt();
+    const std::optional<QString> userVersion = c.text("PRAGMA user_version");
+    if (!userVersion)
+        return fromSql(c.error());
+    version = userVersion->toInt();
     if (version > kSchemaVersion)
         return because(QStringLiteral("файл записан более новой версией программы"));
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-        return fromSql(q.lastError());
-    if (q.value(0).toString() != QLatin1String("ok"))
+    const std::optional<QString> quick = c.text("PRAGMA quick_check");
+    if (!quick)
+        return fromSql(c.error());
+    if (*quick != QLatin1String("ok"))
         return because(QStringLiteral("файл повреждён"), true);
     if (version == 0) {
         // A new file, or another program's database: that one is not ours.
-        if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next())
-            return fromSql(q.lastError());
-        if (q.value(0).toInt() != 0)
+        const std::optional<QString> tables = c.text("SELECT count(*) FROM sqlite_master");
+        if (!tables)
+            return fromSql(c.error());
+        if (tables->toInt() != 0)
             return because(QStringLiteral("файл не является файлом прогресса"), true);
     }
-    q.finish();
     return std::nullopt;
 }
 
@@ -167,32 +231,18 @@ std::optional<Failure> check(QSqlQuery& q, int& version)
 // URI form cannot carry).
 bool isVerdict(const Failure& f)
 {
-    const int code = primaryCode(f.sql);
-    return !f.reason.isEmpty() || code == kCorrupt || code == kNotADb;
+    const int code = f.sql.code & 0xff;
+    return !f.reason.isEmpty() || code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
 // Checks `name` on a connection of its own, gone on return.
-std::optional<Failure> checkOnce(const QString& name, const QString& options)
+std::optional<Failure> checkOnce(const QString& name, int flags)
 {
-    const QString connection = connectionName();
-    std::optional<Failure> result;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(name);
-        db.setConnectOptions(options);
-        if (!db.isValid()) {
-            result = noDriver();
-        } else if (!db.open()) {
-            result = fromSql(db.lastError());
-        } else {
-            QSqlQuery q(db);
-            int version = 0;
-            result = check(q, version);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return result;
+    Connection c;
+    if (!c.open(name, flags))
+        return fromSql(c.error());
+    int version = 0;
+    return check(c, version);
 }
 
 // Checks the store as found, before SQLite opens it for writing: closing a
@@ -206,8 +256,7 @@ std::optional<Failure> checkAsFound(const QString& file)
 {
     const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
                         + QStringLiteral("?immutable=1");
-    std::optional<Failure> found =
-        checkOnce(uri, QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    std::optional<Failure> found = checkOnce(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
     if (!found || !isVerdict(*found))
         return std::nullopt;
     const QString wal = file + QStringLiteral("-wal");
@@ -219,7 +268,7 @@ std::optional<Failure> checkAsFound(const QString& file)
         return std::nullopt;
     for (const QString& each : {copy, copy + QStringLiteral("-wal")})
         QFile::setPermissions(each, QFile::ReadOwner | QFile::WriteOwner);
-    std::optional<Failure> withWal = checkOnce(copy, QString());
+    std::optional<Failure> withWal = checkOnce(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     if (withWal && isVerdict(*withWal) && withWal->damaged)
         return found;
     return std::nullopt;
@@ -227,185 +276,172 @@ std::optional<Failure> checkAsFound(const QString& file)
 
 class SqlStore final : public Store {
 public:
-    explicit SqlStore(const QString& file) : name_(connectionName()) { file_ = file; }
-
-    ~SqlStore() override
-    {
-        queries_.clear();
-        {
-            QSqlDatabase db = QSqlDatabase::database(name_, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name_);
-    }
+    explicit SqlStore(const QString& file) : file_(file) {}
 
     // Opens the file and checks it; nullopt when all is well.
     std::optional<Failure> open(const QString& dictionary)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        if (!db.isValid())
-            return noDriver();
-        db.setDatabaseName(file_);
+        if (!c_.open(file_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
+            return fromSql(c_.error());
         // lexor-dict may read while the program writes.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-        if (!db.open())
-            return fromSql(db.lastError());
-        QSqlQuery q(db);
+        sqlite3_busy_timeout(c_.handle(), 2000);
         int version = 0;
-        if (std::optional<Failure> failed = check(q, version))
+        if (std::optional<Failure> failed = check(c_, version))
             return failed;
         // WAL: an answer is one append, and a killed program leaves the file
         // whole. NORMAL syncs at checkpoints: a power cut may lose the last
         // answers but never damages the file.
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !q.next())
-            return failure(q.lastError());
-        if (q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        const std::optional<QString> mode = c_.text("PRAGMA journal_mode=WAL");
+        if (!mode)
+            return failure();
+        if (mode->compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
             return because(QStringLiteral("журнал WAL недоступен"));
-        q.finish();
-        if (!q.exec(QStringLiteral("PRAGMA synchronous=NORMAL")))
-            return failure(q.lastError());
+        if (!c_.exec("PRAGMA synchronous=NORMAL"))
+            return failure();
         if (version == 0) {
-            if (!db.transaction())
-                return failure(db.lastError());
+            if (!c_.exec("BEGIN"))
+                return failure();
             for (const char* statement : kSchema)
-                if (!q.exec(QString::fromLatin1(statement)))
-                    return failure(q.lastError());
-            if (!q.exec(QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion)) || !db.commit())
-                return failure(q.lastError().isValid() ? q.lastError() : db.lastError());
+                if (!c_.exec(statement))
+                    return rolledBack();
+            const std::string setVersion = "PRAGMA user_version=" + std::to_string(kSchemaVersion);
+            if (!c_.exec(setVersion.c_str()) || !c_.exec("COMMIT"))
+                return rolledBack();
         }
-        if (!q.prepare(QStringLiteral("INSERT INTO dictionaries(path) VALUES(?) ON CONFLICT(path) DO NOTHING")))
-            return failure(q.lastError());
-        q.addBindValue(dictionary);
-        if (!q.exec())
-            return failure(q.lastError());
-        if (!q.prepare(QStringLiteral("SELECT id FROM dictionaries WHERE path = ?")))
-            return failure(q.lastError());
-        q.addBindValue(dictionary);
-        if (!q.exec() || !q.next())
-            return failure(q.lastError());
-        dictionary_ = q.value(0).toLongLong();
+        sqlite3_stmt* add = c_.prepared("INSERT INTO dictionaries(path) VALUES(?) ON CONFLICT(path) DO NOTHING");
+        if (!add || !bindText(add, 1, dictionary) || sqlite3_step(add) != SQLITE_DONE)
+            return failure();
+        sqlite3_stmt* find = c_.prepared("SELECT id FROM dictionaries WHERE path = ?");
+        if (!find || !bindText(find, 1, dictionary) || sqlite3_step(find) != SQLITE_ROW)
+            return failure();
+        dictionary_ = sqlite3_column_int64(find, 0);
+        sqlite3_reset(find);
         return std::nullopt;
     }
 
     bool readCards(learn::Cards& cards, QString* error) override
     {
-        QSqlQuery q(db());
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT line, stability, difficulty, last_ms, due_ms, reps, lapses, knew "
-                                      "FROM words WHERE dictionary = ?")))
-            return fail(q.lastError(), error);
-        q.addBindValue(dictionary_);
-        if (!q.exec())
-            return fail(q.lastError(), error);
+        sqlite3_stmt* q = c_.prepared("SELECT line, stability, difficulty, last_ms, due_ms, reps, lapses, knew "
+                                      "FROM words WHERE dictionary = ?");
+        if (!q || sqlite3_bind_int64(q, 1, dictionary_) != SQLITE_OK)
+            return fail(error);
         cards.clear();
-        while (q.next()) {
+        int rc;
+        while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
             learn::Card c;
-            c.stability = q.value(1).toDouble();
-            c.difficulty = q.value(2).toDouble();
-            c.lastMs = q.value(3).toLongLong();
-            c.dueMs = q.value(4).toLongLong();
-            c.reps = q.value(5).toInt();
-            c.lapses = q.value(6).toInt();
-            c.knew = q.value(7).toInt() != 0;
-            cards.insert_or_assign(q.value(0).toString().toStdString(), c);
+            c.stability = sqlite3_column_double(q, 1);
+            c.difficulty = sqlite3_column_double(q, 2);
+            c.lastMs = sqlite3_column_int64(q, 3);
+            c.dueMs = sqlite3_column_int64(q, 4);
+            c.reps = sqlite3_column_int(q, 5);
+            c.lapses = sqlite3_column_int(q, 6);
+            c.knew = sqlite3_column_int(q, 7) != 0;
+            cards.insert_or_assign(columnText(q, 0).toStdString(), c);
         }
-        return q.lastError().isValid() ? fail(q.lastError(), error) : true;
+        return finished(q, rc, error);
     }
 
     bool readAnswers(std::vector<learn::Answer>& answers, QString* error) override
     {
-        QSqlQuery q(db());
-        q.setForwardOnly(true);
-        if (!q.prepare(QStringLiteral("SELECT a.word, a.at_ms, a.knew FROM answers a JOIN words w ON w.id = a.word "
-                                      "WHERE w.dictionary = ? ORDER BY a.at_ms, a.id")))
-            return fail(q.lastError(), error);
-        q.addBindValue(dictionary_);
-        if (!q.exec())
-            return fail(q.lastError(), error);
+        sqlite3_stmt* q = c_.prepared("SELECT a.word, a.at_ms, a.knew FROM answers a JOIN words w ON w.id = a.word "
+                                      "WHERE w.dictionary = ? ORDER BY a.at_ms, a.id");
+        if (!q || sqlite3_bind_int64(q, 1, dictionary_) != SQLITE_OK)
+            return fail(error);
         answers.clear();
-        while (q.next())
-            answers.push_back({q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toInt() != 0});
-        return q.lastError().isValid() ? fail(q.lastError(), error) : true;
+        int rc;
+        while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+            answers.push_back({sqlite3_column_int64(q, 0), sqlite3_column_int64(q, 1), sqlite3_column_int(q, 2) != 0});
+        return finished(q, rc, error);
     }
 
     bool storeAnswer(const std::string& line, const learn::Card& card, bool knew, std::int64_t atMs,
                      QString* error) override
     {
-        QSqlDatabase d = db();
-        if (!d.transaction())
-            return fail(d.lastError(), error);
-        QSqlQuery& word = query(QStringLiteral(
+        if (!c_.exec("BEGIN"))
+            return fail(error);
+        sqlite3_stmt* word = c_.prepared(
             "INSERT INTO words(dictionary, line, stability, difficulty, last_ms, due_ms, reps, lapses, knew) "
             "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT(dictionary, line) DO UPDATE SET "
             "stability = excluded.stability, difficulty = excluded.difficulty, last_ms = excluded.last_ms, "
             "due_ms = excluded.due_ms, reps = excluded.reps, lapses = excluded.lapses, knew = excluded.knew "
-            "RETURNING id"));
-        word.addBindValue(dictionary_);
-        word.addBindValue(QString::fromStdString(line));
-        word.addBindValue(card.stability);
-        word.addBindValue(card.difficulty);
-        word.addBindValue(qint64(card.lastMs));
-        word.addBindValue(qint64(card.dueMs));
-        word.addBindValue(card.reps);
-        word.addBindValue(card.lapses);
-        word.addBindValue(card.knew ? 1 : 0);
-        if (!word.exec() || !word.next())
-            return rollback(word.lastError(), error);
-        const qint64 id = word.value(0).toLongLong();
-        word.finish();
-        QSqlQuery& answer = query(QStringLiteral("INSERT INTO answers(word, at_ms, knew) VALUES(?, ?, ?)"));
-        answer.addBindValue(id);
-        answer.addBindValue(qint64(atMs));
-        answer.addBindValue(knew ? 1 : 0);
-        if (!answer.exec())
-            return rollback(answer.lastError(), error);
-        if (!d.commit())
-            return rollback(d.lastError(), error);
+            "RETURNING id");
+        if (!word)
+            return rollback(error);
+        // The line as text, as every other string here: bytes that are no
+        // UTF-8 become replacement characters rather than a blob.
+        sqlite3_bind_int64(word, 1, dictionary_);
+        bindText(word, 2, QString::fromStdString(line));
+        sqlite3_bind_double(word, 3, card.stability);
+        sqlite3_bind_double(word, 4, card.difficulty);
+        sqlite3_bind_int64(word, 5, card.lastMs);
+        sqlite3_bind_int64(word, 6, card.dueMs);
+        sqlite3_bind_int(word, 7, card.reps);
+        sqlite3_bind_int(word, 8, card.lapses);
+        sqlite3_bind_int(word, 9, card.knew ? 1 : 0);
+        if (sqlite3_step(word) != SQLITE_ROW)
+            return rollback(error);
+        const sqlite3_int64 id = sqlite3_column_int64(word, 0);
+        // RETURNING's statement ends its write only when run to its end.
+        if (sqlite3_step(word) != SQLITE_DONE)
+            return rollback(error);
+        sqlite3_stmt* answer = c_.prepared("INSERT INTO answers(word, at_ms, knew) VALUES(?, ?, ?)");
+        if (!answer)
+            return rollback(error);
+        sqlite3_bind_int64(answer, 1, id);
+        sqlite3_bind_int64(answer, 2, atMs);
+        sqlite3_bind_int(answer, 3, knew ? 1 : 0);
+        if (sqlite3_step(answer) != SQLITE_DONE || !c_.exec("COMMIT"))
+            return rollback(error);
         return true;
     }
 
     bool storeSeen(std::int64_t atMs, QString* error) override
     {
-        QSqlQuery& q = query(QStringLiteral("INSERT INTO seen(dictionary, day, count) VALUES(?, ?, 1) "
-                                            "ON CONFLICT(dictionary, day) DO UPDATE SET count = count + 1"));
-        q.addBindValue(dictionary_);
-        q.addBindValue(localDay(atMs));
-        return q.exec() ? true : fail(q.lastError(), error);
+        sqlite3_stmt* q = c_.prepared("INSERT INTO seen(dictionary, day, count) VALUES(?, ?, 1) "
+                                      "ON CONFLICT(dictionary, day) DO UPDATE SET count = count + 1");
+        if (!q || sqlite3_bind_int64(q, 1, dictionary_) != SQLITE_OK || !bindText(q, 2, localDay(atMs))
+            || sqlite3_step(q) != SQLITE_DONE)
+            return fail(error);
+        return true;
     }
 
 private:
-    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+    std::optional<Failure> failure() const { return fromSql(c_.error()); }
 
-    // A statement prepared once for the connection's life.
-    QSqlQuery& query(const QString& text)
+    // The error that ended a transaction begun in open, which is undone.
+    std::optional<Failure> rolledBack()
     {
-        auto it = queries_.find(text);
-        if (it == queries_.end()) {
-            it = queries_.emplace(text, QSqlQuery(db())).first;
-            it->second.prepare(text);
-        }
-        return it->second;
+        const SqlError e = c_.error();
+        c_.exec("ROLLBACK");
+        return fromSql(e);
     }
 
-    static std::optional<Failure> failure(const QSqlError& e) { return fromSql(e); }
-
-    static bool fail(const QSqlError& e, QString* error)
+    bool fail(QString* error) const
     {
+        if (error)
+            *error = russianReason(c_.error());
+        return false;
+    }
+
+    bool finished(sqlite3_stmt* q, int rc, QString* error)
+    {
+        // The read ends here, so no statement holds the WAL's snapshot open.
+        sqlite3_reset(q);
+        return rc == SQLITE_DONE ? true : fail(error);
+    }
+
+    bool rollback(QString* error)
+    {
+        const SqlError e = c_.error();
+        c_.exec("ROLLBACK");
         if (error)
             *error = russianReason(e);
         return false;
     }
 
-    bool rollback(const QSqlError& e, QString* error)
-    {
-        db().rollback();
-        return fail(e, error);
-    }
-
-    QString name_;
     QString file_;
+    Connection c_;
     qint64 dictionary_ = 0;
-    std::map<QString, QSqlQuery> queries_;
 };
 
 // A name beside `file` that no file has yet.

@@ -33,13 +33,13 @@ e2e_start_watch
 
 # loaded NAME PATTERN: the copy has a library of that name mapped.
 loaded() { grep -q "$2" "/proc/${PID[$1]}/maps"; }
-check "without Adapt no Qt SQL and no learning module is loaded" \
-    eval '! loaded plain libQt6Sql && ! loaded plain lexor-progress'
+check "without Adapt neither SQLite nor a learning module is loaded" \
+    eval '! loaded plain libsqlite3 && ! loaded plain lexor-progress'
 # The store is opened as the settings are applied, which a slow start (a
 # busy machine, a sanitizer build) may not have reached yet.
-e2e_wait_for 60 loaded learner libQt6Sql || fail "with Adapt the store's Qt SQL is not loaded within 60 s"
-check "with Adapt the store's Qt SQL is loaded, the progress window's module not yet" \
-    eval 'loaded learner libQt6Sql && ! loaded learner lexor-progress-window'
+e2e_wait_for 60 loaded learner libsqlite3 || fail "with Adapt the store's SQLite is not loaded within 60 s"
+check "with Adapt the store's SQLite is loaded, the progress window's module not yet" \
+    eval 'loaded learner libsqlite3 && ! loaded learner lexor-progress-window'
 
 # ---- a click on the word
 e2e_wait_for 100 eval '[ -n "$(e2e_word_event learner on)" ]' || fail "no word within 100 s"

@@ -63,10 +63,10 @@ if [ -f "$BUILD/bin/lexor-progress.so" ]; then
     check "the learning modules are in lexor" eval '[[ $contents == *"/lexor/lexor-progress.so"* &&
                                                    $contents == *"/lexor/lexor-progress-window.so"* ]]'
     depends=$(dpkg-deb -f "$DEB" Depends)
-    check "lexor depends on Qt's SQLite driver, and not on Qt Charts" \
-        eval '[[ $depends == *libqt6sql6-sqlite* && $depends != *libqt6charts* ]]'
+    check "lexor depends on SQLite, and not on Qt SQL or Qt Charts" \
+        eval '[[ $depends == *libsqlite3-0* && $depends != *libqt6sql* && $depends != *libqt6charts* ]]'
 elif [ "${CI:-}" = true ]; then
-    fail "the learning modules were not built (libqt6sql6-sqlite: scripts/install-deps.sh build)"
+    fail "the learning modules were not built (libsqlite3-dev: scripts/install-deps.sh build)"
 fi
 
 lintian --pedantic "${debs[@]}" >"$ART/lintian.txt" 2>&1

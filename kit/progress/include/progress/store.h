@@ -1,7 +1,7 @@
 // The progress store: each answered word's schedule and every answer, in
 // SQLite ("lexor-progress.sqlite" beside lexor.ini), one row per answered
 // line of a dictionary and one per answer. The dictionary file itself is
-// never touched. Written through Qt SQL in WAL mode: an answer is in the
+// never touched. Written through SQLite's C API in WAL mode: an answer is in the
 // file once storeAnswer returns, and a killed program keeps it.
 #pragma once
 
