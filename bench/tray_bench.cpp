@@ -10,7 +10,8 @@
 //
 // With --wine, PATHs are lexor.exe in its deployed folder and the minimal
 // program built for Windows: both run under Wine from one copy of that
-// folder, and only start-up and memory are measured. Wine's explorer
+// folder, and only start-up and memory are measured, also of a second copy
+// with learning that adapts. Wine's explorer
 // docks the icons, so an icon is any window docked in the tray host, not
 // one of the program's own. WINEPREFIX must name a prepared prefix whose
 // explorer is kept running (bench/wine_tray_bench.sh does all that).
@@ -262,11 +263,18 @@ int runUnderWine(const fs::path& lexorExe, const fs::path& minimalExe, int runs)
     const fs::path folder = fs::path(scratchTemplate) / "lexor";
     fs::copy(lexorExe.parent_path(), folder, fs::copy_options::recursive);
     fs::copy_file(minimalExe, folder / minimalExe.filename());
+    const std::string settings = "[General]\r\nDic=main.lofw\r\n\r\n[TextOut]\r\nInterval=5\r\nDelay=5\r\n";
     writeText(folder / "main.lofw", lexor::dict::encodeRows(lexor::bench::makeRows(300)));
-    writeText(folder / "lexor.ini", "[General]\r\nDic=main.lofw\r\n\r\n[TextOut]\r\nInterval=5\r\nDelay=5\r\n");
+    writeText(folder / "lexor.ini", settings);
+    // A second copy that learns: it opens its progress store at start.
+    const fs::path learner = fs::path(scratchTemplate) / "learner";
+    fs::copy(lexorExe.parent_path(), learner, fs::copy_options::recursive);
+    fs::copy_file(folder / "main.lofw", learner / "main.lofw");
+    writeText(learner / "lexor.ini", settings + "\r\n[Extras]\r\nAdapt=1\r\n");
 
     Program programs[] = {{"lexor.exe", (folder / lexorExe.filename()).string(), folder, {}, {}, {}},
-                          {"minimal Qt tray", (folder / minimalExe.filename()).string(), folder, {}, {}, {}}};
+                          {"minimal Qt tray", (folder / minimalExe.filename()).string(), folder, {}, {}, {}},
+                          {"lexor.exe, Adapt=1", (learner / lexorExe.filename()).string(), learner, {}, {}, {}}};
     XServer x;
     x.keepToTrayHost();
     if (!waitForEmptyTray(x)) {
@@ -313,12 +321,17 @@ int runUnderWine(const fs::path& lexorExe, const fs::path& minimalExe, int runs)
 
     const double startL = median(programs[0].startMs), startM = median(programs[1].startMs);
     const double rssL = median(programs[0].rss), rssM = median(programs[1].rss);
-    std::printf("Under Wine: start-up to the tray icon and memory once idle of lexor.exe, against\n"
-                "a minimal Qt tray program built the same way (median of %d runs each; aim: ratio <= 1.25)\n\n",
+    const double startA = median(programs[2].startMs), rssA = median(programs[2].rss);
+    std::printf("Under Wine: start-up to the tray icon and memory once idle of lexor.exe, without\n"
+                "and with learning (Adapt=1), against a minimal Qt tray program built the same way\n"
+                "(median of %d runs each; aim: every ratio <= 1.25)\n\n",
                 runs);
-    std::printf("%-22s %12s %12s %7s\n", "", "lexor.exe", "minimal", "ratio");
-    std::printf("%-22s %12.1f %12.1f %7.2f\n", "start-up ms", startL, startM, startL / startM);
-    std::printf("%-22s %12.1f %12.1f %7.2f\n", "resident MiB", rssL, rssM, rssL / rssM);
+    std::printf("%-22s %12s %12s %12s %9s %9s %9s\n", "", "lexor.exe", "Adapt=1", "minimal", "lexor/min",
+                "Adapt/min", "Adapt/lexor");
+    std::printf("%-22s %12.1f %12.1f %12.1f %9.2f %9.2f %9.2f\n", "start-up ms", startL, startA, startM,
+                startL / startM, startA / startM, startA / startL);
+    std::printf("%-22s %12.1f %12.1f %12.1f %9.2f %9.2f %9.2f\n", "resident MiB", rssL, rssA, rssM, rssL / rssM,
+                rssA / rssM, rssA / rssL);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Start-up to the tray icon and resident memory of lexor.exe against the
-# minimal Qt tray program built for Windows the same way, both under Wine,
+# Start-up to the tray icon and resident memory of lexor.exe, without and
+# with learning, against the minimal Qt tray program built for Windows the
+# same way, all under Wine, then the store's benchmark under Wine,
 # printed as ratios (scripts/bench.sh runs it after the Linux figures):
 #   wine_tray_bench.sh TRAY_BENCH STAGE MINIMAL_EXE [RUNS]
 # TRAY_BENCH is lexor-bench-tray of a Linux build, which starts the programs
@@ -87,9 +88,21 @@ wine "$tmp/keeper.exe" >/dev/null 2>&1 &
 pids+=($!)
 until_ok 60 "Wine's explorer" x_tree_has '("explorer.exe" "explorer.exe")'
 
+# The store's benchmark of the same build, when it has one.
+progress_bench=$(dirname "$minimal")/lexor-bench-progress.exe
 # Stripped, as lexor.exe is in the deployed folder.
 cp "$minimal" "$tmp/"
 minimal=$tmp/$(basename "$minimal")
 "$mingw-strip" --strip-all "$minimal"
 
 "$tray_bench" --wine --lexor "$stage/lexor.exe" --minimal "$minimal" --runs "$runs" 2>&1
+if [ -f "$progress_bench" ]; then
+  # Storing an answer, as a click on the word does, against saving
+  # lexor.ini, both under Wine; run from a copy of the deployed folder,
+  # beside its DLLs.
+  cp -R "$stage" "$tmp/progress"
+  cp "$progress_bench" "$tmp/progress/"
+  echo
+  echo "Under Wine:"
+  (cd "$tmp/progress" && wine ./lexor-bench-progress.exe --quick 2>/dev/null | tr -d '\r')
+fi

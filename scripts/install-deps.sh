@@ -35,12 +35,13 @@ test=(libgtest-dev xvfb xdotool imagemagick x11-utils trayer icewm weston xwayla
 bench=(xvfb x11-utils trayer)
 # Windows: MinGW-w64 with POSIX threads (Qt needs them), the host's Qt
 # tools that a cross-built Qt runs, Ninja for Qt's build, GoogleTest's
-# sources, NSIS and Python (its zipfile) for what users get; Wine with its
+# sources, NSIS and Python (its zipfile) for what users get; tclsh, which
+# makes SQLite's single source file from Debian's sqlite3 source; Wine with its
 # own fonts (Windows programs ask for Tahoma) to run and test the result on
 # a private X server with a tray host, and the fonts Qt's offscreen
 # platform reads there.
 windows=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools qt6-base-dev-tools
-         ninja-build cmake dpkg-dev googletest qt6-translations-l10n nsis python3
+         ninja-build cmake dpkg-dev googletest qt6-translations-l10n nsis python3 tcl
          wine64 wine fonts-wine unzip xvfb xdotool imagemagick x11-utils trayer fonts-dejavu-core)
 
 wanted=("${build[@]}")

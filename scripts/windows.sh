@@ -1,23 +1,26 @@
 #!/usr/bin/env bash
 # Builds what a Windows build of Lexor needs, on Debian, with MinGW-w64:
-# Qt 6 for Windows from Debian's own qtbase source, and GoogleTest, both
-# into a cache outside the clone that every clone shares
-# (${XDG_CACHE_HOME:-~/.cache}/lexor). A part already in the cache is not
+# Qt 6 for Windows from Debian's own qtbase source, SQLite from Debian's
+# sqlite3 source, and GoogleTest, all into a cache outside the clone that
+# every clone shares (${XDG_CACHE_HOME:-~/.cache}/lexor). A part already in the cache is not
 # built again.
 #
-#   windows.sh                  build what is missing (Qt, GoogleTest), then
+#   windows.sh                  build what is missing (Qt, SQLite, GoogleTest), then
 #                               Lexor for Windows into build-win/, its
 #                               portable folder into build-win/stage/, and
 #                               in dist/ the zip and the installer made of it
 #   windows.sh --test           that, then its tests under Wine: every core
 #                               and window test (ctest in build-win/), the
-#                               program end to end, the installer
+#                               program end to end, learning that adapts,
+#                               the installer
 #   windows.sh --stage          what is missing, Lexor and its portable
 #                               folder, no zip or installer (the benchmark)
 #   windows.sh --qt-only        only Qt
 #   windows.sh --gtest-only     only GoogleTest
+#   windows.sh --sqlite-only    only SQLite (the progress store's)
 #   windows.sh --print-qt       print the Qt folder (built or not) and stop
 #   windows.sh --print-gtest    print the GoogleTest folder and stop
+#   windows.sh --print-sqlite   print the SQLite folder and stop
 #   windows.sh --deploy DIR     copy beside the .exe files in DIR the Qt and
 #                               MinGW DLLs, plugins and Qt's Russian texts
 #                               they need to run on Windows
@@ -125,19 +128,71 @@ progress() {
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# SQLite for the progress store, from Debian's sqlite3 source: its
+# amalgamation (made on the host, which needs tclsh) compiled into one DLL.
+# Extensions are never loaded by the store, so loading them is left out.
+sqlite_package=sqlite3
+sqlite_options=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_OMIT_LOAD_EXTENSION=1 -DSQLITE_DEFAULT_MEMSTATUS=0
+                -DSQLITE_DQS=0)
+
+# The source package's .dsc in the cache, fetched when missing.
+source_dsc() {
+    local package=$1 src=$cache/src
+    mkdir -p "$src"
+    if ! ls "$src/${package}_"*.dsc >/dev/null 2>&1; then
+        if ! (cd "$src" && apt-get source --download-only "$package" >&2 2>/dev/null); then
+            add_deb_src
+            (cd "$src" && apt-get source --download-only "$package" >&2)
+        fi
+    fi
+    ls "$src/${package}_"*.dsc | sort -V | tail -n1
+}
+
+sqlite_prefix() {
+    local dsc version
+    dsc=$(source_dsc "$sqlite_package")
+    version=$(basename "$dsc" .dsc)
+    version=${version#"${sqlite_package}_"}
+    echo "$cache/sqlite-${version%%-*}-mingw-x86_64-$({ basename "$dsc"; compiler_version; printf '%s\n' "${sqlite_options[@]}"; cat "$toolchain"; } | sha256sum | cut -c1-10)"
+}
+
+build_sqlite() {
+    local prefix
+    prefix=$(sqlite_prefix)
+    if [ -f "$prefix/$stamp" ]; then
+        echo "SQLite for Windows: $prefix (built before)"
+        return
+    fi
+    need "$triplet-gcc-posix" tclsh make dpkg-source
+    local dsc build=$prefix.build
+    dsc=$(source_dsc "$sqlite_package")
+    rm -rf "$build" "$prefix"
+    mkdir -p "$build/host" "$prefix/bin" "$prefix/lib" "$prefix/include"
+    echo "Building SQLite for Windows from $(basename "$dsc") into $prefix"
+    {
+        dpkg-source --no-check -x "$dsc" "$build/src" &&
+            (cd "$build/host" && "$build/src/configure" --disable-tcl && make sqlite3.c) &&
+            "$triplet-gcc-posix" "${sqlite_options[@]}" -shared -o "$prefix/bin/sqlite3.dll" \
+                "$build/host/sqlite3.c" -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a" &&
+            "$triplet-strip" --strip-unneeded "$prefix/bin/sqlite3.dll" &&
+            cp "$build/host/sqlite3.h" "$build/src/src/sqlite3ext.h" "$prefix/include/"
+    } > "$build.log" 2>&1 || {
+        tail -n 30 "$build.log" >&2
+        echo "windows.sh: SQLite's build failed; its log: $build.log" >&2
+        exit 1
+    }
+    touch "$prefix/$stamp"
+    rm -rf "$build" "$build.log"
+    echo "SQLite for Windows: $prefix"
+}
+
 # Debian's qtbase source, unpacked with Debian's patches applied.
 qt_source() {
     local src=$cache/src dir=$cache/src/qtbase-$qt_version
     if [ -f "$dir/.lexor-unpacked" ]; then echo "$dir"; return; fi
     mkdir -p "$src"
-    if ! ls "$src"/${qt_package}_"$qt_version"*.dsc >/dev/null 2>&1; then
-        if ! (cd "$src" && apt-get source --download-only "$qt_package" >&2 2>/dev/null); then
-            add_deb_src
-            (cd "$src" && apt-get source --download-only "$qt_package" >&2)
-        fi
-    fi
     local dsc
-    dsc=$(ls "$src"/${qt_package}_"$qt_version"*.dsc | head -n1)
+    dsc=$(source_dsc "$qt_package")
     rm -rf "$dir"
     echo "Unpacking $(basename "$dsc") with Debian's patches" >&2
     dpkg-source --no-check -x "$dsc" "$dir" > "$src/unpack.log" 2>&1 || {
@@ -243,8 +298,9 @@ deploy() {
     need "$triplet-objdump"
     local gcc_dir
     gcc_dir=$(dirname "$("$triplet-g++-posix" -print-libgcc-file-name)")
-    # Where a DLL is looked for, in order: Qt, then the compiler's runtime.
-    local search=("$prefix/bin" "$gcc_dir" "/usr/$triplet/lib" "/usr/$triplet/bin")
+    # Where a DLL is looked for, in order: Qt, SQLite, then the compiler's
+    # runtime.
+    local search=("$prefix/bin" "$(sqlite_prefix)/bin" "$gcc_dir" "/usr/$triplet/lib" "/usr/$triplet/bin")
 
     # Plugins: the platforms Lexor runs on, the native look, TLS for the
     # update check, the network state backend and the icon formats.
@@ -320,10 +376,10 @@ build_lexor() {
     local build=$root/build-win
     cmake -S "$root" -B "$build" -G Ninja \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-        -DCMAKE_PREFIX_PATH="$(qt_prefix);$(gtest_prefix)" \
+        -DCMAKE_PREFIX_PATH="$(qt_prefix);$(gtest_prefix);$(sqlite_prefix)" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-        -DLEXOR_BUILD_BENCH=ON -DLEXOR_WITH_SPEECH=OFF -DLEXOR_WITH_LEARNING=OFF > "$build.configure.log" 2>&1 || {
+        -DLEXOR_BUILD_BENCH=ON -DLEXOR_WITH_SPEECH=OFF -DLEXOR_WITH_LEARNING=ON > "$build.configure.log" 2>&1 || {
         tail -n 40 "$build.configure.log" >&2
         echo "windows.sh: configuring Lexor for Windows failed; its log: $build.configure.log" >&2
         exit 1
@@ -340,7 +396,13 @@ stage_lexor() {
     mkdir -p "$stage"
     cp "$build/bin/lexor.exe" "$build/bin/lexor-dict.exe" "$build/bin/main.lofw" "$build/bin/lexor-help.html" "$stage/"
     cp "$root/LICENSE" "$stage/LICENSE.txt"
+    # The modules loaded only when asked for: learning, its window, speech.
+    local module
+    for module in "$build"/bin/lexor-*.dll; do
+        if [ -f "$module" ]; then cp "$module" "$stage/"; fi
+    done
     "$triplet-strip" --strip-all "$stage/lexor.exe" "$stage/lexor-dict.exe"
+    find "$stage" -maxdepth 1 -name 'lexor-*.dll' -exec "$triplet-strip" --strip-unneeded {} +
     deploy "$stage"
 }
 
@@ -369,6 +431,8 @@ test_lexor() {
     fi
     echo "Lexor for Windows end to end under Wine"
     bash "$root/tests/wine/e2e_test.sh" "$dist/lexor-$version-windows-x64.zip" "$linux_dict" "$art/e2e"
+    echo "Learning that adapts under Wine"
+    bash "$root/tests/wine/adapt_test.sh" "$dist/lexor-$version-windows-x64.zip" "$art/adapt"
 }
 
 # ---- What Windows users get, in dist/: the portable zip and the installer.
@@ -488,16 +552,18 @@ case ${1:-} in
 ""|--test) "$root/scripts/install-deps.sh" windows ;;
 esac
 case ${1:-} in
-"") build_qt; build_gtest; build_lexor; stage_lexor; make_zip "$root/build-win/stage"; make_installer "$root/build-win/stage" ;;
+"") build_qt; build_gtest; build_sqlite; build_lexor; stage_lexor; make_zip "$root/build-win/stage"; make_installer "$root/build-win/stage" ;;
 --test)
-    build_qt; build_gtest; build_lexor; stage_lexor
+    build_qt; build_gtest; build_sqlite; build_lexor; stage_lexor
     make_zip "$root/build-win/stage"; make_installer "$root/build-win/stage"
     test_lexor ;;
---stage) build_qt; build_gtest; build_lexor; stage_lexor ;;
+--stage) build_qt; build_gtest; build_sqlite; build_lexor; stage_lexor ;;
 --qt-only) build_qt ;;
 --gtest-only) build_gtest ;;
+--sqlite-only) build_sqlite ;;
 --print-qt) qt_prefix ;;
 --print-gtest) gtest_prefix ;;
+--print-sqlite) sqlite_prefix ;;
 --deploy) [ $# -eq 2 ] || { echo "usage: $0 --deploy DIR" >&2; exit 2; }; deploy "$2" ;;
 --zip) [ $# -eq 2 ] || { echo "usage: $0 --zip DIR" >&2; exit 2; }; make_zip "$2" ;;
 --installer) [ $# -eq 2 ] || { echo "usage: $0 --installer DIR" >&2; exit 2; }; make_installer "$2" ;;

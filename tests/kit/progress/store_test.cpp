@@ -11,9 +11,6 @@
 #include "progress/store.h"
 #include "unprivileged.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 using lexor::learn::Card;
 using lexor::progress::openStore;
@@ -163,7 +160,6 @@ TEST_F(ProgressStore, LeavesWhatItMustNotReplace)
     EXPECT_FALSE(QFile::exists(file()));
 }
 
-#ifndef _WIN32
 // Damage found beside a WAL that a killed program left. A file damaged
 // where its WAL does not cover it is set aside with its WAL and shared
 // memory as they were found (SQLite must not copy the WAL into it on
@@ -197,7 +193,7 @@ TEST_F(ProgressStore, DamageBesideAWal)
         writer.start(QStringLiteral(LEXOR_STORE_WRITER), {file(), dict(), QStringLiteral("cat#кошка")});
         ASSERT_TRUE(writer.waitForStarted(30000));
         ASSERT_TRUE(writer.waitForReadyRead(60000)) << writer.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+        writer.kill();
         ASSERT_TRUE(writer.waitForFinished(30000));
         const QByteArray wal = read(file() + "-wal");
         const QByteArray shm = read(file() + "-shm");
@@ -254,7 +250,8 @@ TEST_F(ProgressStore, AnswerOutlivesKillNine)
     // Killed as soon as the answer is stored: nothing closes the store.
     ASSERT_TRUE(writer.waitForReadyRead(60000)) << writer.readAllStandardError().toStdString();
     ASSERT_EQ(writer.readAllStandardOutput(), QByteArray("stored\n"));
-    ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+    // SIGKILL, or TerminateProcess on Windows: nothing of the store runs.
+    writer.kill();
     ASSERT_TRUE(writer.waitForFinished(30000));
     ASSERT_EQ(writer.exitStatus(), QProcess::CrashExit);
 
@@ -267,7 +264,6 @@ TEST_F(ProgressStore, AnswerOutlivesKillNine)
     EXPECT_DOUBLE_EQ(cards.at("cat#кошка").stability, 3.7145);
     EXPECT_TRUE(setAsideFiles().isEmpty());
 }
-#endif
 
 }  // namespace
 

@@ -1,5 +1,5 @@
 // Stores one answer, says so on standard output and waits to be killed: the
-// store test kills it with SIGKILL and looks for the answer.
+// store test kills it (SIGKILL, TerminateProcess) and looks for the answer.
 #include <QCoreApplication>
 #include <cstdio>
 #include <thread>
