@@ -153,7 +153,8 @@ int main(int argc, char* argv[])
     if (!instance.guarded())
         lexor::ui::ReportError(QStringLiteral(
             "Не удалось заблокировать папку настроек \"%1\": Lexor не сможет заметить, что запущен "
-            "второй раз с теми же настройками.").arg(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath()));
+            "второй раз с теми же настройками.")
+                .arg(lexor::settings::nativePath(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath())));
     // A save in place that a killed copy left unfinished is settled first.
     lexor::fileio::finishInterruptedWrites();
     if (place.userFolders) {

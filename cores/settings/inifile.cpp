@@ -2,6 +2,7 @@
 
 #include "fileio/wholefile.h"
 #include "settings/cp1251.h"
+#include "settings/settingsplace.h"
 
 #include <cstdint>
 
@@ -124,7 +125,7 @@ bool IniFile::load(const QString& path, std::string* error, bool* missing) {
         return true;
     }
     if (error)
-        *error = "Не удалось прочитать файл настроек \"" + path.toStdString() + "\": " + fileio::russianReason(r) + ".";
+        *error = "Не удалось прочитать файл настроек \"" + nativePath(path).toStdString() + "\": " + fileio::russianReason(r) + ".";
     return false;
 }
 
@@ -213,14 +214,14 @@ bool IniFile::save(const QString& path, std::string* error) const {
     // beyond it; written, it would be refused at the next start for good.
     if (out.size() > kSettingsLimit) {
         if (error)
-            *error = "Не удалось записать файл настроек \"" + path.toStdString() + "\": он стал бы больше "
+            *error = "Не удалось записать файл настроек \"" + nativePath(path).toStdString() + "\": он стал бы больше "
                      + fileio::sizeText(kSettingsLimit) + ", а такой файл Lexor не читает. Файл оставлен как был.";
         return false;
     }
     const fileio::Result r = fileio::writeWhole(path, out);
     if (r.ok()) return true;
     if (error)
-        *error = "Не удалось записать файл настроек \"" + path.toStdString() + "\": " + fileio::russianReason(r) + ".";
+        *error = "Не удалось записать файл настроек \"" + nativePath(path).toStdString() + "\": " + fileio::russianReason(r) + ".";
     return false;
 }
 

@@ -415,7 +415,7 @@ TEST(IniFileIo, SaveNeverWritesWhatLoadRefuses) {
             continue;
         }
         EXPECT_TRUE(readBytes(path) == before) << "the file was written";
-        EXPECT_NE(error.find(path.toStdString()), std::string::npos) << error;
+        EXPECT_NE(error.find(QDir::toNativeSeparators(path).toStdString()), std::string::npos) << error;
         EXPECT_NE(error.find("1 MiB"), std::string::npos) << error;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{"lexor.ini"});
@@ -502,7 +502,9 @@ TEST(IniFileIo, UnreadableFileFailsWithMessage) {
     bool missing = true;
     EXPECT_FALSE(ini.load(QString::fromStdString(path), &error, &missing));
     EXPECT_FALSE(missing);  // there, but no file: reported as unreadable only
-    EXPECT_NE(error.find(path), std::string::npos) << error;
+    // Named as the system writes paths: with backslashes on Windows.
+    EXPECT_NE(error.find(QDir::toNativeSeparators(QString::fromStdString(path)).toStdString()), std::string::npos)
+        << error;
     EXPECT_NE(error.find("Не удалось прочитать"), std::string::npos) << error;
     EXPECT_EQ(ini.value("S", "k"), std::nullopt);  // nothing of the earlier content left
 }
@@ -518,8 +520,9 @@ TEST(IniFileIo, SaveBelowARegularFileFailsAndCreatesNothing) {
     std::string error;
     EXPECT_FALSE(ini.save(QString::fromStdString(path), &error));
     EXPECT_NE(error.find("Не удалось записать файл настроек"), std::string::npos) << error;
-    EXPECT_NE(error.find(path), std::string::npos) << error;
-    EXPECT_GT(error.size(), error.find(path) + path.size() + 4) << "no system reason: " << error;
+    const std::string shown = QDir::toNativeSeparators(QString::fromStdString(path)).toStdString();
+    EXPECT_NE(error.find(shown), std::string::npos) << error;
+    EXPECT_GT(error.size(), error.find(shown) + shown.size() + 4) << "no system reason: " << error;
     EXPECT_EQ(readBytes(blocker), "plain file");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList{"notafolder"});
