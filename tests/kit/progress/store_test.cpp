@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -47,12 +48,15 @@ protected:
         f.write(bytes);
     }
 
-    // Runs SQL on the store's file with the sqlite3 tool, as another program would.
+    // Runs SQL on the store's file through SQLite itself, as another program would.
     bool sqlite(const char* sql) const
     {
-        QProcess tool;
-        tool.start(QStringLiteral("sqlite3"), {file(), QString::fromLatin1(sql)});
-        return tool.waitForFinished(30000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        sqlite3* db = nullptr;
+        const bool ok = sqlite3_open_v2(file().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                        nullptr) == SQLITE_OK
+                        && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        return ok;
     }
 
     QStringList setAsideFiles() const
@@ -125,8 +129,7 @@ TEST_F(ProgressStore, DamagedFileIsSetAsideWhole)
 
 TEST_F(ProgressStore, AnotherProgramsDatabaseIsSetAsideNotUsed)
 {
-    if (!sqlite("CREATE TABLE notes(x); INSERT INTO notes VALUES(1);"))
-        LEXOR_CANNOT_SET_UP("sqlite3 did not run");
+    ASSERT_TRUE(sqlite("CREATE TABLE notes(x); INSERT INTO notes VALUES(1);"));
     const QByteArray before = read(file());
     auto r = openStore(file(), dict(), true, true);
     ASSERT_TRUE(r.store) << r.error.toStdString();
@@ -137,8 +140,7 @@ TEST_F(ProgressStore, AnotherProgramsDatabaseIsSetAsideNotUsed)
 TEST_F(ProgressStore, LeavesWhatItMustNotReplace)
 {
     // A newer program's store: not damaged, only not ours to change.
-    if (!sqlite("PRAGMA user_version=99; CREATE TABLE t(x);"))
-        LEXOR_CANNOT_SET_UP("sqlite3 did not run");
+    ASSERT_TRUE(sqlite("PRAGMA user_version=99; CREATE TABLE t(x);"));
     const QByteArray before = read(file());
     auto newer = openStore(file(), dict(), true, true);
     EXPECT_FALSE(newer.store);
@@ -249,7 +251,7 @@ TEST_F(ProgressStore, AnswerOutlivesKillNine)
     ASSERT_TRUE(writer.waitForStarted(30000));
     // Killed as soon as the answer is stored: nothing closes the store.
     ASSERT_TRUE(writer.waitForReadyRead(60000)) << writer.readAllStandardError().toStdString();
-    ASSERT_EQ(writer.readAllStandardOutput(), QByteArray("stored\n"));
+    ASSERT_EQ(writer.readAllStandardOutput().trimmed(), QByteArray("stored"));
     // SIGKILL, or TerminateProcess on Windows: nothing of the store runs.
     writer.kill();
     ASSERT_TRUE(writer.waitForFinished(30000));

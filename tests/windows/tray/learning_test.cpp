@@ -244,7 +244,8 @@ private slots:
         openError = QStringLiteral("файл занят другой программой");
         start("Adapt=1\r\n");
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].contains(openError) && errors[0].contains(path("lexor-progress.sqlite")),
+        QVERIFY2(errors[0].contains(openError)
+                     && errors[0].contains(QDir::toNativeSeparators(path("lexor-progress.sqlite"))),
                  qPrintable(errors[0]));
         for (const char* expected : {" cat - кошка ", " dog - собака "}) {
             Lex->MainTimerTimer();
@@ -263,7 +264,8 @@ private slots:
         setAside = path("lexor-progress.sqlite.damaged-20261217-120000");
         start("Adapt=1\r\n");
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].contains(setAside) && errors[0].contains(QStringLiteral("файл повреждён")),
+        QVERIFY2(errors[0].contains(QDir::toNativeSeparators(setAside))
+                     && errors[0].contains(QStringLiteral("файл повреждён")),
                  qPrintable(errors[0]));
         // A new store is in use.
         Lex->MainTimerTimer();
