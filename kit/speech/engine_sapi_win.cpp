@@ -126,6 +126,9 @@ public:
         if (chosen < 0)
             return kLexorNoVoice;
         if (!voiceSet_ || described[chosen].id != currentVoice_) {
+            // The word still being spoken goes first, so that the change of
+            // voice never waits for it to end.
+            voice_->Speak(nullptr, SPF_PURGEBEFORESPEAK, nullptr);
             if (FAILED(voice_->SetVoice(voices[chosen].token.get())))
                 return kLexorNoVoice;
             voiceSet_ = true;
