@@ -379,7 +379,7 @@ build_lexor() {
         -DCMAKE_PREFIX_PATH="$(qt_prefix);$(gtest_prefix);$(sqlite_prefix)" \
         -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
-        -DLEXOR_BUILD_BENCH=ON -DLEXOR_WITH_SPEECH=OFF -DLEXOR_WITH_LEARNING=ON > "$build.configure.log" 2>&1 || {
+        -DLEXOR_BUILD_BENCH=ON -DLEXOR_WITH_SPEECH=ON -DLEXOR_WITH_LEARNING=ON > "$build.configure.log" 2>&1 || {
         tail -n 40 "$build.configure.log" >&2
         echo "windows.sh: configuring Lexor for Windows failed; its log: $build.configure.log" >&2
         exit 1
@@ -388,8 +388,9 @@ build_lexor() {
     cmake --build "$build" --parallel "$jobs"
 }
 
-# The portable folder: the programs stripped, what they load, the sample
-# dictionary, the help page, the licence.
+# The portable folder: the programs and the speech module stripped, what
+# they load, the sample dictionary, the help page, the licence. The program
+# finds the module beside itself.
 stage_lexor() {
     local build=$root/build-win stage=$root/build-win/stage
     rm -rf "$stage"

@@ -1,61 +1,30 @@
-// The speech module: Qt's text-to-speech behind one C entry point, so that
-// only a program that speaks loads it and its engines. The engine lives on a
-// thread of its own: starting speech-dispatcher can take seconds or never
-// answer at all, and the word window must not wait for it.
+// The speech module: the system's text-to-speech behind one C entry point,
+// so that only a program that speaks loads it and its engines. The engine
+// lives on a thread of its own: starting it can take seconds or never answer
+// at all (speech-dispatcher, a COM server), and the word window must not
+// wait for it.
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QLocale>
-#include <QTextToSpeech>
 #include <QThread>
 
 #include "speech/speechabi.h"
+#include "speechengine.h"
 
 namespace {
 
-// Lives on the speech thread; everything in it runs there.
+// Lives on the speech thread; everything in it runs there, the engine's
+// start and end too.
 class Speaker : public QObject {
 public:
     int speak(const QString& language, const QString& text)
     {
-        if (!started_) {
-            started_ = true;
-            if (!QTextToSpeech::availableEngines().isEmpty())
-                tts_ = new QTextToSpeech(this);
-        }
-        if (!tts_)
-            return kLexorNoEngine;
-        const QLocale wanted(language);
-        if (wanted.language() == QLocale::C || wanted.language() == QLocale::AnyLanguage)
-            return kLexorNoVoice;
-        // The engine starts in the session's language, which may have no
-        // voice and leave it in an error state: the language asked for
-        // comes first, and only then is the engine judged.
-        if (tts_->locale().language() != wanted.language() || tts_->state() == QTextToSpeech::Error) {
-            // The country given, if any, is preferred; else any of the language.
-            QLocale chosen = QLocale::c();
-            const QList<QLocale> locales = tts_->availableLocales();
-            for (const QLocale& l : locales) {
-                if (l.language() != wanted.language())
-                    continue;
-                if (chosen == QLocale::c() || l.territory() == wanted.territory())
-                    chosen = l;
-            }
-            if (chosen == QLocale::c())
-                // An engine that knows no language at all is none.
-                return locales.isEmpty() && tts_->state() == QTextToSpeech::Error ? kLexorNoEngine : kLexorNoVoice;
-            tts_->setLocale(chosen);
-            if (tts_->locale().language() != wanted.language() || tts_->availableVoices().isEmpty())
-                return kLexorNoVoice;
-        }
-        if (tts_->state() == QTextToSpeech::Error)
-            return kLexorNoEngine;
-        tts_->say(text);
-        return tts_->state() == QTextToSpeech::Error ? kLexorNoEngine : kLexorSpoken;
+        if (!engine_)
+            engine_ = lexor::speech::makeEngine();
+        return engine_->speak(language, text);
     }
 
 private:
-    bool started_ = false;
-    QTextToSpeech* tts_ = nullptr;
+    std::unique_ptr<lexor::speech::Engine> engine_;
 };
 
 Speaker* speaker()
@@ -86,14 +55,20 @@ Speaker* speaker()
 extern "C" Q_DECL_EXPORT void lexorSpeak(const QString* language, const QString* text, LexorSpeakDone done,
                                          void* context)
 {
-    Speaker* sp = speaker();
-    QMetaObject::invokeMethod(sp, [sp, language = *language, text = *text, done, context] {
-        int result = kLexorNoEngine;
-        try {
-            result = sp->speak(language, text);
-        } catch (...) {
-            // Nothing may leave this thread's event loop.
-        }
-        done(context, result);
-    }, Qt::QueuedConnection);
+    try {
+        Speaker* sp = speaker();
+        QMetaObject::invokeMethod(sp, [sp, language = *language, text = *text, done, context] {
+            int result = kLexorNoEngine;
+            try {
+                result = sp->speak(language, text);
+            } catch (...) {
+                // Nothing may leave this thread's event loop.
+            }
+            done(context, result);
+        }, Qt::QueuedConnection);
+    } catch (...) {
+        // Not even queued (no memory for the thread or the request): the
+        // caller's thread hears so, and nothing crosses into the program.
+        done(context, kLexorNoEngine);
+    }
 }

@@ -63,6 +63,8 @@ wine_desktop
 HELP=$(cd "$APP" && timeout 120 wine lexor.exe --help 2>/dev/null | tr -d '\r')
 check "lexor.exe --help lists both of QuietWhenBusy's looks as built: $(grep QuietWhenBusy <<<"$HELP")" \
     eval '[ "$(grep -Ec "QuietWhenBusy, .*: +yes$" <<<"$HELP")" = 2 ] && ! grep -q "QuietWhenBusy.*not built" <<<"$HELP"'
+check "lexor.exe --help lists the speech module as built: $(grep 'speech module' <<<"$HELP")" \
+    eval 'grep -Eq "speech module for \[Extras\] Speak: +yes$" <<<"$HELP"'
 DICT_WIN=$(winepath -w "$DICT" 2>/dev/null)
 case $DICT_WIN in
 [A-Z]:\\*'\Мои документы\Мои слова.lofw') echo "ok: the dictionary's Windows path is $DICT_WIN" ;;

@@ -9,7 +9,8 @@ class QString;
 enum LexorSpeakResult : int { kLexorSpoken = 0, kLexorNoEngine = 1, kLexorNoVoice = 2 };
 
 // Called once per request, on the module's own thread, as soon as the text
-// is handed to the engine or it is clear that it cannot be.
+// is handed to the engine or it is clear that it cannot be (on the caller's
+// thread, before lexorSpeak returns, when the request cannot be queued).
 using LexorSpeakDone = void (*)(void* context, int result);
 
 // void lexorSpeak(const QString* language, const QString* text,
