@@ -94,7 +94,8 @@ TEST_F(FirstStart, CopiesTheSampleAndNamesItInANewIni) {
     const QString ini = path("config/lexor/lexor.ini"), dic = path("data/lexor/main.lofw");
     EXPECT_EQ(prepareUserSettings(ini, sample_, dic), "");
     EXPECT_EQ(readBytes(dic), "sample bytes");
-    EXPECT_EQ(readBytes(ini), "[General]\r\nDic=" + dic.toStdString() + "\r\n");
+    // Written as the system writes paths: with backslashes on Windows.
+    EXPECT_EQ(readBytes(ini), "[General]\r\nDic=" + QDir::toNativeSeparators(dic).toStdString() + "\r\n");
 }
 
 TEST_F(FirstStart, KeepsWhatTheUserHas) {

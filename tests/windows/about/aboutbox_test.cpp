@@ -211,7 +211,10 @@ private slots:
         QCOMPARE(server.requests(), 1);
         QCOMPARE(server.lastPath(), std::string("/version.txt"));
         const QString text = box->UrlLabel->text();
-        if (whole) {
+        // A short notice shows whole where the window's font (Georgia, or
+        // what stands in for it) lets it fit; elsewhere it is shortened too.
+        const bool fits = QFontMetrics(box->UrlLabel->font()).horizontalAdvance(label) <= TAboutBox::kNoticeWidth;
+        if (whole && fits) {
             QCOMPARE(text, label);
         } else {
             QVERIFY2(text.startsWith(kNotice) && text.endsWith(QChar(0x2026)), qPrintable(text));

@@ -808,7 +808,12 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("reason");
+#ifdef Q_OS_WIN
+        // Windows says only that the path is not there.
+        QTest::newRow("parent is a regular file") << "file-parent" << "нет такого файла или папки";
+#else
         QTest::newRow("parent is a regular file") << "file-parent" << "часть пути не является папкой";
+#endif
 #ifndef Q_OS_WIN
         // Modes, other users, links and file size limits are POSIX's.
         QTest::newRow("read-only folder") << "read-only" << "доступ запрещён";

@@ -594,9 +594,10 @@ private slots:
         const QString picked = fileToOpen;
         fileToOpen.clear();  // cancelled
         w.DictButtonClick();
-        QCOMPARE(w.DictEdit->text(), picked);
+        // Shown and stored as the system writes paths.
+        QCOMPARE(w.DictEdit->text(), QDir::toNativeSeparators(picked));
         w.SaveButtonClick();
-        QCOMPARE(savedText("Dic"), picked);
+        QCOMPARE(savedText("Dic"), QDir::toNativeSeparators(picked));
     }
 
     void pickedColourSavedAsRgb()
@@ -645,7 +646,7 @@ private slots:
         QVERIFY(errors.isEmpty());
         w.SaveButton->click();
         QCOMPARE(errors.size(), 1);
-        QVERIFY2(errors[0].contains(iniPath), qPrintable(errors[0]));
+        QVERIFY2(errors[0].contains(QDir::toNativeSeparators(iniPath)), qPrintable(errors[0]));
         if (tooLarge) {
             QVERIFY2(errors[0].contains(QStringLiteral("1 MiB")), qPrintable(errors[0]));
             QFile f(iniPath);

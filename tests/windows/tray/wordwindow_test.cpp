@@ -298,7 +298,7 @@ private slots:
             Lex->HideTimerTimer();
         }
         QCOMPARE(errors.size(), 1);
-        QVERIFY(errors[0].contains("notadir/lexor.ini"));
+        QVERIFY(errors[0].contains(QDir::toNativeSeparators("notadir/lexor.ini")));
         QVERIFY(Lex->MainTimer->isActive());
     }
 
@@ -722,7 +722,7 @@ private slots:
         lexor::ui::seams().settingsPath = [this] { return path("notadir/lexor.ini"); };
         Lex->PauseMenu->trigger();
         QCOMPARE(errors.size(), 1);
-        QVERIFY(errors[0].contains("notadir/lexor.ini"));
+        QVERIFY(errors[0].contains(QDir::toNativeSeparators("notadir/lexor.ini")));
         // The pause itself holds for this run.
         QVERIFY(Lex->Paused());
     }
