@@ -12,7 +12,7 @@
 #   windows.sh --test           that, then its tests under Wine: every core
 #                               and window test (ctest in build-win/), the
 #                               program end to end, learning that adapts,
-#                               the installer
+#                               the screen scales, the installer
 #   windows.sh --stage          what is missing, Lexor and its portable
 #                               folder, no zip or installer (the benchmark)
 #   windows.sh --qt-only        only Qt
@@ -434,6 +434,8 @@ test_lexor() {
     bash "$root/tests/wine/e2e_test.sh" "$dist/lexor-$version-windows-x64.zip" "$linux_dict" "$art/e2e"
     echo "Learning that adapts under Wine"
     bash "$root/tests/wine/adapt_test.sh" "$dist/lexor-$version-windows-x64.zip" "$art/adapt"
+    echo "Lexor for Windows at 100, 150 and 200 per cent under Wine"
+    bash "$root/tests/wine/dpi_test.sh" "$dist/lexor-$version-windows-x64.zip" "$art/dpi"
 }
 
 # ---- What Windows users get, in dist/: the portable zip and the installer.

@@ -346,7 +346,7 @@ void TOptions::DictButtonClick()
     OpenDialog.startFolder = lexor::ui::DialogStartFolder(DictEdit->text());
     const QString path = lexor::ui::seams().openFile(OpenDialog);
     if (!path.isEmpty())
-        DictEdit->setText(path);
+        DictEdit->setText(keys::nativePath(path));
 }
 
 void TOptions::SaveButtonClick()
