@@ -145,10 +145,11 @@ Function FindOldCopy
   ${OrIfNot} ${FileExists} "$0\uninstall.exe"
     Return
   ${EndIf}
-  ; The same folder however it was typed (StrCmp ignores case, as
-  ; Windows' file names do); a folder not made yet is another one.
-  GetFullPathName $1 "$0"
-  GetFullPathName $2 "$INSTDIR"
+  ; The same folder however it was typed (short names, and StrCmp
+  ; ignores case, as Windows' file names do); a folder not made yet is
+  ; another one.
+  GetFullPathName /SHORT $1 "$0"
+  GetFullPathName /SHORT $2 "$INSTDIR"
   ${If} $1 != $2
     StrCpy $OldDir "$0"
   ${EndIf}
@@ -232,19 +233,21 @@ SectionEnd
 
 ; The last step of an uninstall run in place, in the uninstaller's copy:
 ; uninstall.exe goes as soon as the run has ended and Windows lets it go,
-; then the folder if nothing else is left in it. Only once the program is
-; gone, so that the option never takes the uninstaller from an install.
+; then the folder if nothing else is left in it. Only while the program is
+; gone, so that the option never takes the uninstaller from an install
+; (nor from one made into the folder meanwhile).
 Function un.Finish
-  ${IfNot} ${FileExists} "$INSTDIR\lexor.exe"
-    ${For} $0 1 300
-      Delete "$INSTDIR\uninstall.exe"
-      ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
-        ${Break}
-      ${EndIf}
-      Sleep 100
-    ${Next}
-    RMDir "$INSTDIR"
-  ${EndIf}
+  ${For} $0 1 300
+    ${If} ${FileExists} "$INSTDIR\lexor.exe"
+      Return
+    ${EndIf}
+    Delete "$INSTDIR\uninstall.exe"
+    ${IfNot} ${FileExists} "$INSTDIR\uninstall.exe"
+      ${Break}
+    ${EndIf}
+    Sleep 100
+  ${Next}
+  RMDir "$INSTDIR"
 FunctionEnd
 
 Function un.onInit
