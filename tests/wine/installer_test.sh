@@ -45,7 +45,7 @@ check() {  # check DESCRIPTION CMD...
 }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-require wine wineboot wineserver "$mingw" python3
+require wine wineboot wineserver "$mingw" python3 pgrep
 [ $# -le 1 ] || { echo "usage: $0 [SETUP.EXE | STAGE_DIR]" >&2; exit 2; }
 if [ $# -eq 0 ] || [ -d "$1" ]; then require makensis; fi
 
