@@ -68,7 +68,8 @@ pids+=($!)
 until_ok 30 "trayer" x_tree_has '("panel" "trayer")'
 
 # The prefix's first start, not measured: about 20 s.
-wineboot -i >"$tmp/wineboot.log" 2>&1 || { cat "$tmp/wineboot.log" >&2; exit 1; }
+# With Wine's own fonts: Windows has Tahoma, the word's font.
+"$(dirname "$0")/../scripts/wine-prefix.sh" >"$tmp/wineboot.log" 2>&1 || { cat "$tmp/wineboot.log" >&2; exit 1; }
 timeout 300 wineserver -w
 
 # The keeper: a process on the desktop that does nothing for at most half

@@ -314,9 +314,12 @@ deploy() {
         fi
     done
 
-    # The DLLs every .exe and plugin imports, until nothing new turns up.
-    # System DLLs (KERNEL32, USER32...) are found in none of the folders and
-    # stay out.
+    # The DLLs every .exe, module and plugin imports, until nothing new
+    # turns up. System DLLs (KERNEL32, USER32...) are found in none of the
+    # folders and stay out; any other DLL found nowhere stops the deploy,
+    # rather than leave a zip whose program does not start. Windows' own
+    # are the ones Wine provides too, and its API sets.
+    local wine_dlls=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows unresolved=()
     local queue=() seen=" " f dll found
     while IFS= read -r -d '' f; do queue+=("$f"); done < <(find "$dir" -iname '*.exe' -print0 -o -iname '*.dll' -print0)
     while [ ${#queue[@]} -gt 0 ]; do
@@ -329,7 +332,16 @@ deploy() {
                 found=$(find "$p" -maxdepth 1 -iname "$dll" -print -quit 2>/dev/null)
                 [ -n "$found" ] && break
             done
-            [ -n "$found" ] || continue
+            if [ -z "$found" ]; then
+                # One of the folder's own (a module's DLL).
+                [ -z "$(find "$dir" -maxdepth 1 -iname "$dll" -print -quit)" ] || continue
+                case ${dll,,} in
+                api-ms-win-*|ext-ms-win-*) ;;
+                *) [ ! -d "$wine_dlls" ] || [ -n "$(find "$wine_dlls" -maxdepth 1 -iname "$dll" -print -quit)" ] ||
+                    unresolved+=("$dll (for $(basename "$f"))") ;;
+                esac
+                continue
+            fi
             cp -f "$found" "$dir/"
             # MinGW's runtime comes unstripped (libstdc++ 23 MB, 2 MB
             # stripped); Qt's DLLs were stripped when installed.
@@ -347,6 +359,10 @@ deploy() {
     # Qt's own paths (plugins, texts) relative to the program, not to the
     # folder Qt was built into.
     printf '[Paths]\nPrefix = .\nPlugins = .\nTranslations = .\n' > "$dir/qt.conf"
+    if [ ${#unresolved[@]} -gt 0 ]; then
+        echo "windows.sh: DLLs found neither in Qt, SQLite, MinGW nor Windows: ${unresolved[*]}" >&2
+        exit 1
+    fi
     echo "Deployed into $dir"
 }
 

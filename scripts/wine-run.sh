@@ -3,7 +3,7 @@
 # plugins of the Qt for Windows it was built against, the SQLite built
 # beside it and MinGW's runtime:
 # the build's CMAKE_CROSSCOMPILING_EMULATOR (the sample dictionary, the
-# tests). One Wine prefix per machine, made on first use.
+# tests). One Wine prefix per machine, made on first use (wine-prefix.sh).
 #   wine-run.sh PROGRAM.exe [ARG...]
 # LEXOR_QT_WIN: the Qt folder (default: what windows.sh --print-qt says);
 # LEXOR_SQLITE_WIN likewise SQLite's (windows.sh --print-sqlite).
@@ -42,7 +42,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     # Two first uses at once (parallel tests) make the prefix once.
     exec 9>"$WINEPREFIX.lock"
     flock 9
-    [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1 || true
+    [ -f "$WINEPREFIX/system.reg" ] || "$here/wine-prefix.sh" >/dev/null 2>&1 || true
     exec 9>&-
 fi
 exec wine "$@"

@@ -2,10 +2,11 @@
 # The Windows installer under Wine, in a fresh Wine prefix of its own: a
 # silent install puts the program into %LOCALAPPDATA%\Programs\Lexor with a
 # Start-menu entry, an entry in the programs list and the autostart that
-# lexor.exe writes itself; it refuses to replace a running Lexor; an
-# upgrade replaces the program and keeps the user's files; the silent
-# uninstall takes away all it installed and keeps the user's files in
-# %APPDATA%\Lexor.
+# lexor.exe writes itself; it refuses to replace or remove a running Lexor
+# and then changes nothing; an upgrade replaces the program and keeps the
+# user's files; an install into another folder moves the install there;
+# the silent uninstall takes away all it installed and keeps the user's
+# files in %APPDATA%\Lexor (settings, dictionaries, the progress store).
 #   installer_test.sh SETUP.EXE   test that installer
 #   installer_test.sh STAGE_DIR   build one from that deployed folder first
 #   installer_test.sh             build one from a stand-in folder: a tiny
@@ -44,9 +45,9 @@ check() {  # check DESCRIPTION CMD...
 }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-require wine wineboot wineserver "$mingw"
+require wine wineboot wineserver "$mingw" python3 pgrep
 [ $# -le 1 ] || { echo "usage: $0 [SETUP.EXE | STAGE_DIR]" >&2; exit 2; }
-if [ $# -eq 0 ] || [ -d "$1" ]; then require makensis python3; fi
+if [ $# -eq 0 ] || [ -d "$1" ]; then require makensis; fi
 
 WORK=$(mktemp -d -t lexor-installer.XXXXXX) || exit 1
 export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -66,24 +67,41 @@ trap 'exit 130' INT TERM HUP
 
 # A small program, built for Windows: the stand-in lexor.exe, and the
 # running program when the test needs one. --autostart on|off writes or
-# deletes the Run value "Lexor", as the program does; --stay FILE runs
-# until FILE exists and first creates FILE.started.
+# deletes the Run value "Lexor", as the program does: not one that starts
+# another program that is there; --stay FILE runs until FILE exists and
+# first creates FILE.started.
 cat >"$WORK/standin.c" <<'EOF'
 #include <windows.h>
 #include <wchar.h>
 
 static const wchar_t kRun[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
+static int exists(const wchar_t *path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+
 static int autostart(int on) {
+    wchar_t self[MAX_PATH];
+    DWORD n = GetModuleFileNameW(NULL, self, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return 3;
     HKEY key;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRun, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kRun, 0, NULL, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, NULL, &key, NULL) !=
+        ERROR_SUCCESS)
         return 3;
+    wchar_t value[MAX_PATH + 3] = {0};
+    DWORD type, size = sizeof(value) - sizeof(wchar_t);
+    if (RegQueryValueExW(key, L"Lexor", NULL, &type, (BYTE *)value, &size) == ERROR_SUCCESS && type == REG_SZ) {
+        wchar_t *starts = value;
+        if (*starts == L'"') {
+            wchar_t *end = wcschr(++starts, L'"');
+            if (end) *end = 0;
+        }
+        if (_wcsicmp(starts, self) != 0 && exists(starts)) {
+            RegCloseKey(key);
+            return on ? 1 : 0;
+        }
+    }
     LONG rc;
     if (on) {
-        wchar_t value[MAX_PATH + 3] = L"\"";
-        DWORD n = GetModuleFileNameW(NULL, value + 1, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return 3;
-        wcscat(value, L"\"");
+        swprintf(value, MAX_PATH + 3, L"\"%ls\"", self);
         rc = RegSetValueExW(key, L"Lexor", 0, REG_SZ, (const BYTE *)value,
                             (DWORD)((wcslen(value) + 1) * sizeof(wchar_t)));
     } else {
@@ -94,9 +112,61 @@ static int autostart(int on) {
     return rc == ERROR_SUCCESS ? 0 : 3;
 }
 
-static int exists(const wchar_t *path) { return GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES; }
+// --texts FILE: waits for a dialog titled "... Lexor ..." of another
+// program, writes the text of every control in it to FILE (UTF-8, one a
+// line), then presses its Cancel button.
+static HWND dialog;
+static BOOL CALLBACK findDialog(HWND w, LPARAM self) {
+    wchar_t title[256];
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != (DWORD)self && IsWindowVisible(w) && GetWindowTextW(w, title, 256) > 0 && wcsstr(title, L"Lexor")) {
+        dialog = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+static BOOL CALLBACK writeText(HWND w, LPARAM file) {
+    wchar_t text[4096];
+    char utf8[16384];
+    DWORD_PTR n = 0;
+    if (SendMessageTimeoutW(w, WM_GETTEXT, 4096, (LPARAM)text, SMTO_ABORTIFHUNG, 5000, &n) && n > 0) {
+        int len = WideCharToMultiByte(CP_UTF8, 0, text, (int)n, utf8, sizeof(utf8) - 1, NULL, NULL);
+        utf8[len++] = '\n';
+        DWORD written;
+        WriteFile((HANDLE)file, utf8, (DWORD)len, &written, NULL);
+    }
+    return TRUE;
+}
+static BOOL CALLBACK findTop(HWND w, LPARAM found) {
+    wchar_t text[8];
+    if (GetDlgCtrlID(w) == 1006 && SendMessageTimeoutW(w, WM_GETTEXT, 8, (LPARAM)text, SMTO_ABORTIFHUNG, 5000, NULL) &&
+        text[0]) {
+        *(HWND *)found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+static int texts(const wchar_t *path) {
+    // Until the page is shown: its text on top (control 1006 on NSIS's
+    // pages) is set then.
+    HWND top = NULL;
+    for (int i = 0; i < 1200 && !top; ++i) {
+        if (!dialog) EnumWindows(findDialog, (LPARAM)GetCurrentProcessId());
+        if (dialog) EnumChildWindows(dialog, findTop, (LPARAM)&top);
+        if (!top) Sleep(100);
+    }
+    if (!top) return 4;
+    HANDLE f = CreateFileW(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
+    if (f == INVALID_HANDLE_VALUE) return 3;
+    EnumChildWindows(dialog, writeText, (LPARAM)f);
+    CloseHandle(f);
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    return 0;
+}
 
 int wmain(int argc, wchar_t **argv) {
+    if (argc == 3 && wcscmp(argv[1], L"--texts") == 0) return texts(argv[2]);
     if (argc == 3 && wcscmp(argv[1], L"--autostart") == 0) {
         if (wcscmp(argv[2], L"on") == 0) return autostart(1);
         if (wcscmp(argv[2], L"off") == 0) return autostart(0);
@@ -171,6 +241,9 @@ echo "installer: $setup"
 # ---- a fresh prefix
 wineboot -i >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log"; fail "wineboot failed"; }
 timeout 300 wineserver -w || fail "Wine did not settle after wineboot"
+# Windows without an X server: Wine's null display driver, for the one
+# page the test reads.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 || fail "no null display driver"
 # winepath: Windows path -> Unix path in the prefix.
 unix_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 win_env() { wine cmd /c echo "%$1%" 2>/dev/null | tr -d '\r'; }
@@ -228,8 +301,8 @@ check "and its publisher" test -n "$(reg_value "$UNINSTALL_KEY" Publisher)"
 check "and its folder" test "$(reg_value "$UNINSTALL_KEY" InstallLocation)" = "$instdir_w"
 check "and its icon" test "$(reg_value "$UNINSTALL_KEY" DisplayIcon)" = "$instdir_w\\lexor.exe,0"
 check "and how to uninstall" test "$(reg_value "$UNINSTALL_KEY" UninstallString)" = "\"$instdir_w\\uninstall.exe\""
-check "and how to uninstall silently" \
-    test "$(reg_value "$UNINSTALL_KEY" QuietUninstallString)" = "\"$instdir_w\\uninstall.exe\" /S"
+check "and how to uninstall silently, waited for" \
+    test "$(reg_value "$UNINSTALL_KEY" QuietUninstallString)" = "\"$instdir_w\\uninstall.exe\" /S _?=$instdir_w"
 size=$(reg_value "$UNINSTALL_KEY" EstimatedSize)
 check "and its size in KB ($size)" test "$((${size:-0}))" -ge "$(($(du -sk --apparent-size "$INSTDIR" | cut -f1) / 2))"
 check "no Modify or Repair" \
@@ -237,38 +310,83 @@ check "no Modify or Repair" \
 check "lexor.exe --autostart on ran: the Run value names the installed program" \
     test "$(reg_value "$RUN_KEY" Lexor)" = "\"$instdir_w\\lexor.exe\""
 
+# ---- the uninstaller's first page names the folder of the user's files
+texts_w=$(wine winepath -w "$WORK/texts.txt" 2>/dev/null | tr -d '\r')
+wine "$instdir_w\\uninstall.exe" "_?=$instdir_w" >>"$WORK/wine.log" 2>&1 &
+uninstaller=$!
+rc=0
+timeout 300 wine "$WORK/standin.exe" --texts "$texts_w" >>"$WORK/wine.log" 2>&1 || rc=$?
+check "the uninstaller shows its page (exit code $rc)" test "$rc" = 0
+wait "$uninstaller"
+settle
+check "which says that the user's files stay in $APPDATA_W\\Lexor" \
+    grep -qF "в папке $APPDATA_W\\Lexor останутся" "$WORK/texts.txt"
+check "and cancelled, leaves the program" test -f "$INSTDIR/lexor.exe" -a -f "$INSTDIR/uninstall.exe"
+
 # ---- the user's files, as the installed program keeps them
 mkdir -p "$USERDATA"
 printf '[Main]\r\nDictionary=main.lofw\r\n' >"$USERDATA/lexor.ini"
 printf 'my words\r\n' >"$USERDATA/main.lofw"
 printf 'more words\r\n' >"$USERDATA/Мои слова.lofw"
+# The progress store with its journal, as SQLite leaves them open.
+for f in lexor-progress.sqlite lexor-progress.sqlite-wal lexor-progress.sqlite-shm; do
+    printf 'SQLite format 3\0%s' "$f" >"$USERDATA/$f"
+done
 user_files() { (cd "$USERDATA" && find . -type f -exec sha256sum {} + | LC_ALL=C sort); }
 user_before=$(user_files)
 
-# ---- a running Lexor is not replaced: a silent install fails and changes nothing
+# install_state FOLDER: what an install is, to see that a refusal changed
+# nothing: its folder's files, the shortcuts, the list entry, the Run value.
+install_state() {
+    (cd "$1" 2>/dev/null && find . -type f -exec sha256sum {} + | LC_ALL=C sort)
+    find "$STARTMENU" -iname 'Lexor*' | LC_ALL=C sort
+    wine reg query "$UNINSTALL_KEY" 2>/dev/null | tr -d '\r'
+    reg_value "$RUN_KEY" Lexor
+}
+
 # The stand-in plays the running program in lexor.exe's place (the real one
 # would want a desktop): Windows holds every running program's file alike.
-cp "$WORK/standin.exe" "$INSTDIR/lexor.exe"
+stop_w=$(wine winepath -w "$WORK/stop" 2>/dev/null | tr -d '\r')
+start_running() {  # start_running FOLDER FOLDER_W: the program runs from there
+    rm -f "$WORK/stop" "$WORK/stop.started"
+    cp "$WORK/standin.exe" "$1/lexor.exe"
+    wine "$2\\lexor.exe" --stay "$stop_w" >>"$WORK/wine.log" 2>&1 &
+    running=$!
+    for _ in $(seq 600); do [ -f "$WORK/stop.started" ] && break; sleep 0.1; done
+    check "lexor.exe runs from $2" test -f "$WORK/stop.started"
+}
+stop_running() { touch "$WORK/stop"; wait "$running"; settle; }
+# An uninstaller started without _?= runs on in a copy of itself; it has
+# ended when no such copy of this prefix is left.
+handoff_ended() {
+    local pid
+    for pid in $(pgrep -f '~nsu.*Un\.exe' 2>/dev/null); do
+        tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX" && return 1
+    done
+    return 0
+}
+
+# ---- a running Lexor is neither replaced nor removed: each try fails and
+# changes nothing
+start_running "$INSTDIR" "$instdir_w"
 # One of the program's files, marked to see whether it is replaced.
 marked=$INSTDIR/$(cd "$INSTDIR" && find . -maxdepth 1 -type f ! -name lexor.exe ! -name uninstall.exe | LC_ALL=C sort | head -n 1)
 printf 'changed\r\n' >"$marked"
-stop_w=$(wine winepath -w "$WORK/stop" 2>/dev/null | tr -d '\r')
-wine "$instdir_w\\lexor.exe" --stay "$stop_w" >>"$WORK/wine.log" 2>&1 &
-running=$!
-for _ in $(seq 600); do [ -f "$WORK/stop.started" ] && break; sleep 0.1; done
-check "lexor.exe runs from the install folder" test -f "$WORK/stop.started"
+state=$(install_state "$INSTDIR")
 rc=0
 timeout 300 wine "$setup_w" /S >>"$WORK/wine.log" 2>&1 || rc=$?
 check "a silent install over the running program fails (exit code $rc)" test "$rc" -ne 0
-check "and leaves the installed files alone" test "$(cat "$marked")" = $'changed\r'
+check "and leaves the install as it was" test "$(install_state "$INSTDIR")" = "$state"
 rc=0
 timeout 300 wine "$instdir_w\\uninstall.exe" /S "_?=$instdir_w" >>"$WORK/wine.log" 2>&1 || rc=$?
-check "a silent uninstall of the running program fails (exit code $rc)" test "$rc" -ne 0
-check "and leaves the program in place" test -f "$INSTDIR/lexor.exe" -a -f "$marked"
-check "and its entry in the programs list" test -n "$(reg_value "$UNINSTALL_KEY" DisplayName)"
-touch "$WORK/stop"
-wait "$running"
-settle
+check "the list's silent uninstall of the running program fails (exit code $rc)" test "$rc" -ne 0
+check "and leaves the install as it was" test "$(install_state "$INSTDIR")" = "$state"
+# Without _?= the exit code only says that the copy started.
+timeout 300 wine "$instdir_w\\uninstall.exe" /S >>"$WORK/wine.log" 2>&1
+for _ in $(seq 600); do handoff_ended && break; sleep 0.5; done
+check "a silent uninstall without _?= has ended" handoff_ended
+check "and has left the install as it was" test "$(install_state "$INSTDIR")" = "$state"
+stop_running
 
 # ---- an upgrade: the same installer over the install
 printf 'stale plugin\r\n' >"$INSTDIR/platforms/qold.dll"
@@ -278,28 +396,57 @@ check "it replaces the program's files" test "$(cat "$marked")" != $'changed\r'
 check "and drops plugins the program no longer ships" test ! -e "$INSTDIR/platforms/qold.dll"
 check "and keeps the user's files in %APPDATA%\\Lexor" test "$(user_files)" = "$user_before"
 
-# ---- silent uninstall, from the command the programs list gives
-run "$instdir_w\\uninstall.exe" /S
-check "the silent uninstall succeeds (exit code $?)" test $? = 0
+# ---- silent uninstall, with the command the programs list gives: done
+# when it returns, but for the uninstaller itself, which its copy takes
+rc=0
+timeout 300 wine "$instdir_w\\uninstall.exe" /S "_?=$instdir_w" >>"$WORK/wine.log" 2>&1 || rc=$?
+left=$(cd "$INSTDIR" 2>/dev/null && find . -mindepth 1 ! -name uninstall.exe)
+check "the list's silent uninstall succeeds (exit code $rc)" test "$rc" = 0
+check "the program is gone when it returns${left:+ (left: $left)}" test -z "$left"
+settle
 left=$(find "$INSTDIR" 2>/dev/null)
-check "the install folder is gone${left:+ (left: $left)}" test ! -e "$INSTDIR"
+check "then the install folder is gone${left:+ (left: $left)}" test ! -e "$INSTDIR"
 check "the Start-menu shortcuts are gone" test -z "$(find "$STARTMENU" -iname 'Lexor*' 2>/dev/null)"
 check "the programs list no longer names Lexor" eval '! wine reg query "$UNINSTALL_KEY" >/dev/null 2>&1'
 check "lexor.exe --autostart off ran: no Run value" test -z "$(reg_value "$RUN_KEY" Lexor)"
 check "the user's files in %APPDATA%\\Lexor stay as they were" test "$(user_files)" = "$user_before"
 
-# ---- a folder of the user's choice, with Cyrillic letters; an uninstall
-# keeps it when something else is in it
+# ---- an install into another folder, with Cyrillic letters, moves the
+# install there: the old copy's files go (not a file of the user's), and
+# the list entry, the shortcut and the autostart name the new folder.
 # (Wine quotes an argument with a space, and /D= takes no quotes.)
 other_w="C:\\Программы\\Лексор"
 other=$(unix_path "$other_w")
+run "$setup_w" /S
+printf 'mine\r\n' >"$INSTDIR/notes.txt"
+# Not while the old copy runs.
+start_running "$INSTDIR" "$instdir_w"
+state=$(install_state "$INSTDIR")
+rc=0
+timeout 300 wine "$setup_w" /S "/D=$other_w" >>"$WORK/wine.log" 2>&1 || rc=$?
+check "installing elsewhere while the installed copy runs fails (exit code $rc)" test "$rc" -ne 0
+check "and leaves the install as it was" test "$(install_state "$INSTDIR")" = "$state"
+check "and writes nothing into the other folder" test ! -e "$other"
+stop_running
 run "$setup_w" /S "/D=$other_w"
-check "a silent install with /D= goes into that folder (exit code $?)" test -f "$other/lexor.exe"
-check "and the programs list says so" test "$(reg_value "$UNINSTALL_KEY" InstallLocation)" = "$other_w"
+check "a silent install with /D= into another folder succeeds (exit code $?)" test -f "$other/lexor.exe"
+check "it takes the old copy away but for the user's file" \
+    test "$(cd "$INSTDIR" 2>/dev/null && find . -mindepth 1)" = ./notes.txt
+check "the programs list names the new folder" test "$(reg_value "$UNINSTALL_KEY" InstallLocation)" = "$other_w"
+check "the Run value names the new lexor.exe" test "$(reg_value "$RUN_KEY" Lexor)" = "\"$other_w\\lexor.exe\""
+# The .lnk holds the target in UTF-16, at any byte offset.
+check "the shortcut starts the new lexor.exe" python3 -c \
+    'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+    "$STARTMENU/Lexor.lnk" "$other_w\\lexor.exe"
+check "the user's files in %APPDATA%\\Lexor stay as they were" test "$(user_files)" = "$user_before"
+
+# ---- the uninstaller started by hand without _?= (its copy does the
+# work) keeps a file the user put into the folder, with its folder
 printf 'mine\r\n' >"$other/notes.txt"
 run "$other_w\\uninstall.exe" /S
 check "its uninstall keeps a file the user put there, with its folder" \
     test "$(cd "$other" 2>/dev/null && find . -mindepth 1)" = ./notes.txt
+check "and the user's files in %APPDATA%\\Lexor" test "$(user_files)" = "$user_before"
 
 if [ "$failures" -gt 0 ]; then
     echo "--- Wine's output" >&2

@@ -105,6 +105,8 @@ wine_desktop() {
     e2e_start_x
     e2e_start_trayer
     t=$(now_ms)
-    timeout 300 wineboot -i >"$WORK/wineboot.log" 2>&1 || { cat "$WORK/wineboot.log"; fail "wineboot -i failed"; }
+    # With Wine's own fonts, so that the pictures show Tahoma as Windows has it.
+    timeout 300 "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-prefix.sh" >"$WORK/wineboot.log" 2>&1 ||
+        { cat "$WORK/wineboot.log"; fail "making the Wine prefix failed"; }
     echo "ok: a fresh Wine prefix in $((($(now_ms) - t) / 1000)) s"
 }
