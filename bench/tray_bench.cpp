@@ -269,7 +269,7 @@ int runUnderWine(const fs::path& lexorExe, const fs::path& minimalExe, int runs)
     // A second copy that learns: it opens its progress store at start.
     const fs::path learner = fs::path(scratchTemplate) / "learner";
     fs::copy(lexorExe.parent_path(), learner, fs::copy_options::recursive);
-    fs::copy_file(folder / "main.lofw", learner / "main.lofw");
+    fs::copy_file(folder / "main.lofw", learner / "main.lofw", fs::copy_options::overwrite_existing);
     writeText(learner / "lexor.ini", settings + "\r\n[Extras]\r\nAdapt=1\r\n");
 
     Program programs[] = {{"lexor.exe", (folder / lexorExe.filename()).string(), folder, {}, {}, {}},
