@@ -589,12 +589,12 @@ private slots:
         QCOMPARE(fileRequests[0].filter, QStringLiteral("Файл словаря (*.lofw)"));
         QCOMPARE(fileRequests[0].defaultSuffix, QStringLiteral("lofw"));
         QVERIFY(fileRequests[0].selectedFile.isEmpty());
-        QCOMPARE(w.DictEdit->text(), fileToOpen);
+        // Shown and stored as the system writes paths.
+        QCOMPARE(w.DictEdit->text(), QDir::toNativeSeparators(fileToOpen));
 
         const QString picked = fileToOpen;
         fileToOpen.clear();  // cancelled
         w.DictButtonClick();
-        // Shown and stored as the system writes paths.
         QCOMPARE(w.DictEdit->text(), QDir::toNativeSeparators(picked));
         w.SaveButtonClick();
         QCOMPARE(savedText("Dic"), QDir::toNativeSeparators(picked));
