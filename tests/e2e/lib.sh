@@ -505,3 +505,40 @@ e2e_column() {
 
 # Floating-point comparison for awk-made numbers.
 fgt() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a > b)}'; }
+
+# ---- learning that adapts
+
+# e2e_click_word NAME WAIT_S: waits that long for the copy's word, clicks
+# it ("знаю") and checks that it goes at once (Delay is long in these tests).
+e2e_click_word() {
+    local name=$1 t_on t_off clicked w
+    e2e_wait_for "$2" eval '[ -n "$(e2e_word_event '"$name"' on)" ]' || fail "no word within $2 s"
+    read -r t_on w < <(e2e_word_event "$name" on)
+    e2e_wait_painted "$w"
+    e2e_geometry "$w" || fail "the word window went at once"
+    xdotool mousemove --sync $((GX + GW / 2)) $((GY + GH / 2))
+    clicked=$(now_ms)
+    xdotool click 1
+    e2e_wait_for 30 eval '[ -n "$(e2e_word_event '"$name"' off)" ]' || fail "the word stayed after the click"
+    read -r t_off _ < <(e2e_word_event "$name" off)
+    echo "ok: the word went $((t_off - clicked)) ms after the click ($((t_off - t_on)) ms on screen, Delay 60 s)"
+    check "the click ends the display long before Delay" eval "((t_off - t_on < 30000))"
+}
+
+# e2e_store_history STORE: a month of a learner's history for the charts,
+# written with sqlite3: forty words ("wordN#слово N") answered over the
+# last 29 days, some due in the days ahead.
+e2e_store_history() {
+    local now day=86400000
+    now=$(now_ms)
+    sqlite3 "$1" "
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)
+INSERT INTO words(dictionary, line, stability, difficulty, last_ms, due_ms, reps, lapses, knew)
+SELECT (SELECT id FROM dictionaries), 'word' || i || '#слово ' || i, 2 + i, 5, $now - (i % 29) * $day,
+       $now + (i % 9 - 1) * $day, 2, 0, i % 5 != 0 FROM n;
+WITH RECURSIVE k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < 599)
+INSERT INTO answers(word, at_ms, knew)
+SELECT (SELECT id FROM words WHERE line = 'word' || (1 + j % 40) || '#слово ' || (1 + j % 40)),
+       $now - (28 - j * 29 / 600) * $day - (j % 5) * 60000, (j + j / 40) % 4 != 0 FROM k;" ||
+        fail "the history could not be written into the store"
+}

@@ -62,17 +62,7 @@ e2e_start_watch
 
 # ---- a click on the word
 
-e2e_wait_for 180 eval '[ -n "$(e2e_word_event lexor on)" ]' || fail "no word within 3 minutes"
-read -r T_ON W < <(e2e_word_event lexor on)
-e2e_wait_painted "$W"
-e2e_geometry "$W" || fail "the word window went at once"
-xdotool mousemove --sync $((GX + GW / 2)) $((GY + GH / 2))
-CLICKED=$(now_ms)
-xdotool click 1
-e2e_wait_for 30 eval '[ -n "$(e2e_word_event lexor off)" ]' || fail "the word stayed after the click"
-read -r T_OFF _ < <(e2e_word_event lexor off)
-echo "ok: the word went $((T_OFF - CLICKED)) ms after the click ($((T_OFF - T_ON)) ms on screen, Delay 60 s)"
-check "the click ends the display long before Delay" eval "((T_OFF - T_ON < 30000))"
+e2e_click_word lexor 180
 
 # ---- killed at once: the answer stays
 
@@ -95,20 +85,7 @@ echo "$STATS"
 check "lexor-dict.exe stats counts the word as known (exit $RC: $(head -c 300 "$WORK/dict.err"))" \
     eval '[ "$RC" = 0 ] && [ "$(printf "%s\n" "$STATS" | tr "\n" " ")" = "new: 43 learning: 0 known: 1 due today: 0 " ]'
 
-# A month of a learner's history for the charts: forty words answered over
-# the last 29 days, some due in the days ahead.
-NOW=$(now_ms)
-DAY=86400000
-sqlite3 "$STORE" "
-WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40)
-INSERT INTO words(dictionary, line, stability, difficulty, last_ms, due_ms, reps, lapses, knew)
-SELECT (SELECT id FROM dictionaries), 'word' || i || '#слово ' || i, 2 + i, 5, $NOW - (i % 29) * $DAY,
-       $NOW + (i % 9 - 1) * $DAY, 2, 0, i % 5 != 0 FROM n;
-WITH RECURSIVE k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < 599)
-INSERT INTO answers(word, at_ms, knew)
-SELECT (SELECT id FROM words WHERE line = 'word' || (1 + j % 40) || '#слово ' || (1 + j % 40)),
-       $NOW - (28 - j * 29 / 600) * $DAY - (j % 5) * 60000, (j + j / 40) % 4 != 0 FROM k;" ||
-    fail "the history could not be written into the store"
+e2e_store_history "$STORE"
 
 # ---- "Успехи": the item below "Мой словарь"
 

@@ -29,10 +29,25 @@ STARTED=$(now_ms)
 wine_portable "$STAGE"
 wine_desktop
 
-declare -A SIZE
-# measure DPI: one run of the program at that scale; SIZE[window,DPI] is
-# "W H" of each window, WORD_AT[DPI] where the word stood.
-declare -A WORD_AT
+# SIZE[window,DPI] is "W H" of each window, WORD_AT[DPI] where the word stood.
+declare -A SIZE WORD_AT
+
+# menu_window DPI NAME TITLE KEY...: opens the window that the tray menu's
+# item (picked with KEYs) opens, keeps its size and picture, closes it.
+menu_window() {
+    local dpi=$1 name=$2 title=$3
+    shift 3
+    e2e_menu_command lexor "$@"
+    e2e_wait_window lexor "$title" 60
+    e2e_wait_painted "$WIN"
+    e2e_geometry "$WIN"
+    SIZE[$name,$dpi]="$GW $GH"
+    e2e_shot "screen-$dpi.png"
+    e2e_crop "screen-$dpi.png" "$name-$dpi.png" "$GX" "$GY" "$GW" "$GH"
+    wine_close "$WIN"
+}
+
+# measure DPI: one run of the program at that scale.
 measure() {
     local dpi=$1 w
     wineserver -k 2>/dev/null
@@ -45,25 +60,8 @@ measure() {
     e2e_launch_in lexor "$APP" wine lexor.exe
     e2e_wait_icon lexor 300
 
-    e2e_menu_command lexor Down Down
-    e2e_wait_window lexor '^Lexor 1\.7 beta - Настройки$' 60
-    w=$WIN
-    e2e_wait_painted "$w"
-    e2e_geometry "$w"
-    SIZE[options,$dpi]="$GW $GH"
-    e2e_shot "screen-$dpi.png"
-    e2e_crop "screen-$dpi.png" "options-$dpi.png" "$GX" "$GY" "$GW" "$GH"
-    wine_close "$w"
-
-    e2e_menu_command lexor Down
-    e2e_wait_window lexor '^Мои словари$' 60
-    w=$WIN
-    e2e_wait_painted "$w"
-    e2e_geometry "$w"
-    SIZE[editor,$dpi]="$GW $GH"
-    e2e_shot "screen-$dpi.png"
-    e2e_crop "screen-$dpi.png" "editor-$dpi.png" "$GX" "$GY" "$GW" "$GH"
-    wine_close "$w"
+    menu_window "$dpi" options '^Lexor 1\.7 beta - Настройки$' Down Down
+    menu_window "$dpi" editor '^Мои словари$' Down
 
     # The watch follows this run's process (a word already up counts).
     e2e_start_watch
