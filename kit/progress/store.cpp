@@ -432,10 +432,9 @@ private:
 
     bool rollback(QString* error)
     {
-        const SqlError e = c_.error();
-        c_.exec("ROLLBACK");
+        const std::optional<Failure> failed = rolledBack();
         if (error)
-            *error = russianReason(e);
+            *error = failed->text();
         return false;
     }
 
