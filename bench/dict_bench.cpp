@@ -422,7 +422,7 @@ int main(int argc, char* argv[])
     if (argc == 3 && !std::strcmp(argv[1], "--editor-memory")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
-        lexor::ui::seams().askSave = [](QWidget*, const QString&) { return lexor::ui::SaveChoice::Discard; };
+        lexor::kit::seams().askSave = [](QWidget*, const QString&) { return lexor::kit::SaveChoice::Discard; };
         runMemoryAfterClose(argv[2]);
         return 0;
     }
@@ -446,10 +446,10 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     // Nothing may wait for a click here.
-    auto& seams = lexor::ui::seams();
+    auto& seams = lexor::kit::seams();
     seams.message = [](const QString& t) { std::fprintf(stderr, "message: %s\n", qPrintable(t)); };
     seams.errorReport = [](const QString& t) { std::fprintf(stderr, "error: %s\n", qPrintable(t)); };
-    seams.askSave = [](QWidget*, const QString&) { return lexor::ui::SaveChoice::Discard; };
+    seams.askSave = [](QWidget*, const QString&) { return lexor::kit::SaveChoice::Discard; };
 
     if (hugeOnly) {
         runHugeCell(quick);

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string_view>
 
-namespace about = lexor::about;
+namespace update = lexor::update;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const about::VersionFile v = about::parseVersionFile(bytes);
+    const update::VersionFile v = update::parseVersionFile(bytes);
     if (v.ok) {
         FUZZ_CHECK(v.badItem.empty());
         FUZZ_CHECK(v.text.find_first_of("\r\n") == std::string::npos);

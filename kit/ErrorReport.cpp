@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 void ReportError(const QString& text)
 {
@@ -33,4 +33,4 @@ void ShowMessage(const QString& text)
     }
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -7,7 +7,7 @@
 
 #include "kit/ErrorReport.h"
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 namespace {
 void applyAlpha(QWidget* window, int alpha)
@@ -71,4 +71,4 @@ int WindowAlpha(const QWidget* window)
     return static_cast<int>(std::lround(window->windowOpacity() * 255.0));
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 QStringList HelpFolders()
 {
@@ -23,4 +23,4 @@ QString FindHelpFile(const QStringList& folders)
     return {};
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

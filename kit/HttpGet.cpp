@@ -21,7 +21,7 @@
 
 #include "version/version.h"
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 namespace {
 
@@ -460,4 +460,4 @@ bool httpGet(const std::string& url, std::string& body, const HttpOptions& optio
 
 std::string defaultUserAgent() { return LEXOR_USER_AGENT; }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -6,7 +6,7 @@
 #include <QLibrary>
 #include <QStringList>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 namespace {
 
@@ -55,4 +55,4 @@ QFunctionPointer ResolveModule(const char* name, const char* symbol, QString* er
     return nullptr;
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -3,7 +3,7 @@
 #include "kit/Modules.h"
 #include "progress/progressabi.h"
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 progress::OpenResult OpenProgressThroughModule(const QString& file, const QString& dictionary)
 {
@@ -32,4 +32,4 @@ QWidget* ProgressWindowThroughModule(const learn::Report& report, QString* error
 
 bool ProgressWindowModuleFound() { return ModuleFound(kProgressWindowModuleFile); }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

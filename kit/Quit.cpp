@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 namespace {
 bool quitting = false;
@@ -20,4 +20,4 @@ bool LexorQuitting() { return quitting; }
 
 bool LexorQuittingUnattended() { return unattended; }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 namespace {
 
@@ -48,4 +48,4 @@ void RunUntilClosed(QWidget* window)
         guard->removeEventFilter(&watcher);
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

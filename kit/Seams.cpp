@@ -17,7 +17,7 @@
 #include "kit/SpeechModule.h"
 #include "version/version.h"
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 namespace {
 
@@ -159,4 +159,4 @@ QString DictionaryFile(const QString& dic)
     return settings::dictionaryFile(QFileInfo(seams().settingsPath()).path(), dic);
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -8,7 +8,7 @@
 #include "kit/Modules.h"
 #include "speech/speechabi.h"
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 namespace {
 
@@ -79,4 +79,4 @@ void speakThroughModule(const QString& language, const QString& text, std::funct
     speak(&language, &text, &moduleAnswered, new std::shared_ptr<Request>(r));
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

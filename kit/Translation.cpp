@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 QStringList QtTranslationFolders()
 {
@@ -29,4 +29,4 @@ QString InstallQtTranslation(const QStringList& folders)
     return {};
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

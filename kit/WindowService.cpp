@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 namespace {
 
@@ -68,4 +68,4 @@ bool MayQuit()
     return true;
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

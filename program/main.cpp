@@ -11,7 +11,7 @@
 #include <string>
 
 #include "tray/MainUnit.h"
-#include "cycle/options.h"
+#include "program/commandline.h"
 #include "editor/DictUnit.h"
 #include "platform/Autostart.h"
 #include "platform/Console.h"
@@ -28,8 +28,8 @@
 #include "kit/Translation.h"
 #include "version/version.h"
 
-using lexor::ui::LexorQuitting;
-using lexor::ui::QuitLexor;
+using lexor::kit::LexorQuitting;
+using lexor::kit::QuitLexor;
 
 namespace {
 
@@ -78,8 +78,8 @@ void printOptionalParts()
 // display and never reach a running copy. nullopt: go on and start.
 std::optional<int> handleArguments(int argc, char* argv[])
 {
-    using Action = lexor::app::Options::Action;
-    const lexor::app::Options options = lexor::app::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
+    using Action = lexor::program::CommandLine::Action;
+    const lexor::program::CommandLine options = lexor::program::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (options.action != Action::Run)
         lexor::platform::useParentConsole();
     switch (options.action) {
@@ -114,7 +114,7 @@ std::optional<int> handleArguments(int argc, char* argv[])
 // that what is reported goes to standard error, not into a box.
 void endUnattended()
 {
-    lexor::ui::QuitLexor(true);
+    lexor::kit::QuitLexor(true);
     if (Dict)
         Dict->KeepUnsavedRows();
 }
@@ -134,35 +134,35 @@ int main(int argc, char* argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lexor"));
-    QApplication::setWindowIcon(lexor::ui::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
-    lexor::ui::InstallQtTranslation();
+    QApplication::setWindowIcon(lexor::kit::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
+    lexor::kit::InstallQtTranslation();
     // The program lives in the tray: closing a window must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Where the program's folder is not the user's, the settings live in the
     // user's folders; the guard follows them.
-    const lexor::ui::InstalledPlace& place = lexor::ui::installedPlace();
+    const lexor::kit::InstalledPlace& place = lexor::kit::installedPlace();
     if (place.userFolders)
         QDir().mkpath(place.folder);
     // Before the lock that tells others this copy runs: a signal from then
     // on ends it in order, storing its place.
     lexor::platform::current().installQuitSignals(endUnattended);
-    lexor::platform::SingleInstance instance(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath());
+    lexor::platform::SingleInstance instance(QFileInfo(lexor::kit::seams().settingsPath()).absolutePath());
     if (!instance.acquire())
         return 0;
     if (!instance.guarded())
-        lexor::ui::ReportError(QStringLiteral(
+        lexor::kit::ReportError(QStringLiteral(
             "Не удалось заблокировать папку настроек \"%1\": Lexor не сможет заметить, что запущен "
             "второй раз с теми же настройками.")
-                .arg(lexor::settings::nativePath(QFileInfo(lexor::ui::seams().settingsPath()).absolutePath())));
+                .arg(lexor::settings::nativePath(QFileInfo(lexor::kit::seams().settingsPath()).absolutePath())));
     // A save in place that a killed copy left unfinished is settled first.
     lexor::fileio::finishInterruptedWrites();
     if (place.userFolders) {
         // The first start there copies the sample for the user to edit.
         const std::string error = lexor::settings::prepareUserSettings(
-            lexor::ui::seams().settingsPath(), place.sample, QDir(place.dataFolder).filePath(QStringLiteral("main.lofw")));
+            lexor::kit::seams().settingsPath(), place.sample, QDir(place.dataFolder).filePath(QStringLiteral("main.lofw")));
         if (!error.empty())
-            lexor::ui::ReportError(QString::fromStdString(error));
+            lexor::kit::ReportError(QString::fromStdString(error));
     }
 
     // At the session's end an editor with unsaved words asks first, where
@@ -176,20 +176,20 @@ int main(int argc, char* argv[])
                 manager.cancel();
                 return;
             }
-            lexor::ui::QuitLexor(true);
+            lexor::kit::QuitLexor(true);
             return;
         }
         endUnattended();
     });
 
     if (platform == lexor::platform::PlatformChoice::WaylandUnplaced)
-        lexor::ui::ReportError(QStringLiteral(
+        lexor::kit::ReportError(QStringLiteral(
             LEXOR_PROGRAM_TITLE " - В этом сеансе Wayland нет XWayland: окно со словами "
             "не может быть размещено в заданном месте экрана."));
 
     // Connected first: a second start while the dictionary loads is told too.
-    lexor::ui::ConnectGuarded(&instance, &lexor::platform::SingleInstance::anotherStarted, &instance, [] {
-        lexor::ui::seams().balloon(QStringLiteral(LEXOR_PROGRAM_TITLE),
+    lexor::kit::ConnectGuarded(&instance, &lexor::platform::SingleInstance::anotherStarted, &instance, [] {
+        lexor::kit::seams().balloon(QStringLiteral(LEXOR_PROGRAM_TITLE),
                                    QStringLiteral("Программа уже запущена."));
         // Without a tray there is no balloon: the notice still goes somewhere.
         if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -198,7 +198,7 @@ int main(int argc, char* argv[])
     Lex = new TLex();
     // A quit that came while start-up showed a message box has ended that
     // box's loop; the main loop must then not start at all.
-    if (!lexor::ui::LexorQuitting())
+    if (!lexor::kit::LexorQuitting())
         QApplication::exec();
     delete Lex;
     // The exit command, signals and the session's end all leave here with 0.

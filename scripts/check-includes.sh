@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that every #include of the program's sources runs one way:
-#   program -> windows -> kit, platform -> cores,
+#   program -> forms -> kit, platform -> cores,
 # a core includes only the cores it links, no core includes a header of Qt's
 # GUI, Widgets or Network modules, only platform/x11 includes X11's headers,
 # only platform/windows and *_win.cpp files include Windows' headers,
@@ -21,7 +21,7 @@ if [[ -n $qt && ! -d $qt/QtCore ]]; then
 fi
 
 # The folders, most specific first: a file belongs to the first that matches.
-folders=(kit/speech kit/progress kit platform program tools/lexor-dict 'windows/*' 'cores/*')
+folders=(kit/speech kit/progress kit platform program tools/lexor-dict 'forms/*' 'cores/*')
 
 # What a folder may include besides its own files ('-': nothing else).
 # Cores follow their CMake links.
@@ -41,8 +41,8 @@ kit/speech       -
 kit/progress     cores/learn
 platform         cores/platform cores/settings cores/fileio
 kit              kit/speech kit/progress platform cores/*
-windows/*        windows/* kit kit/progress platform cores/*
-program          windows/* kit platform cores/*
+forms/*          forms/* kit kit/progress platform cores/*
+program          forms/* kit platform cores/*
 '
 
 # The Qt modules a folder may use; folders not named may use any.
@@ -55,8 +55,8 @@ kit/progress     Core
 qt_modules=(Gui Widgets Network)
 
 # Where a quoted include is looked for after the including file's folder:
-# every library's public headers, and the windows' folder.
-roots=(windows kit/include kit/speech/include kit/progress/include platform/include tools/lexor-dict/include)
+# every library's public headers, and the forms' folder.
+roots=(forms program/include kit/include kit/speech/include kit/progress/include platform/include tools/lexor-dict/include)
 for d in cores/*/include; do [[ -d $d ]] && roots+=("$d"); done
 # From here on a * is a pattern of the tables, never a file name.
 set -f
@@ -181,9 +181,9 @@ while IFS= read -r file; do
       fi
     fi
   done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file")
-done < <(find program windows kit platform cores tools -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | LC_ALL=C sort)
+done < <(find program forms kit platform cores tools -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | LC_ALL=C sort)
 
-# A circle between folders that each may include the other (windows/*).
+# A circle between folders that each may include the other (forms/*).
 if ((${#edge_at[@]})); then
   loop=$(printf '%s\n' "${!edge_at[@]}" | tsort 2>&1 >/dev/null | sed -n 's/^tsort: \([^:]*\)$/\1/p')
   if [[ -n $loop ]]; then

@@ -9,7 +9,7 @@
 #include "text/text.h"
 #include "version/version.h"
 
-namespace lexor::about {
+namespace lexor::update {
 
 namespace {
 
@@ -73,4 +73,4 @@ CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, 
     return result;
 }
 
-}  // namespace lexor::about
+}  // namespace lexor::update

@@ -5,7 +5,7 @@
 
 #include "text/text.h"
 
-namespace lexor::about {
+namespace lexor::update {
 
 using text::isBlank;
 
@@ -68,4 +68,4 @@ VersionFile parseVersionFile(std::string_view bytes)
     return result;
 }
 
-}  // namespace lexor::about
+}  // namespace lexor::update

@@ -23,10 +23,10 @@ fresh() {
   put kit/include/kit/Seams.h '#pragma once' '#include "dict/codec.h"'
   put kit/Seams.cpp '#include "kit/Seams.h"' '#include <QWidget>'
   put platform/include/platform/Platform.h '#pragma once'
-  put windows/tray/MainUnit.h '#pragma once' '#include "kit/Seams.h"'
-  put windows/tray/MainUnit.cpp '#include "tray/MainUnit.h"' '#include "editor/DictUnit.h"'
-  put windows/editor/DictUnit.h '#pragma once'
-  put windows/editor/DictUnit.cpp '#include "editor/DictUnit.h"' '#include "platform/Platform.h"'
+  put forms/tray/MainUnit.h '#pragma once' '#include "kit/Seams.h"'
+  put forms/tray/MainUnit.cpp '#include "tray/MainUnit.h"' '#include "editor/DictUnit.h"'
+  put forms/editor/DictUnit.h '#pragma once'
+  put forms/editor/DictUnit.cpp '#include "editor/DictUnit.h"' '#include "platform/Platform.h"'
   put program/main.cpp '#include "tray/MainUnit.h"' '#include "version/version.h"'
 }
 
@@ -49,12 +49,12 @@ cores/dict/codec.cpp|#include "kit/Seams.h"|cores/dict may not include kit
 cores/text/include/text/text.h|#include "dict/codec.h"|cores/text may not include cores/dict
 cores/dict/codec.cpp|#include <QWidget>|cores/dict may not use Qt Widgets
 cores/dict/codec.cpp|#include <QtNetwork/QTcpSocket>|cores/dict may not use Qt Network
-kit/Seams.cpp|#include "tray/MainUnit.h"|kit may not include windows/tray
+kit/Seams.cpp|#include "tray/MainUnit.h"|kit may not include forms/tray
 platform/include/platform/Platform.h|#include "kit/Seams.h"|platform may not include kit
-windows/tray/MainUnit.h|#include "../../program/main.cpp"|windows/tray may not include program
+forms/tray/MainUnit.h|#include "../../program/main.cpp"|forms/tray may not include program
 cores/dict/codec.cpp|#include "editor/Missing.h"|no header this folder may see
-windows/tray/MainUnit.cpp|#include <xcb/xcb.h>|only platform/x11 talks to X11
+forms/tray/MainUnit.cpp|#include <xcb/xcb.h>|only platform/x11 talks to X11
 kit/Seams.cpp|#include <Windows.h>|only platform/windows and *_win.cpp files talk to Windows
-windows/editor/DictUnit.cpp|#include "tray/MainUnit.h"|a circle: windows/editor windows/tray
+forms/editor/DictUnit.cpp|#include "tray/MainUnit.h"|a circle: forms/editor forms/tray
 EOF
 echo "include check: all plants caught"

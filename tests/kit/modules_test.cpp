@@ -8,9 +8,9 @@
 #include "progress/progressabi.h"
 #include "speech/speechabi.h"
 
-using lexor::ui::ModuleFileName;
-using lexor::ui::ModuleFound;
-using lexor::ui::ResolveModule;
+using lexor::kit::ModuleFileName;
+using lexor::kit::ModuleFound;
+using lexor::kit::ResolveModule;
 
 class ModulesTest : public QObject {
     Q_OBJECT

@@ -15,7 +15,7 @@ class TranslationTest : public QObject {
     // the program in a Windows build (that Qt has none of its own).
     QString qtFolder() const
     {
-        for (const QString& folder : lexor::ui::QtTranslationFolders())
+        for (const QString& folder : lexor::kit::QtTranslationFolders())
             if (QFile::exists(folder + QStringLiteral("/qtbase_ru.qm")))
                 return folder;
         return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
@@ -36,13 +36,13 @@ private slots:
     {
         QTemporaryDir empty, beside;
         QVERIFY(QFile::copy(qtFolder() + QStringLiteral("/qtbase_ru.qm"), beside.filePath("qtbase_ru.qm")));
-        QCOMPARE(lexor::ui::InstallQtTranslation({empty.path(), beside.path(), qtFolder()}), beside.path());
-        QCOMPARE(lexor::ui::InstallQtTranslation({empty.path()}), QString());
+        QCOMPARE(lexor::kit::InstallQtTranslation({empty.path(), beside.path(), qtFolder()}), beside.path());
+        QCOMPARE(lexor::kit::InstallQtTranslation({empty.path()}), QString());
     }
 
     void buttonsAndDialogsSpeakRussian()
     {
-        QVERIFY(!lexor::ui::InstallQtTranslation().isEmpty());
+        QVERIFY(!lexor::kit::InstallQtTranslation().isEmpty());
         QDialogButtonBox box(QDialogButtonBox::Save | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Отмена"));
         QCOMPARE(box.button(QDialogButtonBox::Save)->text(), QStringLiteral("Сохранить"));

@@ -6,7 +6,7 @@
 
 #include "kit/WindowService.h"
 
-using namespace lexor::ui;
+using namespace lexor::kit;
 
 class WindowServiceTest : public QObject {
     Q_OBJECT

@@ -85,7 +85,7 @@ private slots:
         dir = std::make_unique<QTemporaryDir>();
         messages.clear();
         errors.clear();
-        auto& s = lexor::ui::seams();
+        auto& s = lexor::kit::seams();
         s.settingsPath = [this] { return path("lexor.ini"); };
         s.message = [this](const QString& t) { messages << t; };
         s.errorReport = [this](const QString& t) { errors << t; };
@@ -96,7 +96,7 @@ private slots:
     {
         delete Lex;
         Lex = nullptr;
-        lexor::ui::resetSeams();
+        lexor::kit::resetSeams();
     }
 
     void folderAsDictionary()

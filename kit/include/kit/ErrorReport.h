@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // Shows a modal box with the error text; the program then goes on.
 void ReportError(const QString& text);
@@ -48,4 +48,4 @@ QMetaObject::Connection ConnectGuarded(Sender* sender, Signal signal, Receiver* 
     });
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

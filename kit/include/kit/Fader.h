@@ -9,7 +9,7 @@ class QCloseEvent;
 class QTimer;
 class QWidget;
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // A window keeps one Fader, connects its timer to the window's tick handler
 // and hands it every fade step:
@@ -65,4 +65,4 @@ private:
 // The window's opacity as 0..255.
 int WindowAlpha(const QWidget* window);
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 inline constexpr const char* kHelpFileName = "lexor-help.html";
 
@@ -17,4 +17,4 @@ QStringList HelpFolders();
 // when none does.
 QString FindHelpFile(const QStringList& folders);
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // "Lexor/1.7beta (build 170)": the program's name, version and build.
 std::string defaultUserAgent();
@@ -30,4 +30,4 @@ struct HttpOptions {
 // still counts as received.
 bool httpGet(const std::string& url, std::string& body, const HttpOptions& options = {});
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

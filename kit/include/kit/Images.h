@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // An image of the program's resources. Naming the format keeps Qt from
 // loading every image plugin to guess it, which costs start-up time.
@@ -13,4 +13,4 @@ inline QIcon ResourceIcon(const QString& path)
     return QIcon(QPixmap(path, "PNG"));
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

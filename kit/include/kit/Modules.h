@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // The file of the module `name` ("lexor-progress"), as the build names it and
 // as messages show it: "lexor-progress.dll" on Windows, ".so" elsewhere.
@@ -21,4 +21,4 @@ bool ModuleFound(const char* name);
 // stays loaded to the end.
 QFunctionPointer ResolveModule(const char* name, const char* symbol, QString* error = nullptr);
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

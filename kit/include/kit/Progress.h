@@ -9,7 +9,7 @@
 
 class QWidget;
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // The store through the progress module (progress/store.h's openStore,
 // creating the file and setting a damaged one aside). Without the module:
@@ -22,4 +22,4 @@ QWidget* ProgressWindowThroughModule(const learn::Report& report, QString* error
 // Whether the "Успехи" window's module is there to be loaded.
 bool ProgressWindowModuleFound();
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -1,7 +1,7 @@
 // The program's end, as every window loop and routine sees it.
 #pragma once
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // Ends the program in order: the running event loops end, and the main
 // routine then destroys the word window, which stores the position. Used by
@@ -15,4 +15,4 @@ bool LexorQuitting();
 // error instead of a box.
 bool LexorQuittingUnattended();
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

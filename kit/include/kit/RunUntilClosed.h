@@ -4,10 +4,10 @@
 
 class QWidget;
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // Shows `window` and returns once it has been hidden by a close (or the
 // application is quitting). The window is not deleted.
 void RunUntilClosed(QWidget* window);
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -14,7 +14,7 @@
 
 class QWidget;
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 struct FileDialogRequest {
     QWidget* parent = nullptr;
@@ -110,4 +110,4 @@ QString DialogStartFolder(const QString& currentFile);
 // of settingsPath() (settings::dictionaryFile).
 QString DictionaryFile(const QString& dic);
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -6,7 +6,7 @@
 
 #include "kit/Seams.h"
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // How long the engine has to take a word before it counts as no engine.
 inline constexpr int kSpeechAnswerMs = 15000;
@@ -19,4 +19,4 @@ inline constexpr int kSpeechAnswerMs = 15000;
 // engine that hangs is not sent word after word.
 void speakThroughModule(const QString& language, const QString& text, std::function<void(SpeechResult)> done);
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -4,7 +4,7 @@
 #include <QString>
 #include <string_view>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // UTF-8 bytes as a QString; an invalid sequence comes out as U+FFFD.
 inline QString FromUtf8(std::string_view bytes)
@@ -12,4 +12,4 @@ inline QString FromUtf8(std::string_view bytes)
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // Where Qt's Russian translation (qtbase_ru.qm) is looked for, in order:
 // beside the program (the portable folder carries it), the installed
@@ -17,4 +17,4 @@ QStringList QtTranslationFolders();
 // when none had it (the dialogs then stay in Qt's English).
 QString InstallQtTranslation(const QStringList& folders = QtTranslationFolders());
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

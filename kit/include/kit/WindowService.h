@@ -8,7 +8,7 @@
 
 class QObject;
 
-namespace lexor::ui {
+namespace lexor::kit {
 
 // The keys the tray registers its windows under.
 inline const QString kAboutWindow = QStringLiteral("about");
@@ -37,4 +37,4 @@ void AskBeforeQuitting(QObject* window, std::function<bool()> mayQuit);
 // one says no.
 bool MayQuit();
 
-}  // namespace lexor::ui
+}  // namespace lexor::kit

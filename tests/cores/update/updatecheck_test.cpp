@@ -22,10 +22,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-using lexor::about::CheckResult;
-using lexor::about::CheckStatus;
-using lexor::ui::httpGet;
-using lexor::ui::HttpOptions;
+using lexor::update::CheckResult;
+using lexor::update::CheckStatus;
+using lexor::kit::httpGet;
+using lexor::kit::HttpOptions;
 using lexor::test::httpResponse;
 using lexor::test::redirectTo;
 using lexor::test::Reply;
@@ -34,7 +34,7 @@ using lexor::test::TestHttpServer;
 // The check as the About window runs it: over the program's HTTP client.
 CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, const HttpOptions& options = {})
 {
-    return lexor::about::checkForUpdate(url, tempPath, [&options](const std::string& address, std::string& body) {
+    return lexor::update::checkForUpdate(url, tempPath, [&options](const std::string& address, std::string& body) {
         return httpGet(address, body, options);
     });
 }
@@ -51,7 +51,7 @@ protected:
     {
         // The request runs in a local event loop.
         static int argc = 1;
-        static char name[] = "about_updatecheck_test";
+        static char name[] = "update_updatecheck_test";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance())
             new QCoreApplication(argc, argv);

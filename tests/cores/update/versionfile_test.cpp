@@ -7,7 +7,7 @@
 
 namespace {
 
-using lexor::about::parseVersionFile;
+using lexor::update::parseVersionFile;
 
 struct Good {
     std::string bytes;

@@ -8,7 +8,7 @@
 
 #include "update/versionfile.h"
 
-namespace lexor::about {
+namespace lexor::update {
 
 // One GET of `url`: true with `body` set when a successful answer arrived,
 // false when none did. The program passes its HTTP client; tests may pass
@@ -33,4 +33,4 @@ struct CheckResult {
 // every case.
 CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, const Fetch& fetch);
 
-}  // namespace lexor::about
+}  // namespace lexor::update

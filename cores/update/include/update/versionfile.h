@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace lexor::about {
+namespace lexor::update {
 
 inline constexpr std::string_view kVersionPath = "/version.txt";
 inline constexpr std::string_view kTempFileName = "Lexor.tmp";
@@ -22,4 +22,4 @@ struct VersionFile {
 // ends a line) and takes the next line whole as the version text.
 VersionFile parseVersionFile(std::string_view bytes);
 
-}  // namespace lexor::about
+}  // namespace lexor::update
