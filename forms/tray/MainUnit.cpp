@@ -21,8 +21,6 @@
 #include "about/AboutUnit.h"
 #include "cycle/wordcycle.h"
 #include "editor/DictUnit.h"
-#include "learn/card.h"
-#include "learn/report.h"
 #include "options/ColorConvert.h"
 #include "options/OptionsUnit.h"
 #include "platform/Platform.h"
@@ -245,8 +243,8 @@ void TLex::MainTimerTimer()
     // Learning: a due word first, else the next new one from the position;
     // only a new word moves the position on.
     bool moveOn = true;
-    if (entry && Learning())
-        if (const auto choice = Chooser.choose(lexor::kit::seams().nowMs(), *entry)) {
+    if (entry && Learn.on())
+        if (const auto choice = Learn.choose(*entry)) {
             entry = choice->index;
             moveOn = choice->kind == lexor::learn::Chooser::Kind::New;
         }
@@ -257,17 +255,16 @@ void TLex::MainTimerTimer()
     // Paused, busy or nothing to show: the cycle has chosen its timer.
     if (step.action != Action::ShowWord || !entry)
         return;
-    ShownEntry = *entry;
-    ShownAnswered = false;
-    TextLabel->setText(FirstShownText(WordList.entry(ShownEntry)));
+    Learn.shown(*entry);
+    TextLabel->setText(FirstShownText(WordList.entry(*entry)));
     TextLabel->adjustSize();
     // Placed before it is mapped, so the word never flashes at the last
     // word's place first.
     CoordOutText(static_cast<quint8>(Position));
     show();
-    SpeakShown(WordList.entry(ShownEntry));
+    SpeakShown(WordList.entry(*entry));
     if (moveOn)
-        CurrentWord = ShownEntry + 1;
+        CurrentWord = *entry + 1;
 }
 
 void TLex::HideTimerTimer()
@@ -278,7 +275,7 @@ void TLex::HideTimerTimer()
 
 void TLex::EndDisplay()
 {
-    WordTakenOff();
+    Learn.takenOff();
     hide();
     // Stored after every word, not only at the end: when the display or the
     // power goes, at most one word is shown again. A failure is reported
@@ -394,12 +391,9 @@ bool TLex::LoadWordFromDic(const QString& FileName)
 {
     namespace dict = lexor::dict;
     // The chooser reads the word list: it goes first.
-    Progress.reset();
-    Chooser = {};
-    ShownEntry = 0;
+    Learn.beforeLoad(FileName);
     WordTotal = 0;
     WordList.clear();
-    DictionaryPath = FileName;
     // A big dictionary takes seconds: it is read on a worker thread while
     // the event loop runs, so the tray menu answers and a quit ends the wait
     // at once. A newer load (the options window saved meanwhile) supersedes
@@ -489,7 +483,7 @@ void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
                          const std::function<void()>& destroy, const std::function<void()>& after)
 {
     if (Feed(lexor::cycle::Event::WindowOpened).action == lexor::cycle::Action::HideWord) {
-        WordTakenOff();
+        Learn.takenOff();
         hide();
     }
     item->setEnabled(false);
@@ -574,9 +568,7 @@ void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, in
     options.quietWhenBusy = extras.quietWhenBusy;
     options.hasWords = lexor::cycle::entryToShow(CurrentWord, WordTotal).has_value();
     Cycle.setOptions(options);
-    Adapt = extras.adapt;
-    Retention = extras.retention;
-    if (Adapt && !ProgressMenu) {
+    if (extras.adapt && !ProgressMenu) {
         // Made on first use, as "Пауза" is.
         ProgressMenu = new QAction(QStringLiteral("Успехи"), MainMenu);
         ProgressMenu->setObjectName(QStringLiteral("ProgressMenu"));
@@ -586,8 +578,8 @@ void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, in
     // Without the window's module the item could only fail. The file is
     // looked for, not loaded: the window stays out of memory until asked for.
     if (ProgressMenu)
-        ProgressMenu->setVisible(Adapt && lexor::kit::seams().progressWindowFound());
-    StartLearning();
+        ProgressMenu->setVisible(extras.adapt && lexor::kit::seams().progressWindowFound());
+    StartLearning(extras);
     Feed(lexor::cycle::Event::OptionsReloaded);
     // Without the item a stored pause is not honoured: nothing could end it.
     Feed(extras.paused ? lexor::cycle::Event::PauseOn : lexor::cycle::Event::PauseOff);
@@ -666,50 +658,17 @@ void TLex::RevealTimerTimer()
     CoordOutText(static_cast<quint8>(Position));
 }
 
-void TLex::StartLearning()
+void TLex::StartLearning(const lexor::settings::Extras& extras)
 {
-    Progress.reset();
-    Chooser = {};
-    ShownEntry = 0;
     TextLabel->setToolTip({});
-    if (!Adapt || WordTotal < 2)
-        return;
-    const QString file = lexor::progress::storeFileBeside(lexor::kit::seams().settingsPath());
-    lexor::progress::OpenResult opened = lexor::kit::seams().openProgress(file, DictionaryPath);
-    const QString shown = lexor::settings::nativePath(file);
-    if (!opened.setAside.isEmpty())
-        ReportError(QStringLiteral("Файл прогресса обучения \"") + shown + QStringLiteral("\" переименован в \"")
-                    + lexor::settings::nativePath(opened.setAside) + QStringLiteral("\": ") + opened.damage
-                    + QStringLiteral(". Прогресс начат заново; словарь не затронут."));
-    if (!opened.store) {
-        ReportProgressError(QStringLiteral("Не удалось открыть файл прогресса обучения \"") + shown
-                            + QStringLiteral("\": ") + opened.error
-                            + QStringLiteral(". Слова показываются по порядку."));
-        return;
-    }
-    lexor::learn::Cards cards;
-    QString error;
-    if (!opened.store->readCards(cards, &error)) {
-        ReportProgressError(QStringLiteral("Не удалось прочитать файл прогресса обучения \"") + shown
-                            + QStringLiteral("\": ") + error + QStringLiteral(". Слова показываются по порядку."));
-        return;
-    }
-    Chooser.reset([](int i) { return WordList.entry(i); }, 2, WordTotal, std::move(cards));
-    Progress = std::move(opened.store);
-    TextLabel->setToolTip(QStringLiteral("Щелчок левой кнопкой: знаю, правой: не знаю"));
-}
-
-void TLex::ReportProgressError(const QString& text)
-{
-    if (ProgressErrorShown)
-        return;
-    ProgressErrorShown = true;
-    ReportError(text);
+    Learn.start(WordList, extras.adapt, extras.retention);
+    if (Learn.on())
+        TextLabel->setToolTip(QStringLiteral("Щелчок левой кнопкой: знаю, правой: не знаю"));
 }
 
 void TLex::mousePressEvent(QMouseEvent* event)
 {
-    if (!Learning() || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
+    if (!Learn.on() || (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)) {
         QWidget::mousePressEvent(event);
         return;
     }
@@ -720,48 +679,25 @@ void TLex::mousePressEvent(QMouseEvent* event)
 void TLex::AnswerShown(bool knew)
 {
     const auto state = Cycle.now().state;
-    if (!Learning() || ShownEntry == 0 || ShownAnswered
-        || (state != lexor::cycle::State::WordShown && state != lexor::cycle::State::WholeShown))
+    if (state != lexor::cycle::State::WordShown && state != lexor::cycle::State::WholeShown)
         return;
-    const std::int64_t now = lexor::kit::seams().nowMs();
-    const lexor::learn::Card card = lexor::learn::answer(Chooser.card(ShownEntry), knew, now, Retention);
-    // Stored before the word goes: what the learner saw go is kept.
-    QString error;
-    if (!Progress->storeAnswer(std::string(Chooser.line(ShownEntry)), card, knew, now, &error))
-        ReportProgressError(QStringLiteral("Ответ не сохранен в файле прогресса обучения: ") + error + QLatin1Char('.'));
-    Chooser.answered(ShownEntry, card);
-    ShownAnswered = true;
+    if (!Learn.answer(knew))
+        return;
     if (Feed(lexor::cycle::Event::Answer).action == lexor::cycle::Action::HideWord)
         EndDisplay();
 }
 
-void TLex::WordTakenOff()
-{
-    const int entry = std::exchange(ShownEntry, 0);
-    if (entry == 0 || ShownAnswered || !Learning())
-        return;
-    const std::int64_t now = lexor::kit::seams().nowMs();
-    Chooser.seen(entry, now);
-    QString error;
-    if (!Progress->storeSeen(now, &error))
-        ReportProgressError(QStringLiteral("Показ слова не сохранен в файле прогресса обучения: ") + error
-                            + QLatin1Char('.'));
-}
-
 void TLex::ProgressMenuClick()
 {
-    if (!Learning()) {
+    if (!Learn.on()) {
         ShowMessage(QStringLiteral("Прогресс обучения недоступен: файл прогресса не открыт или словарь пуст."));
         return;
     }
-    std::vector<lexor::learn::Answer> answers;
-    QString error;
-    if (!Progress->readAnswers(answers, &error)) {
-        ReportError(QStringLiteral("Не удалось прочитать файл прогресса обучения: ") + error + QLatin1Char('.'));
+    const std::optional<lexor::learn::Report> report = Learn.report();
+    if (!report)
         return;
-    }
-    const lexor::learn::Report report = lexor::learn::makeReport(Chooser, answers, lexor::kit::seams().nowMs());
-    QWidget* window = lexor::kit::seams().progressWindow(report, &error);
+    QString error;
+    QWidget* window = lexor::kit::seams().progressWindow(*report, &error);
     if (!window) {
         ReportError(QStringLiteral("Окно \"Успехи\" недоступно: ") + error + QLatin1Char('.'));
         return;

@@ -21,8 +21,7 @@
 #include "cycle/cyclestate.h"
 #include "dict/dictcodec.h"
 #include "kit/Quit.h"
-#include "learn/chooser.h"
-#include "progress/store.h"
+#include "tray/Learning.h"
 
 class QAction;
 class QLabel;
@@ -153,29 +152,17 @@ public:
 
     // Learning that adapts ([Extras] Adapt=1): a click answers the word on
     // screen, left "знаю" and right "не знаю", and due words come first.
-    bool Adapt = false;
-    double Retention = 0.9;
-    // The store of the loaded dictionary's progress; null: plain order.
-    std::unique_ptr<lexor::progress::Store> Progress;
-    lexor::learn::Chooser Chooser;
-    // The dictionary file the word list was read from.
-    QString DictionaryPath;
-    int ShownEntry = 0;  // the entry on screen; 0: none
-    bool ShownAnswered = false;
-    bool ProgressErrorShown = false;
-    bool Learning() const { return Adapt && Progress != nullptr; }
-    // Opens the store for the loaded dictionary (or closes it with Adapt
-    // off) and reads its cards; after every load of the word list.
-    void StartLearning();
-    // Stores the answer to the word on screen, then takes the word off.
+    lexor::forms::Learning Learn;
+    bool Learning() const { return Learn.on(); }
+    // Starts learning for the loaded dictionary (or stops it with Adapt
+    // off), with the hint of the clicks while it runs; after every load of
+    // the word list.
+    void StartLearning(const lexor::settings::Extras& extras);
+    // Answers the word on screen, then takes the word off.
     void AnswerShown(bool knew);
-    // The word on screen goes: a word not answered was only seen.
-    void WordTakenOff();
     // A display ends (its time is up, or it was answered): the word goes
     // and the position is stored.
     void EndDisplay();
-    // Reports a failure of the store, once a run.
-    void ReportProgressError(const QString& text);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
