@@ -50,19 +50,11 @@ public:
     QAction* ZeroMenu = nullptr;
     QAction* OptionsMenu = nullptr;
     QAction* MenuExit = nullptr;
-    // "Пауза" and its separator above "Выход": made only once PauseItem=1.
-    QAction* PauseMenu = nullptr;
-    QAction* ZeroMenuPause = nullptr;
-    // "Успехи", below "Мой словарь": made only once Adapt=1, shown while
-    // Adapt=1 and the window's module is there.
-    QAction* ProgressMenu = nullptr;
     QLabel* TextLabel = nullptr;
-    // The cycle's timers; which one runs, and for how long, is the cycle's
-    // decision (Cycle): at most one runs at a time.
+    // The cycle's timers, with RevealTimer; which one runs, and for how
+    // long, is the cycle's decision (Cycle): at most one runs at a time.
     QTimer* MainTimer = nullptr;
     QTimer* HideTimer = nullptr;
-    // Shows the whole entry after the word alone (RevealAfter).
-    QTimer* RevealTimer = nullptr;
     QSystemTrayIcon* TrayIcon = nullptr;
 
     void FormCreate();
@@ -79,6 +71,24 @@ public:
     void DicMenuClick();
     void OptionsMenuClick();
     void AboutMenuClick();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // The word window's tests reach what is not its face through this one
+    // door.
+    friend struct TLexTestAccess;
+
+    // "Пауза" and its separator above "Выход": made only once PauseItem=1.
+    QAction* PauseMenu = nullptr;
+    QAction* ZeroMenuPause = nullptr;
+    // "Успехи", below "Мой словарь": made only once Adapt=1, shown while
+    // Adapt=1 and the window's module is there.
+    QAction* ProgressMenu = nullptr;
+    // Shows the whole entry after the word alone (RevealAfter).
+    QTimer* RevealTimer = nullptr;
+
     // The windows other windows open by key (kit/WindowService.h).
     void RegisterWindows();
     // About, opened by another window's About item.
@@ -153,7 +163,6 @@ public:
     // Learning that adapts ([Extras] Adapt=1): a click answers the word on
     // screen, left "знаю" and right "не знаю", and due words come first.
     lexor::forms::Learning Learn;
-    bool Learning() const { return Learn.on(); }
     // Starts learning for the loaded dictionary (or stops it with Adapt
     // off), with the hint of the clicks while it runs; after every load of
     // the word list.
@@ -163,9 +172,6 @@ public:
     // A display ends (its time is up, or it was answered): the word goes
     // and the position is stored.
     void EndDisplay();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
 };
 
 // The program-wide word window and its cycle state.

@@ -12,6 +12,7 @@
 #include "dict/dictcodec.h"
 #include "kit/Seams.h"
 #include "learn/report.h"
+#include "lexaccess.h"
 #include "tray/MainUnit.h"
 
 namespace {
@@ -144,7 +145,7 @@ private slots:
     {
         start("");
         QCOMPARE(log.opens, 0);
-        QVERIFY(!Lex->ProgressMenu);
+        QVERIFY(!TLexTestAccess::progressMenu());
         QVERIFY(Lex->TextLabel->toolTip().isEmpty());
         Lex->MainTimerTimer();
         click(Qt::LeftButton);
@@ -160,7 +161,7 @@ private slots:
         QCOMPARE(log.opens, 1);
         QCOMPARE(log.dictionary, path("words.lofw"));
         QVERIFY(!Lex->TextLabel->toolTip().isEmpty());
-        QVERIFY(Lex->ProgressMenu && Lex->ProgressMenu->isVisible());
+        QVERIFY(TLexTestAccess::progressMenu() && TLexTestAccess::progressMenu()->isVisible());
 
         Lex->MainTimerTimer();
         QCOMPARE(shown(), QStringLiteral(" cat - кошка "));
@@ -230,10 +231,10 @@ private slots:
         start("Adapt=1\r\nRevealAfter=5\r\n");
         Lex->MainTimerTimer();
         QCOMPARE(shown(), QStringLiteral(" cat "));
-        QVERIFY(Lex->RevealTimer->isActive());
+        QVERIFY(TLexTestAccess::revealTimer()->isActive());
         click(Qt::RightButton);
         QVERIFY(!Lex->isVisible());
-        QVERIFY(!Lex->RevealTimer->isActive());
+        QVERIFY(!TLexTestAccess::revealTimer()->isActive());
         QVERIFY(Lex->MainTimer->isActive());
         QCOMPARE(log.answers.size(), 1u);
         QVERIFY(!log.answers[0].knew);
@@ -281,8 +282,8 @@ private slots:
         start("Adapt=1\r\n");
         // Below "Мой словарь".
         const QList<QAction*> actions = Lex->MainMenu->actions();
-        QCOMPARE(actions.indexOf(Lex->ProgressMenu) + 1, actions.indexOf(Lex->OptionsMenu));
-        QCOMPARE(Lex->ProgressMenu->text(), QStringLiteral("Успехи"));
+        QCOMPARE(actions.indexOf(TLexTestAccess::progressMenu()) + 1, actions.indexOf(Lex->OptionsMenu));
+        QCOMPARE(TLexTestAccess::progressMenu()->text(), QStringLiteral("Успехи"));
 
         lexor::learn::Report got;
         QPointer<QWidget> window;
@@ -292,14 +293,14 @@ private slots:
             QTimer::singleShot(0, window, [&] {
                 // The cycle waits while the window is open.
                 QVERIFY(!Lex->MainTimer->isActive());
-                QVERIFY(!Lex->ProgressMenu->isEnabled());
+                QVERIFY(!TLexTestAccess::progressMenu()->isEnabled());
                 window->close();
             });
             return window.data();
         };
-        Lex->ProgressMenu->trigger();
+        TLexTestAccess::progressMenu()->trigger();
         QVERIFY(!window);
-        QVERIFY(Lex->ProgressMenu->isEnabled());
+        QVERIFY(TLexTestAccess::progressMenu()->isEnabled());
         QVERIFY(Lex->MainTimer->isActive());
         QCOMPARE(got.counts.newWords, 3);
         QCOMPARE(got.counts.known, 1);
@@ -310,10 +311,10 @@ private slots:
             *error = QStringLiteral("модуль окна не загружен");
             return nullptr;
         };
-        Lex->ProgressMenu->trigger();
+        TLexTestAccess::progressMenu()->trigger();
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors[0].contains(QStringLiteral("модуль окна не загружен")));
-        QVERIFY(Lex->ProgressMenu->isEnabled());
+        QVERIFY(TLexTestAccess::progressMenu()->isEnabled());
     }
 
     // Without the window's module "Успехи" could only fail: it is left out
@@ -323,27 +324,27 @@ private slots:
     {
         windowFound = false;
         start("Adapt=1\r\n");
-        QVERIFY(Lex->Learning());
-        QVERIFY(Lex->ProgressMenu);
-        QVERIFY(!Lex->ProgressMenu->isVisible());
+        QVERIFY(TLexTestAccess::learning());
+        QVERIFY(TLexTestAccess::progressMenu());
+        QVERIFY(!TLexTestAccess::progressMenu()->isVisible());
         Lex->MainTimerTimer();
         click(Qt::LeftButton);
         QCOMPARE(log.answers.size(), 1u);
 
         windowFound = true;
         Lex->LoadINIOptions();
-        QVERIFY(Lex->ProgressMenu->isVisible());
+        QVERIFY(TLexTestAccess::progressMenu()->isVisible());
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
     }
 
     void switchingAdaptOffClosesTheStoreAndHidesTheItem()
     {
         start("Adapt=1\r\n");
-        QVERIFY(Lex->Learning());
+        QVERIFY(TLexTestAccess::learning());
         writeFile("lexor.ini", "[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Extras]\r\nAdapt=0\r\n");
         Lex->LoadINIOptions();
-        QVERIFY(!Lex->Learning());
-        QVERIFY(!Lex->ProgressMenu->isVisible());
+        QVERIFY(!TLexTestAccess::learning());
+        QVERIFY(!TLexTestAccess::progressMenu()->isVisible());
         QCOMPARE(log.opens, 1);
     }
 };

@@ -10,6 +10,7 @@
 
 #include <limits>
 
+#include "lexaccess.h"
 #include "tray/MainUnit.h"
 #include "editor/DictUnit.h"
 #include "dict/dictcodec.h"
@@ -142,9 +143,9 @@ private slots:
         busy = true;
         Lex->MainTimerTimer();
         QCOMPARE(Lex->MainTimer->interval(), 60000);
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         QVERIFY(!Lex->MainTimer->isActive());
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         QVERIFY(Lex->MainTimer->isActive());
         QCOMPARE(Lex->MainTimer->interval(), 120000);
         QCOMPARE(CurrentWord, 2);

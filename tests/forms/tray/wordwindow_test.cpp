@@ -19,6 +19,7 @@
 
 #include <sys/stat.h>
 
+#include "lexaccess.h"
 #include "tray/MainUnit.h"
 #include "cycle/wordcycle.h"
 #include "kit/Help.h"
@@ -531,7 +532,7 @@ private slots:
             checked = true;
             window->close();
         });
-        Lex->WindowCommand(
+        TLexTestAccess::windowCommand(
             Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; },
             [&] { afterRan = true; });
         QVERIFY(checked);
@@ -552,7 +553,7 @@ private slots:
             QTimer::singleShot(0, Lex, [&] {
                 second->close();
             });
-            Lex->WindowCommand(
+            TLexTestAccess::windowCommand(
                 Lex->OptionsMenu, [&] { return second = new QWidget(); }, [&] { delete second; second = nullptr; });
             // The first window is still open: no word may come yet.
             QVERIFY(!Lex->MainTimer->isActive());
@@ -561,18 +562,18 @@ private slots:
             secondDone = true;
             first->close();
         });
-        Lex->WindowCommand(
+        TLexTestAccess::windowCommand(
             Lex->DicMenu, [&] { return first = new QWidget(); }, [&] { delete first; first = nullptr; });
         QVERIFY(secondDone);
         QVERIFY(Lex->MainTimer->isActive());
         QVERIFY(Lex->DicMenu->isEnabled());
-        QCOMPARE(Lex->OpenWindows(), 0);
+        QCOMPARE(TLexTestAccess::openWindows(), 0);
     }
 
     void errorsInsideTheWindowStillRestoreTheCycle()
     {
         start();
-        Lex->WindowCommand(
+        TLexTestAccess::windowCommand(
             Lex->AboutMenu, []() -> QWidget* { throw std::runtime_error("window broke"); }, [] {},
             [] { throw std::runtime_error("after-step broke"); });
         QCOMPARE(errors, QStringList({"window broke", "after-step broke"}));
@@ -596,15 +597,15 @@ private slots:
         writeIni("; mine\r\n[General]\r\nDic=" + path("words.lofw").toUtf8()
                  + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nWordCount=3\r\n");
         start();
-        QVERIFY(Lex->PauseMenu);
+        QVERIFY(TLexTestAccess::pauseMenu());
         QCOMPARE(visibleMenu(), QStringList({"Мой словарь", "Настройки", "-", "Онлайн помощь",
                                              "О программе ...", "-", "Пауза", "-", "Выход"}));
-        QVERIFY(Lex->PauseMenu->isCheckable() && !Lex->PauseMenu->isChecked());
+        QVERIFY(TLexTestAccess::pauseMenu()->isCheckable() && !TLexTestAccess::pauseMenu()->isChecked());
         const QString tip = QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов");
         QCOMPARE(Lex->TrayIcon->toolTip(), tip);
 
-        Lex->PauseMenu->trigger();
-        QVERIFY(Lex->PauseMenu->isChecked());
+        TLexTestAccess::pauseMenu()->trigger();
+        QVERIFY(TLexTestAccess::pauseMenu()->isChecked());
         QCOMPARE(Lex->TrayIcon->toolTip(), tip + " (пауза)");
         QVERIFY(!Lex->MainTimer->isActive());
         QByteArray ini = readAll(path("lexor.ini"));
@@ -620,13 +621,13 @@ private slots:
         Lex = nullptr;
         QVERIFY(readAll(path("lexor.ini")).contains("WordCount=3"));
         start();
-        QVERIFY(Lex->PauseMenu->isChecked());
+        QVERIFY(TLexTestAccess::pauseMenu()->isChecked());
         QCOMPARE(Lex->TrayIcon->toolTip(), tip + " (пауза)");
         Lex->MainTimerTimer();
         QVERIFY(!Lex->isVisible());
 
         // Unchecking starts a full interval, then the next word comes.
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         QCOMPARE(Lex->TrayIcon->toolTip(), tip);
         QVERIFY(Lex->MainTimer->isActive());
         QVERIFY(Lex->MainTimer->remainingTime() > Lex->MainTimer->interval() - 5000);
@@ -641,7 +642,7 @@ private slots:
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Extras]\r\nPauseItem=1\r\n");
         start();
         Lex->MainTimerTimer();
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         // The word stays its time; nothing follows it.
         QVERIFY(Lex->isVisible());
         QVERIFY(Lex->HideTimer->isActive());
@@ -652,11 +653,11 @@ private slots:
         QCOMPARE(CurrentWord, 3);
 
         // Unpaused while a word is on screen: the hide starts the interval.
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         Lex->MainTimerTimer();
         QVERIFY(Lex->isVisible());
-        Lex->PauseMenu->trigger();
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         QVERIFY(!Lex->MainTimer->isActive());
         Lex->HideTimerTimer();
         QVERIFY(Lex->MainTimer->isActive());
@@ -670,21 +671,22 @@ private slots:
                  + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nPaused=1\r\n");
         start();
         const auto noTimer = [] {
-            return !Lex->MainTimer->isActive() && !Lex->HideTimer->isActive() && !Lex->RevealTimer->isActive();
+            return !Lex->MainTimer->isActive() && !Lex->HideTimer->isActive()
+                   && !TLexTestAccess::revealTimer()->isActive();
         };
         QVERIFY(noTimer());
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         Lex->MainTimerTimer();
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         QVERIFY(Lex->HideTimer->isActive());
         Lex->HideTimerTimer();
         QVERIFY(noTimer());
         QWidget* window = nullptr;
         QTimer::singleShot(0, Lex, [&] { window->close(); });
-        Lex->WindowCommand(
+        TLexTestAccess::windowCommand(
             Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; });
         QVERIFY(noTimer());
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         QVERIFY(Lex->MainTimer->isActive());
         QCOMPARE(CurrentWord, 3);
     }
@@ -695,7 +697,7 @@ private slots:
         // and the menu stays as it always was.
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Status]\r\nPaused=1\r\n");
         start();
-        QVERIFY(!Lex->PauseMenu);
+        QVERIFY(!TLexTestAccess::pauseMenu());
         Lex->MainTimerTimer();
         QVERIFY(Lex->isVisible());
         Lex->HideTimerTimer();
@@ -705,12 +707,12 @@ private slots:
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8()
                  + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nPaused=1\r\n");
         Lex->LoadINIOptions();
-        QVERIFY(Lex->PauseMenu->isVisible() && Lex->PauseMenu->isChecked());
-        QVERIFY(Lex->Paused());
+        QVERIFY(TLexTestAccess::pauseMenu()->isVisible() && TLexTestAccess::pauseMenu()->isChecked());
+        QVERIFY(TLexTestAccess::paused());
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Status]\r\nPaused=1\r\n");
         Lex->LoadINIOptions();
-        QVERIFY(!Lex->PauseMenu->isVisible() && !Lex->ZeroMenuPause->isVisible());
-        QVERIFY(!Lex->Paused());
+        QVERIFY(!TLexTestAccess::pauseMenu()->isVisible() && !TLexTestAccess::zeroMenuPause()->isVisible());
+        QVERIFY(!TLexTestAccess::paused());
         QVERIFY(!Lex->TrayIcon->toolTip().contains("пауза"));
     }
 
@@ -720,11 +722,11 @@ private slots:
         writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Extras]\r\nPauseItem=1\r\n");
         start();
         lexor::kit::seams().settingsPath = [this] { return path("notadir/lexor.ini"); };
-        Lex->PauseMenu->trigger();
+        TLexTestAccess::pauseMenu()->trigger();
         QCOMPARE(errors.size(), 1);
         QVERIFY(errors[0].contains(QDir::toNativeSeparators("notadir/lexor.ini")));
         // The pause itself holds for this run.
-        QVERIFY(Lex->Paused());
+        QVERIFY(TLexTestAccess::paused());
     }
 
     // ---- Recall before reveal
@@ -755,17 +757,17 @@ private slots:
         QVERIFY(Lex->isVisible());
         QVERIFY(placed());
         const QRect before = Lex->geometry();
-        QVERIFY(Lex->RevealTimer->isActive());
-        QCOMPARE(Lex->RevealTimer->interval(), 4000);
+        QVERIFY(TLexTestAccess::revealTimer()->isActive());
+        QCOMPARE(TLexTestAccess::revealTimer()->interval(), 4000);
         // The Delay has not begun.
         QVERIFY(!Lex->HideTimer->isActive());
         QCOMPARE(CurrentWord, 3);
 
-        Lex->RevealTimerTimer();
+        TLexTestAccess::revealTimerTimer();
         QCOMPARE(Lex->TextLabel->text(), QStringLiteral(" cat - кошка "));
         QVERIFY(Lex->width() > before.width());
         QVERIFY(placed());
-        QVERIFY(!Lex->RevealTimer->isActive());
+        QVERIFY(!TLexTestAccess::revealTimer()->isActive());
         QVERIFY(Lex->HideTimer->isActive());
         QCOMPARE(Lex->HideTimer->interval(), 7000);
         Lex->HideTimerTimer();
@@ -798,7 +800,7 @@ private slots:
         QVERIFY(Lex->TextLabel->text().size() <= 4001);
         QVERIFY(Lex->width() <= lexor::cycle::kMaxWindowWidth);
         QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w ")));
-        Lex->RevealTimerTimer();
+        TLexTestAccess::revealTimerTimer();
         QVERIFY(Lex->TextLabel->text().size() <= 4001);
         QVERIFY(Lex->width() <= lexor::cycle::kMaxWindowWidth);
         QVERIFY(Lex->TextLabel->text().endsWith(QStringLiteral("w - x ")));
@@ -809,13 +811,13 @@ private slots:
         // A window from the menu takes the word away before its reveal.
         QWidget* window = nullptr;
         QTimer::singleShot(0, Lex, [&] {
-            QVERIFY(!Lex->RevealTimer->isActive());
+            QVERIFY(!TLexTestAccess::revealTimer()->isActive());
             QVERIFY(!Lex->isVisible());
             window->close();
         });
-        Lex->WindowCommand(
+        TLexTestAccess::windowCommand(
             Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; });
-        QVERIFY(!Lex->RevealTimer->isActive() && !Lex->HideTimer->isActive());
+        QVERIFY(!TLexTestAccess::revealTimer()->isActive() && !Lex->HideTimer->isActive());
         QVERIFY(Lex->MainTimer->isActive());
     }
 
@@ -878,7 +880,7 @@ private slots:
         bool afterRan = false;
         bool returned = false;
         QTimer::singleShot(0, Lex, [&] {
-            Lex->WindowCommand(
+            TLexTestAccess::windowCommand(
                 Lex->OptionsMenu,
                 [&] {
                     QTimer::singleShot(0, Lex, [] { Lex->MenuExitClick(); });
