@@ -111,6 +111,25 @@ TLex::TLex()
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
 
+    MakeMenu();
+    MakeLabel();
+    MakeTimers();
+    MakeTrayIcon();
+
+    // Shown first: the start-up messages then belong to a program the user
+    // can see.
+    TrayIcon->show();
+    // The menu answers while the dictionary loads, and its commands (the
+    // editor's About item among them) find the word window.
+    Lex = this;
+    RegisterWindows();
+    Guarded([this] { FormCreate(); });
+
+    Feed(lexor::cycle::Event::Start);
+}
+
+void TLex::MakeMenu()
+{
     MainMenu = new QMenu(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     TestMenu = addItem(MainMenu, QStringLiteral("TestMenu"), QStringLiteral("Проверка"), {});
@@ -136,7 +155,10 @@ TLex::TLex()
     ConnectGuarded(HelpMenu, &QAction::triggered, this, &TLex::HelpMenuClick);
     ConnectGuarded(AboutMenu, &QAction::triggered, this, &TLex::AboutMenuClick);
     ConnectGuarded(MenuExit, &QAction::triggered, this, &TLex::MenuExitClick);
+}
 
+void TLex::MakeLabel()
+{
     TextLabel = new QLabel(this);
     TextLabel->setObjectName(QStringLiteral("TextLabel"));
     // Dictionary lines are shown literally, never as rich text.
@@ -158,7 +180,10 @@ TLex::TLex()
     const auto background = lexor::settings::colorFromText(lexor::settings::kBgColor.text);
     pal.setColor(QPalette::Window, lexor::forms::ToQColor(background.value_or(0), pal));
     TextLabel->setPalette(pal);
+}
 
+void TLex::MakeTimers()
+{
     MainTimer = new QTimer(this);
     MainTimer->setObjectName(QStringLiteral("MainTimer"));
     MainTimer->setInterval(5000);
@@ -171,7 +196,10 @@ TLex::TLex()
     RevealTimer->setObjectName(QStringLiteral("RevealTimer"));
     RevealTimer->setSingleShot(true);
     ConnectGuarded(RevealTimer, &QTimer::timeout, this, &TLex::RevealTimerTimer);
+}
 
+void TLex::MakeTrayIcon()
+{
     TrayIcon = new QSystemTrayIcon(this);
     TrayIcon->setObjectName(QStringLiteral("TrayIcon"));
     TrayIcon->setIcon(lexor::kit::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
@@ -182,17 +210,6 @@ TLex::TLex()
         if (tray)
             tray->showMessage(title, text, QSystemTrayIcon::Information, 3000);
     };
-
-    // Shown first: the start-up messages then belong to a program the user
-    // can see.
-    TrayIcon->show();
-    // The menu answers while the dictionary loads, and its commands (the
-    // editor's About item among them) find the word window.
-    Lex = this;
-    RegisterWindows();
-    Guarded([this] { FormCreate(); });
-
-    Feed(lexor::cycle::Event::Start);
 }
 
 TLex::~TLex()

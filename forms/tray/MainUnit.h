@@ -80,6 +80,13 @@ private:
     // door.
     friend struct TLexTestAccess;
 
+    // The constructor's steps, in this order: the tray menu, the word's
+    // label, the cycle's timers, and the tray icon with that menu.
+    void MakeMenu();
+    void MakeLabel();
+    void MakeTimers();
+    void MakeTrayIcon();
+
     // "Пауза" and its separator above "Выход": made only once PauseItem=1.
     QAction* PauseMenu = nullptr;
     QAction* ZeroMenuPause = nullptr;
