@@ -17,12 +17,12 @@ struct OffThreadWait {
     // Made on the calling thread once the worker has started and deleted when
     // the wait ends, before the worker is waited for: what the user sees
     // meanwhile (a progress dialog with what drives it).
-    std::function<std::unique_ptr<QObject>()> indicator;
+    std::function<std::unique_ptr<QObject>()> indicator = {};
     // The wait was ended from outside before the work finished: the program
     // quits, which ends every running event loop. Called on the calling
     // thread to tell the work to stop; the work is then waited for all the
     // same, since it may use what the caller holds.
-    std::function<void()> interrupted;
+    std::function<void()> interrupted = {};
 };
 
 namespace detail {
