@@ -221,7 +221,34 @@ TDict::TDict()
     setWindowTitle(QStringLiteral("Мои словари"));
     setWindowIcon(lexor::kit::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
 
-    // Main menu.
+    createMenu();
+    createToolBar();
+    createGrid();
+    createStatusBar();
+
+    FadeTimer = fader_.timer();
+    lexor::kit::ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TDict::FadeTimerTimer);
+
+    setAcceptDrops(true);
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this,
+            [this](const QString& name) { Guarded([this, &name] { currentFileChanged(name); }); });
+
+    GridModel->setRows(std::vector<lexor::dict::Row>(1));
+    setCurrentCell(0, 0);
+
+    const int menuHeight = MainMenu->sizeHint().height();
+    setFixedWidth(kClientWidth);
+    setMinimumHeight(menuHeight + kMinClientHeight);
+    resize(kClientWidth, menuHeight + kToolBarHeight + kGridHeight + kStatusBarHeight);
+
+    // Unsaved words are asked about before the program ends.
+    lexor::kit::AskBeforeQuitting(this, [this] { return CheckUnsaved(); });
+    Guarded([this] { FormCreate(); });
+}
+
+void TDict::createMenu()
+{
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     setMenuBar(MainMenu);
@@ -270,8 +297,10 @@ TDict::TDict()
     onTriggered(RedoItem, &TDict::RedoItemClick);
     onTriggered(CopyItem, &TDict::CopyItemClick);
     onTriggered(PasteItem, &TDict::PasteItemClick);
+}
 
-    // Tool bar.
+void TDict::createToolBar()
+{
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setMovable(false);
@@ -302,8 +331,10 @@ TDict::TDict()
     onClicked(InsertButton, &TDict::InsertButtonClick);
     onClicked(DeleteButton, &TDict::DeleteButtonClick);
     onClicked(ExitButton, &TDict::ExitButtonClick);
+}
 
-    // Grid.
+void TDict::createGrid()
+{
     StringGrid = new DictGridView(this);
     StringGrid->setObjectName(QStringLiteral("StringGrid"));
     GridModel = new DictGridModel(StringGrid);
@@ -344,8 +375,10 @@ TDict::TDict()
     connect(GridModel, &QAbstractItemModel::rowsInserted, this, [this] { fitRowNumbers(); });
     connect(GridModel, &QAbstractItemModel::rowsRemoved, this, [this] { fitRowNumbers(); });
     setCentralWidget(StringGrid);
+}
 
-    // Status bar.
+void TDict::createStatusBar()
+{
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(kStatusBarHeight);
@@ -355,26 +388,6 @@ TDict::TDict()
     StatusLabel->setTextFormat(Qt::PlainText);
     StatusBar->addWidget(StatusLabel, 1);
     setStatusBar(StatusBar);
-
-    FadeTimer = fader_.timer();
-    lexor::kit::ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TDict::FadeTimerTimer);
-
-    setAcceptDrops(true);
-    watcher_ = new QFileSystemWatcher(this);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this,
-            [this](const QString& name) { Guarded([this, &name] { currentFileChanged(name); }); });
-
-    GridModel->setRows(std::vector<lexor::dict::Row>(1));
-    setCurrentCell(0, 0);
-
-    const int menuHeight = MainMenu->sizeHint().height();
-    setFixedWidth(kClientWidth);
-    setMinimumHeight(menuHeight + kMinClientHeight);
-    resize(kClientWidth, menuHeight + kToolBarHeight + kGridHeight + kStatusBarHeight);
-
-    // Unsaved words are asked about before the program ends.
-    lexor::kit::AskBeforeQuitting(this, [this] { return CheckUnsaved(); });
-    Guarded([this] { FormCreate(); });
 }
 
 TDict::~TDict()
