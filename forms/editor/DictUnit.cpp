@@ -34,8 +34,8 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <new>
-#include <thread>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -46,6 +46,7 @@
 #include "dict/texttable.h"
 #include "kit/ErrorReport.h"
 #include "kit/Images.h"
+#include "kit/OffThread.h"
 #include "kit/RunUntilClosed.h"
 #include "kit/Seams.h"
 #include "kit/Text.h"
@@ -220,7 +221,34 @@ TDict::TDict()
     setWindowTitle(QStringLiteral("Мои словари"));
     setWindowIcon(lexor::kit::ResourceIcon(QStringLiteral(":/icons/lexor.png")));
 
-    // Main menu.
+    createMenu();
+    createToolBar();
+    createGrid();
+    createStatusBar();
+
+    FadeTimer = fader_.timer();
+    lexor::kit::ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TDict::FadeTimerTimer);
+
+    setAcceptDrops(true);
+    watcher_ = new QFileSystemWatcher(this);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this,
+            [this](const QString& name) { Guarded([this, &name] { currentFileChanged(name); }); });
+
+    GridModel->setRows(std::vector<lexor::dict::Row>(1));
+    setCurrentCell(0, 0);
+
+    const int menuHeight = MainMenu->sizeHint().height();
+    setFixedWidth(kClientWidth);
+    setMinimumHeight(menuHeight + kMinClientHeight);
+    resize(kClientWidth, menuHeight + kToolBarHeight + kGridHeight + kStatusBarHeight);
+
+    // Unsaved words are asked about before the program ends.
+    lexor::kit::AskBeforeQuitting(this, [this] { return CheckUnsaved(); });
+    Guarded([this] { FormCreate(); });
+}
+
+void TDict::createMenu()
+{
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     setMenuBar(MainMenu);
@@ -269,8 +297,10 @@ TDict::TDict()
     onTriggered(RedoItem, &TDict::RedoItemClick);
     onTriggered(CopyItem, &TDict::CopyItemClick);
     onTriggered(PasteItem, &TDict::PasteItemClick);
+}
 
-    // Tool bar.
+void TDict::createToolBar()
+{
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setMovable(false);
@@ -301,8 +331,10 @@ TDict::TDict()
     onClicked(InsertButton, &TDict::InsertButtonClick);
     onClicked(DeleteButton, &TDict::DeleteButtonClick);
     onClicked(ExitButton, &TDict::ExitButtonClick);
+}
 
-    // Grid.
+void TDict::createGrid()
+{
     StringGrid = new DictGridView(this);
     StringGrid->setObjectName(QStringLiteral("StringGrid"));
     GridModel = new DictGridModel(StringGrid);
@@ -343,8 +375,10 @@ TDict::TDict()
     connect(GridModel, &QAbstractItemModel::rowsInserted, this, [this] { fitRowNumbers(); });
     connect(GridModel, &QAbstractItemModel::rowsRemoved, this, [this] { fitRowNumbers(); });
     setCentralWidget(StringGrid);
+}
 
-    // Status bar.
+void TDict::createStatusBar()
+{
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(kStatusBarHeight);
@@ -354,26 +388,6 @@ TDict::TDict()
     StatusLabel->setTextFormat(Qt::PlainText);
     StatusBar->addWidget(StatusLabel, 1);
     setStatusBar(StatusBar);
-
-    FadeTimer = fader_.timer();
-    lexor::kit::ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TDict::FadeTimerTimer);
-
-    setAcceptDrops(true);
-    watcher_ = new QFileSystemWatcher(this);
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this,
-            [this](const QString& name) { Guarded([this, &name] { currentFileChanged(name); }); });
-
-    GridModel->setRows(std::vector<lexor::dict::Row>(1));
-    setCurrentCell(0, 0);
-
-    const int menuHeight = MainMenu->sizeHint().height();
-    setFixedWidth(kClientWidth);
-    setMinimumHeight(menuHeight + kMinClientHeight);
-    resize(kClientWidth, menuHeight + kToolBarHeight + kGridHeight + kStatusBarHeight);
-
-    // Unsaved words are asked about before the program ends.
-    lexor::kit::AskBeforeQuitting(this, [this] { return CheckUnsaved(); });
-    Guarded([this] { FormCreate(); });
 }
 
 TDict::~TDict()
@@ -913,53 +927,52 @@ bool TDict::runFileJob(const FileJobText& text, std::size_t total, FileJob& job,
     fileJob_ = true;
     const auto busy = qScopeGuard([this] { fileJob_ = false; });
     const InputBlock block(this);
-    std::atomic<bool> finished{false}, outOfMemory{false};
-    QEventLoop loop;
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (const std::bad_alloc&) {
-            outOfMemory = true;
-        }
-        // What a job that ends without a result built here goes back now.
-        if (job.cancelled || outOfMemory)
-            returnFreedMemory();
-        finished = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    {
-        // Shown only when the job takes longer than half a second. With no
-        // total it shows that work goes on, not how far.
-        QProgressDialog progress(text.label, QStringLiteral("Отмена"), 0,
-                                 static_cast<int>(std::min<std::size_t>(total, INT_MAX)), this);
-        progress.setObjectName(text.objectName);
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(500);
-        progress.setAutoClose(false);
-        progress.setAutoReset(false);
+    // Shown only when the job takes longer than half a second. With no total
+    // it shows that work goes on, not how far.
+    const auto showProgress = [&]() -> std::unique_ptr<QObject> {
+        auto progress = std::make_unique<QProgressDialog>(
+            text.label, QStringLiteral("Отмена"), 0, static_cast<int>(std::min<std::size_t>(total, INT_MAX)), this);
+        progress->setObjectName(text.objectName);
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(500);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
         // Starts the half-second wait; without it a job with no total never
         // shows its dialog.
-        progress.setValue(0);
-        connect(&progress, &QProgressDialog::canceled, this, [&job] { job.cancelled = true; });
-        QTimer tick;
-        tick.setInterval(50);
-        connect(&tick, &QTimer::timeout, this, [&] {
-            if (progress.wasCanceled())
+        progress->setValue(0);
+        connect(progress.get(), &QProgressDialog::canceled, this, [&job] { job.cancelled = true; });
+        auto* tick = new QTimer(progress.get());
+        tick->setInterval(50);
+        connect(tick, &QTimer::timeout, this, [&text, total, &job, dialog = progress.get()] {
+            if (dialog->wasCanceled())
                 job.cancelled = true;
             if (job.lastStep && !text.lastStepLabel.isEmpty()) {
-                progress.setLabelText(text.lastStepLabel);
-                progress.setCancelButton(nullptr);
+                dialog->setLabelText(text.lastStepLabel);
+                dialog->setCancelButton(nullptr);
             }
             // A value at the minimum would restart the half-second wait.
             if (total > 0 && job.done > 0)
-                progress.setValue(static_cast<int>(std::min<std::size_t>(job.done, INT_MAX)));
+                dialog->setValue(static_cast<int>(std::min<std::size_t>(job.done, INT_MAX)));
         });
-        tick.start();
-        if (!finished)
-            loop.exec();
-    }
-    worker.join();
-    if (outOfMemory) {
+        tick->start();
+        return progress;
+    };
+    try {
+        lexor::kit::RunOffThread(
+            [&] {
+                // What a job that ends without a result built here goes back
+                // now, on the thread that took it.
+                try {
+                    work();
+                } catch (...) {
+                    returnFreedMemory();
+                    throw;
+                }
+                if (job.cancelled)
+                    returnFreedMemory();
+            },
+            {.indicator = showProgress});
+    } catch (const std::bad_alloc&) {
         lexor::kit::ReportError(QStringLiteral("Недостаточно памяти."));
         return false;
     }

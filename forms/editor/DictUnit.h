@@ -169,6 +169,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The steps of building the window, in this order: the menu with its
+    // commands, the tool bar, the grid in the centre, the status bar.
+    void createMenu();
+    void createToolBar();
+    void createGrid();
+    void createStatusBar();
+
     // What Open and a drop run once the user chose a file: a dictionary
     // becomes the current file; tab- or comma-separated text is imported
     // into a new, unsaved dictionary with no current file, so that Save

@@ -133,6 +133,26 @@ TOptions::TOptions()
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
+    createLookBoxes();
+    createTimingBoxes();
+    createDictBox();
+    createButtons();
+
+    OpenDialog.parent = this;
+    OpenDialog.filter = QStringLiteral("Файл словаря (*.lofw)");
+    OpenDialog.defaultSuffix = QStringLiteral("lofw");
+
+    FadeTimer = fader_.timer();
+    ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TOptions::FadeTimerTimer);
+
+    connectControls();
+    centreOnScreen();
+
+    Guarded([this] { FormCreate(); });
+}
+
+void TOptions::createLookBoxes()
+{
     FontNameBox = groupBox(this, "FontNameBox", QStringLiteral("Шрифт"), 5, 0, 302 + kWider, 42);
     FontNameLabel = placeIn(FontNameBox, named(new QLabel(QStringLiteral("Font Exapmle")), "FontNameLabel"),
                             9, 0, 92, 19);
@@ -144,6 +164,7 @@ TOptions::TOptions()
     FontBox = placeIn(FontNameBox, named(new QComboBox, "FontBox"), 137, -2, 156 + kWider, 21);
     FontBox->setEditable(false);
     FontBox->setToolTip(QStringLiteral("Этот шрифт будет испольоваться при выводе слов."));
+    FontBox->raise();
 
     FontStyleBox = groupBox(this, "FontStyleBox", QStringLiteral("Начертание"), 5, 43, 123 + kWider, 50);
     StyleBox = placeIn(FontStyleBox, named(new QComboBox, "StyleBox"), 6, 5, 109 + kWider, 21);
@@ -176,7 +197,10 @@ TOptions::TOptions()
     FontSizeBox = groupBox(this, "FontSizeBox", QStringLiteral("Размер"), 147, 96, 74, 45);
     SizeEdit = placeIn(FontSizeBox, spinBox("SizeEdit", keys::kSize), 6, 0, 50, 21);
     SizeEdit->setToolTip(QStringLiteral("Размер шрифта для отображаемых слов."));
+}
 
+void TOptions::createTimingBoxes()
+{
     SignalBox = groupBox(this, "SignalBox", QStringLiteral("Сигналы"), 226 + kWider, 125, 81, 60);
     BeepBox = placeIn(SignalBox, named(new QCheckBox(QStringLiteral("Звук")), "BeepBox"), 9, 1, 44, 17);
     BeepBox->setEnabled(false);
@@ -197,7 +221,10 @@ TOptions::TOptions()
     DelayEdit = placeIn(DelayBox, spinBox("DelayEdit", keys::kDelay), 6, 0, 50, 21);
     DelayEdit->setToolTip(QStringLiteral("Время показа слова на экране."));
     Label3 = placeIn(DelayBox, named(new QLabel(QStringLiteral("(сек)")), "Label3"), 60, 4);
+}
 
+void TOptions::createDictBox()
+{
     DictBox = groupBox(this, "DictBox", QStringLiteral(" Словарь "), 5, 185, 302 + kWider, 44);
     DictEdit = placeIn(DictBox, named(new QLineEdit, "DictEdit"), 9, -1, 280 + kWider, 21);
     DictEdit->setEnabled(false);
@@ -205,20 +232,18 @@ TOptions::TOptions()
     // Lies over the right end of DictEdit.
     DictButton = placeIn(DictBox, named(new QPushButton(QStringLiteral("...")), "DictButton"), 269 + kWider, 1, 18, 18);
     DictButton->raise();
-    FontBox->raise();
+}
 
+void TOptions::createButtons()
+{
     SaveButton = named(new QPushButton(QStringLiteral("Сохранить"), this), "SaveButton");
     SaveButton->setGeometry(144 + kWider, 235, 77, 25);
     CancelButton = named(new QPushButton(QStringLiteral("Отмена"), this), "CancelButton");
     CancelButton->setGeometry(230 + kWider, 235, 77, 25);
+}
 
-    OpenDialog.parent = this;
-    OpenDialog.filter = QStringLiteral("Файл словаря (*.lofw)");
-    OpenDialog.defaultSuffix = QStringLiteral("lofw");
-
-    FadeTimer = fader_.timer();
-    ConnectGuarded(FadeTimer, &QTimer::timeout, this, &TOptions::FadeTimerTimer);
-
+void TOptions::connectControls()
+{
     const QList<QWidget*> tabOrder = {DictEdit,  DictButton, SaveButton, CancelButton, SizeEdit,
                                       BgColorButton, ColorButton, AlphaEdit, StyleBox, FontBox,
                                       BeepBox,   BlinkBox,   p1, p2, p3, p4, p5, p6, p7, p8, p9,
@@ -230,14 +255,15 @@ TOptions::TOptions()
     ConnectGuarded(DictButton, &QPushButton::clicked, this, &TOptions::DictButtonClick);
     ConnectGuarded(SaveButton, &QPushButton::clicked, this, &TOptions::SaveButtonClick);
     ConnectGuarded(CancelButton, &QPushButton::clicked, this, &TOptions::CancelButtonClick);
+}
 
+void TOptions::centreOnScreen()
+{
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), size());
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
-
-    Guarded([this] { FormCreate(); });
 }
 
 void TOptions::FormCreate()

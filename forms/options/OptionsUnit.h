@@ -104,6 +104,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The steps of building the window, in this order: how the word looks
+    // and where (font, style, transparency, position, colours, size), when
+    // it shows (signals, interval, delay), the dictionary, the buttons; then
+    // the tab order and the handlers, and the window's place on the screen.
+    void createLookBoxes();
+    void createTimingBoxes();
+    void createDictBox();
+    void createButtons();
+    void connectControls();
+    void centreOnScreen();
+
     void previewFamily(const QString& family);
     lexor::kit::Fader fader_;
 };

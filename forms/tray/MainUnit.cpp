@@ -1,7 +1,6 @@
 #include "tray/MainUnit.h"
 
 #include <QAction>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -15,8 +14,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <algorithm>
-#include <exception>
-#include <thread>
 
 #include "about/AboutUnit.h"
 #include "cycle/wordcycle.h"
@@ -30,6 +27,7 @@
 #include "kit/ErrorReport.h"
 #include "kit/Help.h"
 #include "kit/Images.h"
+#include "kit/OffThread.h"
 #include "kit/Progress.h"
 #include "kit/Quit.h"
 #include "kit/RunUntilClosed.h"
@@ -425,28 +423,23 @@ bool TLex::LoadWordFromDic(const QString& FileName)
         if (DictionaryLoad == load)
             DictionaryLoad.reset();
     });
-    QEventLoop loop;
-    std::thread worker([load, path = FileName, read = lexor::kit::seams().readWordList, &loop] {
-        try {
-            load->result = read(path, load->list, [&c = load->cancelled] { return c.load(); });
-        } catch (...) {
-            load->error = std::current_exception();
-        }
-        load->done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    if (!load->done)
-        loop.exec();
-    // The loop was ended from outside (the program ends): the reader stops
-    // at its next piece, and nothing of it is used.
-    if (!load->done)
-        load->cancelled = true;
-    worker.join();
+    dict::WordListLoad loaded;
+    try {
+        loaded = lexor::kit::RunOffThread(
+            [load, path = FileName, read = lexor::kit::seams().readWordList] {
+                return read(path, load->list, [&c = load->cancelled] { return c.load(); });
+            },
+            // The wait was ended from outside (the program ends): the reader
+            // stops at its next piece, and nothing of it is used.
+            {.interrupted = [load] { load->cancelled = true; }});
+    } catch (...) {
+        // A stopped load is dropped, however it ended.
+        if (load->cancelled)
+            return false;
+        throw;
+    }
     if (load->cancelled)
         return false;
-    if (load->error)
-        std::rethrow_exception(load->error);
-    const dict::WordListLoad& loaded = load->result;
     const dict::FileResult& r = loaded.file;
     if (r.status == dict::FileStatus::OpenFailed) {
         ShowMessage(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия словаря \"")

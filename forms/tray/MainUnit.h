@@ -13,7 +13,6 @@
 
 #include <QWidget>
 #include <atomic>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -135,10 +134,7 @@ private:
     // A dictionary being read on a worker thread.
     struct PendingLoad {
         std::atomic<bool> cancelled{false};
-        std::atomic<bool> done{false};
         lexor::dict::WordList list;
-        lexor::dict::WordListLoad result;
-        std::exception_ptr error;
     };
     std::shared_ptr<PendingLoad> DictionaryLoad;
 
