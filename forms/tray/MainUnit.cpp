@@ -28,7 +28,6 @@
 #include "kit/Help.h"
 #include "kit/Images.h"
 #include "kit/OffThread.h"
-#include "kit/Progress.h"
 #include "kit/Quit.h"
 #include "kit/RunUntilClosed.h"
 #include "kit/Seams.h"
