@@ -3,8 +3,10 @@
 #   program -> forms -> kit, platform -> cores,
 # a core includes only the cores it links, no core includes a header of Qt's
 # GUI, Widgets or Network modules, only platform/x11 includes X11's headers,
-# only platform/windows and *_win.cpp files include Windows' headers,
-# and no two folders include each other,
+# only platform/windows and *_win.cpp files include Windows' headers, only
+# platform/ and *_win.cpp files ask in an #if whether this is Windows (a
+# core or tool has a *_win.cpp and a *_posix.cpp file that CMake chooses),
+# and no two folders, nor two headers, include each other,
 # directly or round a circle. Each wrong include is named by file and line.
 #
 #   scripts/check-includes.sh [SOURCE_DIR [QT_INCLUDE_DIR]]
@@ -63,6 +65,9 @@ set -f
 
 failures=0
 fail() { echo "$1"; failures=$((failures + 1)); }
+
+# The macros an #if asks about Windows with.
+windows_macros='_WIN32|_WIN64|WIN32|WIN64|Q_OS_WIN|Q_OS_WIN32|Q_OS_WIN64|Q_OS_WINDOWS|__MINGW32__|__MINGW64__|_MSC_VER'
 
 folder_of() {
   local path=$1 f
@@ -140,7 +145,7 @@ qt_module_of() {  # qt_module_of HEADER: the module of a Qt header, if told apar
   done
 }
 
-declare -A edge_at=()
+declare -A edge_at=() header_edge_at=()
 while IFS= read -r file; do
   from=$(folder_of "$file")
   [[ -n $from ]] || continue
@@ -160,6 +165,9 @@ while IFS= read -r file; do
         fail "$file:$line: \"$inc\": $from may not include $to"
       elif [[ $from != "$to" && -z ${edge_at["$from $to"]:-} ]]; then
         edge_at["$from $to"]="$file:$line"
+      fi
+      if [[ $file == *.h && $target == *.h && $target != "$file" ]]; then
+        header_edge_at["$file $target"]="$file:$line"
       fi
     elif [[ $text =~ \#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
       header=${BASH_REMATCH[1]}
@@ -181,19 +189,41 @@ while IFS= read -r file; do
       fi
     fi
   done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file")
+  if [[ $file != platform/* && $file != *_win.cpp ]]; then
+    while IFS=: read -r line _; do
+      fail "$file:$line: an #if on Windows: only platform/ and *_win.cpp files ask which system this is"
+    done < <(grep -nE "^[[:space:]]*#[[:space:]]*(if|ifdef|ifndef|elif)\b.*\b($windows_macros)\b" "$file")
+  fi
 done < <(find program forms kit platform cores tools -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | LC_ALL=C sort)
+
+circles() {  # circles EDGES: the members of each circle among the edges "A B", a line each
+  tsort 2>&1 >/dev/null <<<"$1" | awk '
+    /: input contains a loop:$/ { if (m != "") print m; m = ""; next }
+    sub(/^tsort: /, "") { m = m (m == "" ? "" : " ") $0 }
+    END { if (m != "") print m }'
+}
 
 # A circle between folders that each may include the other (forms/*).
 if ((${#edge_at[@]})); then
-  loop=$(printf '%s\n' "${!edge_at[@]}" | tsort 2>&1 >/dev/null | sed -n 's/^tsort: \([^:]*\)$/\1/p')
-  if [[ -n $loop ]]; then
-    mapfile -t members <<<"$loop"
+  while read -r -a members; do
     for a in "${members[@]}"; do
       for b in "${members[@]}"; do
         [[ -n ${edge_at["$a $b"]:-} ]] && fail "${edge_at["$a $b"]}: $a includes $b, which includes it back (a circle: ${members[*]})"
       done
     done
-  fi
+  done < <(circles "$(printf '%s\n' "${!edge_at[@]}")")
+fi
+
+# A circle of headers, even within one folder: a type both need goes into a
+# header of its own.
+if ((${#header_edge_at[@]})); then
+  while read -r -a members; do
+    for a in "${members[@]}"; do
+      for b in "${members[@]}"; do
+        [[ -n ${header_edge_at["$a $b"]:-} ]] && fail "${header_edge_at["$a $b"]}: $a includes $b, which includes it back (a circle of headers: ${members[*]})"
+      done
+    done
+  done < <(circles "$(printf '%s\n' "${!header_edge_at[@]}")")
 fi
 
 if ((failures)); then

@@ -37,10 +37,6 @@
 #include <memory>
 #include <new>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include "editor/DictGrid.h"
 #include "dict/rowedits.h"
 #include "dict/texttable.h"
@@ -51,6 +47,7 @@
 #include "kit/Seams.h"
 #include "kit/Text.h"
 #include "kit/WindowService.h"
+#include "platform/Memory.h"
 #include "version/version.h"
 
 using lexor::kit::Guarded;
@@ -160,18 +157,8 @@ QToolButton* addButton(QToolBar* bar, const char* name, const char* icon)
     return b;
 }
 
-// Freed memory back to the system at once: glibc keeps the small blocks of
-// many rows for reuse, and the program runs on in the tray. malloc_trim
-// leaves the free end of a worker thread's own heap resident; freeing a
-// block of 64 KiB or more on that thread has glibc trim it as well.
-void returnFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-    void* volatile block = std::malloc(96 * 1024);
-    std::free(block);
-#endif
-}
+// Freed memory back to the system at once: the program runs on in the tray.
+using lexor::platform::returnFreedMemory;
 
 // Swallows the user's input to one window while it lasts: keys, shortcuts,
 // clicks and the wheel. Other windows (a progress dialog, the tray menu) go

@@ -22,7 +22,9 @@ fresh() {
   put cores/dict/codec.cpp '#include "dict/codec.h"' '#include <vector>'
   put kit/include/kit/Seams.h '#pragma once' '#include "dict/codec.h"'
   put kit/Seams.cpp '#include "kit/Seams.h"' '#include <QWidget>'
+  put kit/include/kit/SpeechModule.h '#pragma once' '#include "kit/Seams.h"'
   put platform/include/platform/Platform.h '#pragma once'
+  put platform/Platform.cpp '#include "platform/Platform.h"' '#if defined(Q_OS_WIN)' '#endif'
   put forms/tray/MainUnit.h '#pragma once' '#include "kit/Seams.h"'
   put forms/tray/MainUnit.cpp '#include "tray/MainUnit.h"' '#include "editor/DictUnit.h"'
   put forms/editor/DictUnit.h '#pragma once'
@@ -56,5 +58,8 @@ cores/dict/codec.cpp|#include "editor/Missing.h"|no header this folder may see
 forms/tray/MainUnit.cpp|#include <xcb/xcb.h>|only platform/x11 talks to X11
 kit/Seams.cpp|#include <Windows.h>|only platform/windows and *_win.cpp files talk to Windows
 forms/editor/DictUnit.cpp|#include "tray/MainUnit.h"|a circle: forms/editor forms/tray
+kit/include/kit/Seams.h|#include "kit/SpeechModule.h"|a circle of headers
+cores/dict/codec.cpp|#ifdef Q_OS_WIN|only platform/ and *_win.cpp files ask which system this is
+forms/tray/MainUnit.h|#  if !defined(_WIN32)|only platform/ and *_win.cpp files ask which system this is
 EOF
 echo "include check: all plants caught"

@@ -7,16 +7,22 @@
 
 namespace lexor::dict::tool {
 
+namespace {
+// The console's own code pages, put back at the end; zero without a console.
+unsigned outputCodePage = 0;
+unsigned inputCodePage = 0;
+}  // namespace
+
 Console::Console()
 {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
-    outputCodePage_ = ::GetConsoleOutputCP();
-    inputCodePage_ = ::GetConsoleCP();
+    outputCodePage = ::GetConsoleOutputCP();
+    inputCodePage = ::GetConsoleCP();
     // Zero without a console (output to a file or pipe): nothing to set.
-    if (outputCodePage_ != 0)
+    if (outputCodePage != 0)
         ::SetConsoleOutputCP(CP_UTF8);
-    if (inputCodePage_ != 0)
+    if (inputCodePage != 0)
         ::SetConsoleCP(CP_UTF8);
 }
 
@@ -25,10 +31,10 @@ Console::~Console()
     // The console's own code page again, for what runs in it next.
     std::fflush(stdout);
     std::fflush(stderr);
-    if (outputCodePage_ != 0)
-        ::SetConsoleOutputCP(outputCodePage_);
-    if (inputCodePage_ != 0)
-        ::SetConsoleCP(inputCodePage_);
+    if (outputCodePage != 0)
+        ::SetConsoleOutputCP(outputCodePage);
+    if (inputCodePage != 0)
+        ::SetConsoleCP(inputCodePage);
 }
 
 }  // namespace lexor::dict::tool

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dict/dictcodec.h"
+#include "kit/SpeechResult.h"
 #include "progress/store.h"
 
 class QWidget;
@@ -26,9 +27,6 @@ struct FileDialogRequest {
 
 // The answers to "save the changes?".
 enum class SaveChoice { Save, Discard, Cancel };
-
-// What became of a word to be spoken.
-enum class SpeechResult { Spoken, NoEngine, NoVoice };
 
 struct Seams {
     // A routine's own modal message with an OK button.

@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-#include "kit/Seams.h"
+#include "kit/SpeechResult.h"
 
 namespace lexor::kit {
 

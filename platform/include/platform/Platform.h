@@ -1,7 +1,8 @@
 // What depends on the desktop the program runs on, behind one interface:
 // X11 in x11/, Windows in windows/, and a fallback that answers nothing for
 // other desktops. The lock of one copy per folder and the logon entry have a
-// file for Unix in posix/ and one for Windows in windows/.
+// file for Unix in posix/ and one for Windows in windows/; the quit signals
+// are Unix's, in posix/.
 #pragma once
 
 #include <functional>

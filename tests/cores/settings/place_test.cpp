@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <string>
@@ -74,6 +75,21 @@ TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
     }
 }
 
+// The roaming folder is Windows' alone: elsewhere an APPDATA in the
+// environment (Wine's, a copied profile) picks nothing.
+TEST(SettingsPlace, ThePlaceInputTakesAPPDATAOnWindowsOnly) {
+    const bool had = qEnvironmentVariableIsSet("APPDATA");
+    const QByteArray saved = qgetenv("APPDATA");
+    const auto restore = qScopeGuard([&] { had ? qputenv("APPDATA", saved) : qunsetenv("APPDATA"); });
+    qputenv("APPDATA", "C:/Users/u/AppData/Roaming");
+    const PlaceInput in = lexor::settings::placeInput(QStringLiteral("/opt/lexor"));
+#ifdef Q_OS_WIN
+    EXPECT_EQ(in.appData, std::optional<QString>(QStringLiteral("C:/Users/u/AppData/Roaming")));
+#else
+    EXPECT_EQ(in.appData, std::nullopt);
+#endif
+}
+
 class FirstStart : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -121,6 +137,8 @@ TEST_F(FirstStart, AMissingSampleIsReportedAndNoIniWritten) {
     EXPECT_FALSE(QFile::exists(ini));
 }
 
+// The free desktops' entries: Unix only.
+#ifndef Q_OS_WIN
 TEST(Autostart, EntryStartsTheProgramByItsQuotedPath) {
     using lexor::settings::autostartEntry;
     const auto plain = autostartEntry(QStringLiteral("/usr/bin/lexor"));
@@ -159,6 +177,7 @@ TEST(Autostart, EntryProgramReadsBackWhatEntriesStart) {
     for (const Case& c : cases)
         EXPECT_EQ(entryProgram(c.entry), c.program) << c.entry;
 }
+#endif
 
 TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample) {
     using lexor::settings::installedTree;
@@ -175,8 +194,8 @@ TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample) {
     ASSERT_TRUE(QFile::copy(sample_, path("usr/share/lexor/main.lofw")));
     EXPECT_TRUE(installedTree(path("usr/bin")));
     EXPECT_FALSE(installedTree(path("usr")));
-#endif
     EXPECT_NE(lexor::settings::desktopEntryName(true), lexor::settings::desktopEntryName(false));
+#endif
 }
 
 TEST(SettingsPlace, DialogsStartAtTheCurrentDictionary) {

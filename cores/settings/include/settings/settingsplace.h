@@ -71,9 +71,9 @@ std::string prepareUserSettings(const QString& iniPath, const QString& sample, c
 std::optional<QString> xdgFolder(const std::optional<QString>& value, const std::optional<QString>& home,
                                  const char* fallback);
 
-// `lexor --autostart on`: the entry that starts `program` (an absolute path)
-// with the desktop session, in its own folder; nullopt for a path that a
-// desktop entry cannot hold (a line break).
+// Unix, `lexor --autostart on`: the entry that starts `program` (an
+// absolute path) with the desktop session, in its own folder; nullopt for a
+// path that a desktop entry cannot hold (a line break).
 std::optional<std::string> autostartEntry(const QString& program);
 
 // Whether `programFolder` is the bin/ of an installed tree (beside
@@ -81,12 +81,12 @@ std::optional<std::string> autostartEntry(const QString& program);
 // a folder that holds the installer's uninstall.exe.
 bool installedTree(const QString& programFolder);
 
-// The file name of this copy's menu and autostart entries: the installed
-// program's is "lexor.desktop"; a portable folder's has a name of its own,
-// so that neither hides the other.
+// Unix: the file name of this copy's menu and autostart entries. The
+// installed program's is "lexor.desktop"; a portable folder's has a name of
+// its own, so that neither hides the other.
 std::string desktopEntryName(bool installed);
 
-// The program a desktop entry's Exec starts, as autostartEntry and
+// Unix: the program a desktop entry's Exec starts, as autostartEntry and
 // lexor-desktop.sh write it (a quoted path, or a plain first word), so that
 // a copy replaces or removes only the entries that start it; nullopt for an
 // entry without Exec.
