@@ -29,9 +29,10 @@ build=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev fonts-dejavu-core qt6-
        dpkg-dev qt6-speech-dev qt6-declarative-dev libxcb-screensaver0-dev libsqlite3-dev)
 # The package test checks the .deb it makes with lintian, appstreamcli and
 # hardening-check (devscripts); the Wayland test runs a D-Bus session of its
-# own; ccache keeps the test command's builds.
+# own; ccache keeps the test command's builds; clang-format checks the
+# code's layout.
 test=(libgtest-dev xvfb xdotool imagemagick x11-utils trayer icewm weston xwayland desktop-file-utils
-      lintian appstream devscripts sqlite3 dbus-daemon ccache)
+      lintian appstream devscripts sqlite3 dbus-daemon ccache clang-format)
 bench=(xvfb x11-utils trayer)
 # Windows: MinGW-w64 with POSIX threads (Qt needs them), the host's Qt
 # tools that a cross-built Qt runs, Ninja for Qt's build, GoogleTest's
@@ -70,7 +71,7 @@ with your system's package manager what the build needs:
     translations (qtbase_ru.qm) and the Qt 6 Wayland platform plugin
   - for the tests: GoogleTest, Xvfb, xdotool, ImageMagick, xwininfo and
     xprop, trayer, icewm, weston with Xwayland, desktop-file-utils,
-    dbus-daemon
+    dbus-daemon, ccache, clang-format 14
 Set LEXOR_SKIP_DEPS=1 to skip this note.
 EOF
     exit 0

@@ -188,7 +188,7 @@ int lockJournal(const std::string& journal)
         }
         // The writer may have ended and taken it away between the open and
         // the lock: then it is another file, or none.
-        struct stat a {}, b {};
+        struct stat a = {}, b = {};
         if (::fstat(jd, &a) == 0 && ::stat(journal.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino
             && S_ISREG(a.st_mode))
             return jd;
