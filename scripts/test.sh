@@ -13,7 +13,9 @@ if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
   export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 fi
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The tests run on a Release build (-O3) with warnings as errors: what a
+# release is built as, and where GCC warns most, checked by the same build.
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Release -DLEXOR_WERROR=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 ctest --test-dir build-test --output-on-failure -j"$(nproc)"
 
