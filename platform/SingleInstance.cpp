@@ -3,11 +3,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 
 // The lock and where copies meet depend on the system: posix/ and windows/
-// hold acquire() and the destructor.
+// hold acquire() and the destructor, each on what its system offers, so that
+// the program loads no network library to find its other copy.
 
 namespace lexor::platform {
 
@@ -37,38 +36,6 @@ QString SingleInstance::keyFor(const QString& folder)
 QString SingleInstance::socketPathFor(const QString& folder)
 {
     return QDir(canonical(folder)).filePath(QStringLiteral(".lexor-running"));
-}
-
-bool SingleInstance::tell(const QString& name, bool abstract) const
-{
-    QLocalSocket socket;
-    if (abstract)
-        socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(name);
-    if (!socket.waitForConnected(2000))
-        return false;
-    socket.write("started\n");
-    const bool sent = socket.waitForBytesWritten(2000);
-    socket.disconnectFromServer();
-    return sent;
-}
-
-bool SingleInstance::listen(const QString& name, bool abstract)
-{
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(abstract ? QLocalServer::AbstractNamespaceOption : QLocalServer::UserAccessOption);
-    if (!server->listen(name)) {
-        delete server;
-        return false;
-    }
-    server_ = server;
-    connect(server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* s = server_->nextPendingConnection()) {
-            connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            emit anotherStarted();
-        }
-    });
-    return true;
 }
 
 }  // namespace lexor::platform

@@ -23,7 +23,7 @@ if [[ -n $qt && ! -d $qt/QtCore ]]; then
 fi
 
 # The folders, most specific first: a file belongs to the first that matches.
-folders=(kit/speech kit/progress kit platform program tools/lexor-dict 'forms/*' 'cores/*')
+folders=(kit/speech kit/progress kit/http kit platform program tools/lexor-dict 'forms/*' 'cores/*')
 
 # What a folder may include besides its own files ('-': nothing else).
 # Cores follow their CMake links.
@@ -41,8 +41,9 @@ cores/update     cores/fileio cores/text cores/version
 tools/lexor-dict cores/dict cores/fileio cores/text cores/version cores/learn cores/settings kit/progress
 kit/speech       -
 kit/progress     cores/learn
+kit/http         cores/version
 platform         cores/platform cores/settings cores/fileio
-kit              kit/speech kit/progress platform cores/*
+kit              kit/speech kit/progress kit/http platform cores/*
 forms/*          forms/* kit kit/progress platform cores/*
 program          forms/* kit platform cores/*
 '
@@ -58,7 +59,7 @@ qt_modules=(Gui Widgets Network)
 
 # Where a quoted include is looked for after the including file's folder:
 # every library's public headers, and the forms' folder.
-roots=(forms program/include kit/include kit/speech/include kit/progress/include platform/include tools/lexor-dict/include)
+roots=(forms program/include kit/include kit/speech/include kit/progress/include kit/http/include platform/include tools/lexor-dict/include)
 for d in cores/*/include; do [[ -d $d ]] && roots+=("$d"); done
 # From here on a * is a pattern of the tables, never a file name.
 set -f

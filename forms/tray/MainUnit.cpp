@@ -365,7 +365,10 @@ void TLex::LoadINIOptions()
     Position = s.position;
     TextLabel->setFont(font);
     TextLabel->setPalette(pal);
-    TextLabel->adjustSize();
+    // Before the first word the label has nothing to fit, and the word fits
+    // it; measuring it empty would load the system's fonts at start.
+    if (!TextLabel->text().isEmpty())
+        TextLabel->adjustSize();
     ApplyExtras(keys::readExtras(ini), s.intervalMs, s.delayMs);
     for (const std::string& e : s.errors)
         ReportError(QString::fromStdString(e));

@@ -58,6 +58,7 @@ if [ -f "$BUILD/bin/lexor-speech.so" ]; then
 elif [ "${CI:-}" = true ]; then
     fail "the speech module was not built (qt6-speech-dev: scripts/install-deps.sh build)"
 fi
+check "the update check's HTTP module is in lexor" eval '[[ $(dpkg-deb -c "$DEB") == *" ./usr/lib/"*"/lexor/lexor-http.so"* ]]'
 if [ -f "$BUILD/bin/lexor-progress.so" ]; then
     contents=$(dpkg-deb -c "$DEB")
     check "the learning modules are in lexor" eval '[[ $contents == *"/lexor/lexor-progress.so"* &&
@@ -102,7 +103,7 @@ done
 # Debian's hardening flags. lexor-dict calls no function that fortifying
 # could replace, and hardening-check then finds none; Debian 12's flags have
 # no control flow protection.
-elves=("$ROOT_FS/usr/bin/lexor" "$ROOT_FS/usr/bin/lexor-dict")
+elves=("$ROOT_FS/usr/bin/lexor" "$ROOT_FS/usr/bin/lexor-dict" "$ROOT_FS"/usr/lib/*/lexor/lexor-http.so)
 [ -f "$SPEECH_DEB" ] && elves+=("$ROOT_FS"/usr/lib/*/lexor/lexor-speech.so)
 [ -f "$BUILD/bin/lexor-progress.so" ] && elves+=("$ROOT_FS"/usr/lib/*/lexor/lexor-progress*.so)
 check "hardening-check passes on lexor" hardening-check --nocfprotection "$ROOT_FS/usr/bin/lexor"

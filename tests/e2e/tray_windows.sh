@@ -10,7 +10,9 @@
 #       word must come one full interval after the close, not one after the
 #       start.
 # "editor" also has its menu checked: seven visible entries, that is five
-# items with a separator after the second and the fourth.
+# items with a separator after the second and the fourth. No copy maps a
+# network library or an image plugin at start; "about" has the update
+# check's HTTP module beside it and loads it with its window.
 #   tray_windows.sh LEXOR LEXOR_DICT ARTIFACT_DIR
 # shellcheck source=tests/e2e/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -19,8 +21,15 @@ e2e_desktop_test icewm "$@"
 INI=$'[TextOut]\nInterval=1\nDelay=5\n'
 COPIES=(editor options about resume)
 for c in "${COPIES[@]}"; do e2e_copy "$c" "$INI"; done
+cp "$(dirname "$LEXOR")/lexor-http.so" "${DIR[about]}/" || fail "the HTTP module is not built"
 e2e_start "${COPIES[@]}"
 e2e_start_watch
+# mapped NAME PATTERN: the copy has a file of that name mapped.
+mapped() { grep -Eq "$2" "/proc/${PID[$1]}/maps"; }
+for c in "${COPIES[@]}"; do
+    check "'$c' maps neither a network library nor an image plugin at start" \
+        eval '! mapped '"$c"' "libQt6Network|lexor-http|/imageformats/"'
+done
 
 declare -A WIN_OF=() OPENED=()
 # e2e_open NAME KEYS TITLE_REGEX SHOT [readme]: picks the item, waits for
@@ -101,6 +110,8 @@ e2e_wait_for 30 eval '! e2e_viewable '"$MENU" || fail "Escape did not close the 
 e2e_open editor "Down" '^Мои словари$' editor readme
 e2e_open options "Down Down" '^Lexor 1\.7 beta - Настройки$' options readme
 e2e_open about "Up Up" '^О программе\.\.\.$' about readme
+check "the About window's update check has loaded the HTTP module and Qt Network" \
+    eval 'mapped about /lexor-http\.so && mapped about libQt6Network'
 # words_since NAME TIME_MS: the copy's words that came after that moment.
 words_since() { awk -v c="$1" -v t="$2" '$2 == c && $4 == "on" && $1 > t' "$WORK/words.log"; }
 # Hold the three windows open past the moment their next word was due: one

@@ -4,6 +4,7 @@
 #include <QLibrary>
 #include <QtTest>
 
+#include "http/httpabi.h"
 #include "kit/Modules.h"
 #include "progress/progressabi.h"
 #include "speech/speechabi.h"
@@ -26,7 +27,7 @@ private slots:
 #else
         const QString suffix = QStringLiteral(".so");
 #endif
-        for (const char* name : {kProgressModuleFile, kProgressWindowModuleFile, kSpeechModuleFile}) {
+        for (const char* name : {kProgressModuleFile, kProgressWindowModuleFile, kSpeechModuleFile, kHttpModuleFile}) {
             const QString file = ModuleFileName(name);
             QCOMPARE(file, QLatin1String(name) + suffix);
             QVERIFY2(QLibrary::isLibrary(file), qPrintable(file));
@@ -38,7 +39,7 @@ private slots:
     void builtModulesAreFoundUnderThatName()
     {
         const QStringList built = QStringLiteral(LEXOR_BUILT_MODULES).split(QLatin1Char(','), Qt::SkipEmptyParts);
-        for (const char* name : {kProgressModuleFile, kProgressWindowModuleFile, kSpeechModuleFile}) {
+        for (const char* name : {kProgressModuleFile, kProgressWindowModuleFile, kSpeechModuleFile, kHttpModuleFile}) {
             const QString file = QStringLiteral(LEXOR_MODULE_FOLDER "/") + ModuleFileName(name);
             const bool made = built.contains(QLatin1String(name));
             QCOMPARE(QFileInfo(file).isFile(), made);

@@ -94,7 +94,7 @@ wine_portable() {
         mv "$(dirname "$exe")" "$APPS/Lexor"
     fi
     APP="$APPS/Lexor"
-    for f in lexor.exe lexor-dict.exe lexor-speech.dll qt.conf qtbase_ru.qm main.lofw lexor-help.html; do
+    for f in lexor.exe lexor-dict.exe lexor-speech.dll lexor-http.dll qt.conf qtbase_ru.qm main.lofw lexor-help.html; do
         check "the portable folder holds $f" test -f "$APP/$f"
     done
 }

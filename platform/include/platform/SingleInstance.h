@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-
 namespace lexor::platform {
 
 class SingleInstance : public QObject {
@@ -29,8 +27,8 @@ public:
     // or, where the folder takes none (read-only, or too long a path for a
     // socket), a name of the folder's own in the system's abstract socket
     // namespace. Neither depends on the environment (TMPDIR,
-    // XDG_RUNTIME_DIR). On Windows: a pipe named by keyFor(), which also
-    // names the lock.
+    // XDG_RUNTIME_DIR). On Windows: a semaphore named after keyFor(), which
+    // also names the lock.
     static QString socketPathFor(const QString& folder);
     static QString keyFor(const QString& folder);
 
@@ -38,14 +36,12 @@ signals:
     void anotherStarted();
 
 private:
-    bool tell(const QString& name, bool abstract) const;
-    bool listen(const QString& name, bool abstract);
-
     QString folder_;
     // Held while this copy runs: a locked descriptor on Unix, a mutex's
     // handle on Windows; -1 for none.
     qintptr lock_ = -1;
-    QLocalServer* server_ = nullptr;
+    // The socket file this copy made (Unix), removed when it ends.
+    QString socketFile_;
 };
 
 }  // namespace lexor::platform
