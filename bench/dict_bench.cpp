@@ -15,12 +15,12 @@
 //        lexor-bench --once floor|load FILE   (one measurement, run by the above)
 //        lexor-bench --editor-memory FILE     (likewise)
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,10 +39,10 @@
 #include <unistd.h>
 
 #include "benchcommon.h"
-#include "kit/Seams.h"
+#include "dict/dictcodec.h"
 #include "editor/DictGrid.h"
 #include "editor/DictUnit.h"
-#include "dict/dictcodec.h"
+#include "kit/Seams.h"
 
 namespace dict = lexor::dict;
 namespace fileio = lexor::fileio;
@@ -52,10 +52,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
 
 // The floor: the file's bytes into memory and its lines counted, nothing
 // else; into the same kind of buffer as the load reads into (not zero-filled,
@@ -65,7 +62,7 @@ std::size_t readAndCountLines(const std::string& path)
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0)
         return 0;
-    struct stat st{};
+    struct stat st {};
     fstat(fd, &st);
     const auto size = static_cast<std::size_t>(st.st_size);
     fileio::Bytes bytes(size);
@@ -256,9 +253,8 @@ EditingFigures benchEditing(const std::string& path, int repeats)
         undo.push_back(frozenFor([&] { d.UndoItemClick(); }));
         d.SetRow(1);
         insert.push_back(frozenFor([&] { d.InsertItemClick(); }));
-        d.StringGrid->selectionModel()->select(
-            QItemSelection(d.GridModel->index(10, 0), d.GridModel->index(1009, 1)),
-            QItemSelectionModel::ClearAndSelect);
+        d.StringGrid->selectionModel()->select(QItemSelection(d.GridModel->index(10, 0), d.GridModel->index(1009, 1)),
+                                               QItemSelectionModel::ClearAndSelect);
         del.push_back(frozenFor([&] { d.DeleteItemClick(); }));
     }
     return {median(type), median(paste), median(undo), median(insert), median(del)};
@@ -389,7 +385,8 @@ void runMemoryAfterClose(const std::string& path)
     QCoreApplication::processEvents();
     const double after = residentMiB();
     std::printf("\nEditor closed after opening %s: resident memory before, open, after\n"
-                "(aim: what stays after closing is under a tenth of what opening took)\n\n", path.c_str());
+                "(aim: what stays after closing is under a tenth of what opening took)\n\n",
+                path.c_str());
     std::printf("%10s %10s %10s %10s\n", "before MiB", "open MiB", "after MiB", "kept");
     std::printf("%10.1f %10.1f %10.1f %10.2f\n", before, open, after, (after - before) / (open - before));
     std::fflush(stdout);
@@ -458,8 +455,7 @@ int main(int argc, char* argv[])
     QTemporaryDir tmp;
     std::printf("Dictionary load: loadWordList, against reading the file and counting its lines,\n"
                 "each in a fresh process (aim: ratio <= 2.0, memory beyond the file <= 6 bytes per entry)\n\n");
-    std::printf("%10s %9s %10s %10s %7s %14s\n", "entries", "file MB", "floor ms", "load ms", "ratio",
-                "B/entry extra");
+    std::printf("%10s %9s %10s %10s %7s %14s\n", "entries", "file MB", "floor ms", "load ms", "ratio", "B/entry extra");
     struct File {
         int entries;
         std::string path;
@@ -482,14 +478,13 @@ int main(int argc, char* argv[])
     std::printf("\nEditor: open into the grid and save back, against decodeRows alone\n");
     std::printf("(aim: neither an open nor a save holds the window more than 100 ms)\n");
     std::printf("(open and save run off the window's thread: \"still\" is the longest the window stood still)\n\n");
-    std::printf("%10s %10s %10s %7s %14s %10s %14s %7s\n", "entries", "decode ms", "open ms", "ratio",
-                "open still ms", "save ms", "save still ms", "ratio");
+    std::printf("%10s %10s %10s %7s %14s %10s %14s %7s\n", "entries", "decode ms", "open ms", "ratio", "open still ms",
+                "save ms", "save still ms", "ratio");
     for (const File& f : files) {
         const std::string savePath = f.path + ".saved";
         const EditorFigures e = benchEditor(f.path, savePath, std::max(3, repeatsFor(f.entries, quick) / 3) | 1);
         std::printf("%10d %10.2f %10.2f %7.2f %14.2f %10.2f %14.2f %7.2f\n", f.entries, e.decodeMs, e.openMs,
-                    e.openMs / e.decodeMs, e.freezeMs, e.saveTotalMs, e.saveMs,
-                    e.saveTotalMs / e.decodeMs);
+                    e.openMs / e.decodeMs, e.freezeMs, e.saveTotalMs, e.saveMs, e.saveTotalMs / e.decodeMs);
         std::fflush(stdout);
     }
 
@@ -517,8 +512,8 @@ int main(int argc, char* argv[])
     if (n > 0) {
         self[n] = 0;
         std::fflush(stdout);
-        const std::string command =
-            std::string("'") + self + "' --editor-memory '" + files.back().path + "' 2>/dev/null";
+        const std::string command = std::string("'") + self + "' --editor-memory '" + files.back().path
+                                    + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0)
             return 1;
     }

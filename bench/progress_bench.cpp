@@ -83,8 +83,8 @@ int main(int argc, char** argv)
     const double s = lexor::bench::median(storeMs), b = lexor::bench::median(iniMs);
     const qint64 bytes = QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
 
-    std::printf("Progress store: %d answers to %d words already stored (written in %.1f s), %.1f MB on disk\n",
-                answers, words, fillS, bytes / 1e6);
+    std::printf("Progress store: %d answers to %d words already stored (written in %.1f s), %.1f MB on disk\n", answers,
+                words, fillS, bytes / 1e6);
     std::printf("  %-44s %9.3f ms   (limit 5 ms: %s)\n", "store one answer, median:", s, s <= 5 ? "met" : "MISSED");
     std::printf("  %-44s %9.3f ms\n", "baseline: save lexor.ini after a word, median:", b);
     std::printf("  %-44s %9.2f\n", "ratio answer / lexor.ini save:", s / b);

@@ -57,8 +57,8 @@ public:
         }
         root_ = xcb_setup_roots_iterator(xcb_get_setup(conn_)).data->root;
         const char name[] = "_NET_WM_PID";
-        xcb_intern_atom_reply_t* r =
-            xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, sizeof name - 1, name), nullptr);
+        xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, sizeof name - 1, name),
+                                                           nullptr);
         pidAtom_ = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
         free(r);
     }
@@ -100,8 +100,8 @@ private:
 
     bool isMappedOf(xcb_window_t w, pid_t pid)
     {
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, w), nullptr);
+        xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+            conn_, xcb_get_window_attributes(conn_, w), nullptr);
         const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
         free(a);
         if (!viewable)
@@ -110,8 +110,8 @@ private:
             conn_, xcb_get_property(conn_, 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
         bool match = false;
         if (p && xcb_get_property_value_length(p) == 4)
-            match = pid == 0 ||
-                    *static_cast<const std::uint32_t*>(xcb_get_property_value(p)) == static_cast<std::uint32_t>(pid);
+            match = pid == 0
+                    || *static_cast<const std::uint32_t*>(xcb_get_property_value(p)) == static_cast<std::uint32_t>(pid);
         free(p);
         return match;
     }
@@ -214,10 +214,7 @@ double cpuMs(pid_t pid)
     return static_cast<double>(utime + stime) * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void writeText(const fs::path& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 struct Program {
     const char* name;
@@ -326,8 +323,8 @@ int runUnderWine(const fs::path& lexorExe, const fs::path& minimalExe, int runs)
                 "and with learning (Adapt=1), against a minimal Qt tray program built the same way\n"
                 "(median of %d runs each; aim: every ratio <= 1.25)\n\n",
                 runs);
-    std::printf("%-22s %12s %12s %12s %9s %9s %9s\n", "", "lexor.exe", "Adapt=1", "minimal", "lexor/min",
-                "Adapt/min", "Adapt/lexor");
+    std::printf("%-22s %12s %12s %12s %9s %9s %9s\n", "", "lexor.exe", "Adapt=1", "minimal", "lexor/min", "Adapt/min",
+                "Adapt/lexor");
     std::printf("%-22s %12.1f %12.1f %12.1f %9.2f %9.2f %9.2f\n", "start-up ms", startL, startA, startM,
                 startL / startM, startA / startM, startA / startL);
     std::printf("%-22s %12.1f %12.1f %12.1f %9.2f %9.2f %9.2f\n", "resident MiB", rssL, rssA, rssM, rssL / rssM,
@@ -397,9 +394,10 @@ int main(int argc, char* argv[])
     writeText(largeFolder / "lexor.ini", settings);
     const double largeMB = static_cast<double>(fs::file_size(largeFolder / "main.lofw")) / 1e6;
 
-    Program programs[] = {{"lexor", (lexorFolder / "lexor").string(), lexorFolder, {}, {}, {}},
-                          {"minimal Qt tray", (minimalFolder / "lexor-tray-minimal").string(), minimalFolder, {}, {}, {}},
-                          {"lexor, 1,000,000 entries", (largeFolder / "lexor").string(), largeFolder, {}, {}, {}}};
+    Program programs[] = {
+        {"lexor", (lexorFolder / "lexor").string(), lexorFolder, {}, {}, {}},
+        {"minimal Qt tray", (minimalFolder / "lexor-tray-minimal").string(), minimalFolder, {}, {}, {}},
+        {"lexor, 1,000,000 entries", (largeFolder / "lexor").string(), largeFolder, {}, {}, {}}};
     XServer x;
     constexpr auto kSettle = std::chrono::seconds(3);
 
@@ -477,9 +475,7 @@ int main(int argc, char* argv[])
     const double usedL = cpu1[0] - cpu0[0], usedM = cpu1[1] - cpu0[1];
     std::printf("%-22s %12.0f %12.0f %7s\n", "CPU ms", usedL, usedM,
                 usedM > 0 ? std::to_string(usedL / usedM).substr(0, 4).c_str() : "-");
-    std::printf("%-22s %11.3f%% %11.3f%%\n", "of one core", usedL / (idleSeconds * 10.0),
-                usedM / (idleSeconds * 10.0));
-    std::printf("%-22s %12.1f %12.1f %7.2f\n", "resident MiB after", idleRss[0], idleRss[1],
-                idleRss[0] / idleRss[1]);
+    std::printf("%-22s %11.3f%% %11.3f%%\n", "of one core", usedL / (idleSeconds * 10.0), usedM / (idleSeconds * 10.0));
+    std::printf("%-22s %12.1f %12.1f %7.2f\n", "resident MiB after", idleRss[0], idleRss[1], idleRss[0] / idleRss[1]);
     return 0;
 }

@@ -1,8 +1,8 @@
 // Both dictionary readers on arbitrary stored bytes. Besides not crashing:
 // both agree, line by line, with the simple line reader, and what the editor
 // reads is written back and read again unchanged.
-#include "fuzz/fuzz_check.h"
 #include "dict/dictcodec.h"
+#include "fuzz/fuzz_check.h"
 
 #include <cstdint>
 #include <string>

@@ -9,18 +9,18 @@
 #include <string>
 
 #ifdef LEXOR_FUZZ_REPLAY
-#define FUZZ_CHECK(cond)                                                                        \
-    do {                                                                                        \
-        if (!(cond))                                                                            \
-            throw std::logic_error(std::string("check failed: ") + #cond + " (line "            \
-                                   + std::to_string(__LINE__) + ")");                           \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            throw std::logic_error(std::string("check failed: ") + #cond + " (line " + std::to_string(__LINE__)        \
+                                   + ")");                                                                             \
     } while (0)
 #else
-#define FUZZ_CHECK(cond)                                                                        \
-    do {                                                                                        \
-        if (!(cond)) {                                                                          \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);      \
-            std::abort();                                                                       \
-        }                                                                                       \
+#define FUZZ_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (!(cond)) {                                                                                                 \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                             \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 #endif

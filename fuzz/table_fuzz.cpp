@@ -4,9 +4,9 @@
 // names a line; what is accepted holds nothing a dictionary line cannot,
 // survives a save and a load unchanged, and comes back the same through the
 // text export.
-#include "fuzz/fuzz_check.h"
 #include "dict/dictcodec.h"
 #include "dict/texttable.h"
+#include "fuzz/fuzz_check.h"
 
 #include <cstdint>
 #include <string>

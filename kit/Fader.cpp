@@ -66,9 +66,6 @@ void Fader::closeEvent(QCloseEvent* event)
     });
 }
 
-int WindowAlpha(const QWidget* window)
-{
-    return static_cast<int>(std::lround(window->windowOpacity() * 255.0));
-}
+int WindowAlpha(const QWidget* window) { return static_cast<int>(std::lround(window->windowOpacity() * 255.0)); }
 
 }  // namespace lexor::kit

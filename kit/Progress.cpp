@@ -8,8 +8,8 @@ namespace lexor::kit {
 progress::OpenResult OpenProgressThroughModule(const QString& file, const QString& dictionary)
 {
     static QString error;
-    static const auto open =
-        reinterpret_cast<LexorOpenProgressFunction>(ResolveModule(kProgressModuleFile, kOpenProgressSymbol, &error));
+    static const auto open = reinterpret_cast<LexorOpenProgressFunction>(
+        ResolveModule(kProgressModuleFile, kOpenProgressSymbol, &error));
     progress::OpenResult r;
     if (!open) {
         r.error = QStringLiteral("модуль обучения не загружен (%1)").arg(error);

@@ -5,16 +5,16 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QFile>
-#include <QFileInfo>
 
-#include "platform/Platform.h"
-#include "settings/settingsplace.h"
 #include "kit/Progress.h"
 #include "kit/SpeechModule.h"
+#include "platform/Platform.h"
+#include "settings/settingsplace.h"
 #include "version/version.h"
 
 namespace lexor::kit {
@@ -25,8 +25,7 @@ QString runFileDialog(const FileDialogRequest& r, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(r.parent);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setNameFilter(r.filter);
     dialog.setDefaultSuffix(r.defaultSuffix);
     dialog.setViewMode(QFileDialog::Detail);
@@ -130,7 +129,8 @@ InstalledPlace findInstalledPlace()
     result.settingsFile = settings::settingsFile(place);
     // On Windows the sample lies beside the program, installed or not.
     const bool sampleInShare = in.installed && !in.appData;
-    result.sample = sampleInShare ? QDir::cleanPath(installedSample) : QDir(program).filePath(QStringLiteral("main.lofw"));
+    result.sample = sampleInShare ? QDir::cleanPath(installedSample)
+                                  : QDir(program).filePath(QStringLiteral("main.lofw"));
     result.userFolders = place.userFolders;
     return result;
 }

@@ -32,8 +32,8 @@ SpeechResult fromModule(int result)
 // One word's request; touched on the GUI thread only.
 struct Request {
     std::function<void(SpeechResult)> done;
-    bool answered = false;      // done has been called
-    bool withModule = false;    // the module has not called back yet
+    bool answered = false;    // done has been called
+    bool withModule = false;  // the module has not called back yet
 };
 // The last request handed to the module.
 std::weak_ptr<Request> lastSent;
@@ -55,10 +55,13 @@ void moduleAnswered(void* context, int result)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return;  // the program is ending; nobody waits for the answer
-    QMetaObject::invokeMethod(app, [r, result] {
-        r->withModule = false;
-        finish(r, fromModule(result));
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app,
+        [r, result] {
+            r->withModule = false;
+            finish(r, fromModule(result));
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace

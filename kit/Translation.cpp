@@ -19,8 +19,8 @@ QString InstallQtTranslation(const QStringList& folders)
 {
     auto* translator = new QTranslator(QCoreApplication::instance());
     for (const QString& folder : folders) {
-        if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"),
-                             QStringLiteral("_"), folder)) {
+        if (translator->load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             folder)) {
             QCoreApplication::installTranslator(translator);
             return folder;
         }

@@ -10,11 +10,11 @@ namespace {
 
 // The options QGuiApplication and QApplication take, with one dash or two.
 constexpr std::array<std::string_view, 16> kQtWithValue = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
-    "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name", "style",
+    "platform",   "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry", "geometry", "qwindowicon",
+    "icon",       "qwindowtitle",       "title",         "session", "display",         "name",     "style",
     "stylesheet", "qmljsdebugger"};
-constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "nograb", "dograb", "sync",
-                                                      "widgetcount", "testability"};
+constexpr std::array<std::string_view, 6> kQtFlags = {"reverse", "nograb",      "dograb",
+                                                      "sync",    "widgetcount", "testability"};
 
 template <std::size_t N>
 bool among(const std::array<std::string_view, N>& names, std::string_view name)

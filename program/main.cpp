@@ -10,22 +10,22 @@
 #include <cstring>
 #include <string>
 
-#include "tray/MainUnit.h"
-#include "program/commandline.h"
 #include "editor/DictUnit.h"
-#include "platform/Autostart.h"
-#include "platform/Console.h"
-#include "platform/Display.h"
-#include "platform/Platform.h"
-#include "platform/SingleInstance.h"
 #include "fileio/wholefile.h"
-#include "platformcore/platformchoice.h"
-#include "settings/settingsplace.h"
 #include "kit/ErrorReport.h"
 #include "kit/Images.h"
 #include "kit/Quit.h"
 #include "kit/Seams.h"
 #include "kit/Translation.h"
+#include "platform/Autostart.h"
+#include "platform/Console.h"
+#include "platform/Display.h"
+#include "platform/Platform.h"
+#include "platform/SingleInstance.h"
+#include "platformcore/platformchoice.h"
+#include "program/commandline.h"
+#include "settings/settingsplace.h"
+#include "tray/MainUnit.h"
 #include "version/version.h"
 
 using lexor::kit::LexorQuitting;
@@ -51,15 +51,11 @@ lexor::platform::PlatformChoice choosePlatform()
     return choice;
 }
 
-constexpr const char* kUsage =
-    "Usage: lexor [--autostart on|off | --help | --version]\n"
-    "Shows the words of a dictionary one by one from the system tray.\n"
-    "\n"
-    LEXOR_AUTOSTART_USAGE
-    "  --help           this text\n"
-    "  --version        the version\n"
-    "\n"
-    LEXOR_SETTINGS_USAGE;
+constexpr const char* kUsage = "Usage: lexor [--autostart on|off | --help | --version]\n"
+                               "Shows the words of a dictionary one by one from the system tray.\n"
+                               "\n" LEXOR_AUTOSTART_USAGE "  --help           this text\n"
+                               "  --version        the version\n"
+                               "\n" LEXOR_SETTINGS_USAGE;
 
 // What this build has of the parts a missing -dev package can leave out.
 void printOptionalParts()
@@ -79,7 +75,8 @@ void printOptionalParts()
 std::optional<int> handleArguments(int argc, char* argv[])
 {
     using Action = lexor::program::CommandLine::Action;
-    const lexor::program::CommandLine options = lexor::program::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const lexor::program::CommandLine options = lexor::program::parseCommandLine(
+        std::vector<std::string>(argv + 1, argv + argc));
     if (options.action != Action::Run)
         lexor::platform::useParentConsole();
     switch (options.action) {
@@ -92,8 +89,7 @@ std::optional<int> handleArguments(int argc, char* argv[])
     case Action::Version:
         std::printf("%s (build %d)\n", LEXOR_PROGRAM_TITLE, LEXOR_BUILD_NUMBER);
         return 0;
-    case Action::Autostart:
-    {
+    case Action::Autostart: {
         const std::string& choice = options.value;
         if (choice != "on" && choice != "off") {
             std::fputs(kUsage, stderr);
@@ -151,16 +147,17 @@ int main(int argc, char* argv[])
     if (!instance.acquire())
         return 0;
     if (!instance.guarded())
-        lexor::kit::ReportError(QStringLiteral(
-            "Не удалось заблокировать папку настроек \"%1\": Lexor не сможет заметить, что запущен "
-            "второй раз с теми же настройками.")
+        lexor::kit::ReportError(
+            QStringLiteral("Не удалось заблокировать папку настроек \"%1\": Lexor не сможет заметить, что запущен "
+                           "второй раз с теми же настройками.")
                 .arg(lexor::settings::nativePath(QFileInfo(lexor::kit::seams().settingsPath()).absolutePath())));
     // A save in place that a killed copy left unfinished is settled first.
     lexor::fileio::finishInterruptedWrites();
     if (place.userFolders) {
         // The first start there copies the sample for the user to edit.
         const std::string error = lexor::settings::prepareUserSettings(
-            lexor::kit::seams().settingsPath(), place.sample, QDir(place.dataFolder).filePath(QStringLiteral("main.lofw")));
+            lexor::kit::seams().settingsPath(), place.sample,
+            QDir(place.dataFolder).filePath(QStringLiteral("main.lofw")));
         if (!error.empty())
             lexor::kit::ReportError(QString::fromStdString(error));
     }
@@ -183,14 +180,13 @@ int main(int argc, char* argv[])
     });
 
     if (platform == lexor::platform::PlatformChoice::WaylandUnplaced)
-        lexor::kit::ReportError(QStringLiteral(
-            LEXOR_PROGRAM_TITLE " - В этом сеансе Wayland нет XWayland: окно со словами "
-            "не может быть размещено в заданном месте экрана."));
+        lexor::kit::ReportError(QStringLiteral(LEXOR_PROGRAM_TITLE
+                                               " - В этом сеансе Wayland нет XWayland: окно со словами "
+                                               "не может быть размещено в заданном месте экрана."));
 
     // Connected first: a second start while the dictionary loads is told too.
     lexor::kit::ConnectGuarded(&instance, &lexor::platform::SingleInstance::anotherStarted, &instance, [] {
-        lexor::kit::seams().balloon(QStringLiteral(LEXOR_PROGRAM_TITLE),
-                                   QStringLiteral("Программа уже запущена."));
+        lexor::kit::seams().balloon(QStringLiteral(LEXOR_PROGRAM_TITLE), QStringLiteral("Программа уже запущена."));
         // Without a tray there is no balloon: the notice still goes somewhere.
         if (!QSystemTrayIcon::isSystemTrayAvailable())
             std::fputs("lexor: Программа уже запущена.\n", stderr);

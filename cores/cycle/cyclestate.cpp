@@ -8,10 +8,7 @@ namespace {
 
 bool shown(State s) { return s == State::WordShown || s == State::WholeShown; }
 
-Step step(Cycle next, Timer timer, int ms = 0, Action action = Action::None)
-{
-    return Step{next, timer, ms, action};
-}
+Step step(Cycle next, Timer timer, int ms = 0, Action action = Action::None) { return Step{next, timer, ms, action}; }
 
 Step stay(const Cycle& now) { return step(now, Timer::Same); }
 

@@ -41,8 +41,8 @@ std::string shownText(std::string_view entry, Keep keep)
     // Only what can be shown is laid out: " - " makes the text longer, and
     // an entry may be megabytes long.
     const bool fromEnd = keep == Keep::End;
-    const std::string_view part =
-        fromEnd ? text::utf8Suffix(entry, kMaxShownBytes) : text::utf8Prefix(entry, kMaxShownBytes);
+    const std::string_view part = fromEnd ? text::utf8Suffix(entry, kMaxShownBytes)
+                                          : text::utf8Prefix(entry, kMaxShownBytes);
     const bool cut = part.size() < entry.size();
     std::string display;
     display.reserve(part.size() + 8);
@@ -61,15 +61,14 @@ std::string shownText(std::string_view entry, Keep keep)
     }
     if (!(cut && !fromEnd))
         display += ' ';
-    const std::string_view kept =
-        fromEnd ? text::utf8Suffix(display, kMaxShownBytes) : text::utf8Prefix(display, kMaxShownBytes);
+    const std::string_view kept = fromEnd ? text::utf8Suffix(display, kMaxShownBytes)
+                                          : text::utf8Prefix(display, kMaxShownBytes);
     if (!cut && kept.size() == display.size())
         return display;
     return fromEnd ? std::string(kEllipsis) + std::string(kept) : std::string(kept) + std::string(kEllipsis);
 }
 
-std::string fitWidth(std::string_view text, int maxWidth, Keep keep,
-                     const std::function<int(std::string_view)>& width)
+std::string fitWidth(std::string_view text, int maxWidth, Keep keep, const std::function<int(std::string_view)>& width)
 {
     if (width(text) <= maxWidth)
         return std::string(text);
@@ -101,9 +100,6 @@ std::string fitWidth(std::string_view text, int maxWidth, Keep keep,
     return candidate(lo);
 }
 
-std::string_view entryWord(std::string_view entry)
-{
-    return entry.substr(0, entry.find('#'));
-}
+std::string_view entryWord(std::string_view entry) { return entry.substr(0, entry.find('#')); }
 
 }  // namespace lexor::cycle

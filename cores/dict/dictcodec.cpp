@@ -108,10 +108,7 @@ bool headerAccepted(std::string_view line1)
 
 LineReader::LineReader(std::string_view stored) : data_(stored), end_(dataEnd(stored)) {}
 
-bool LineReader::atEnd() const
-{
-    return pos_ >= end_;
-}
+bool LineReader::atEnd() const { return pos_ >= end_; }
 
 void LineReader::readLine(std::string& line)
 {
@@ -126,10 +123,7 @@ void LineReader::readLine(std::string& line)
 
 // --- WordList ---------------------------------------------------------------
 
-int WordList::total() const
-{
-    return static_cast<int>(ends_.size());
-}
+int WordList::total() const { return static_cast<int>(ends_.size()); }
 
 std::string_view WordList::entry(int index) const
 {
@@ -146,10 +140,7 @@ void WordList::clear()
     decltype(ends_)().swap(ends_);
 }
 
-std::size_t WordList::memoryBytes() const
-{
-    return text_.capacity() + ends_.capacity() * sizeof(std::uint32_t);
-}
+std::size_t WordList::memoryBytes() const { return text_.capacity() + ends_.capacity() * sizeof(std::uint32_t); }
 
 // --- WordListDecoder --------------------------------------------------------
 
@@ -163,7 +154,8 @@ bool WordListDecoder::feed(std::string_view storedPiece)
     if (refused_ || ended_)
         return false;
     if (const void* mark = std::memchr(storedPiece.data(), kStoredEnd, storedPiece.size())) {
-        storedPiece = storedPiece.substr(0, static_cast<std::size_t>(static_cast<const char*>(mark) - storedPiece.data()));
+        storedPiece = storedPiece.substr(0,
+                                         static_cast<std::size_t>(static_cast<const char*>(mark) - storedPiece.data()));
         ended_ = true;
     }
     if (headerLine_ < 3)
@@ -371,8 +363,7 @@ LoadResult decodeRows(std::string_view storedBytes, std::vector<Row>& rows,
         const auto* cr = static_cast<const char*>(std::memchr(p, stored(kCR), static_cast<std::size_t>(end - p)));
         const char* lineEnd = cr ? cr : end;
         // Text after the first '#' is the translation, further '#' included.
-        const auto* hash =
-            static_cast<const char*>(std::memchr(p, stored('#'), static_cast<std::size_t>(lineEnd - p)));
+        const auto* hash = static_cast<const char*>(std::memchr(p, stored('#'), static_cast<std::size_t>(lineEnd - p)));
         // Every line becomes a row, also one cut off right after its '#':
         // dropping it would lose the word on the next save.
         Row& row = result.emplace_back();

@@ -8,10 +8,7 @@
 
 namespace lexor::dict {
 
-std::size_t stepRows(const RowStep& step)
-{
-    return step.kind == RowStep::Kind::Remove ? step.count : step.rows.size();
-}
+std::size_t stepRows(const RowStep& step) { return step.kind == RowStep::Kind::Remove ? step.count : step.rows.size(); }
 
 void applyStep(std::vector<Row>& table, RowStep& step)
 {
@@ -45,20 +42,11 @@ void applyStep(std::vector<Row>& table, RowStep& step)
     }
 }
 
-RowStep insertStep(std::size_t at, std::vector<Row> rows)
-{
-    return {RowStep::Kind::Insert, at, 0, std::move(rows)};
-}
+RowStep insertStep(std::size_t at, std::vector<Row> rows) { return {RowStep::Kind::Insert, at, 0, std::move(rows)}; }
 
-RowStep removeStep(std::size_t at, std::size_t count)
-{
-    return {RowStep::Kind::Remove, at, count, {}};
-}
+RowStep removeStep(std::size_t at, std::size_t count) { return {RowStep::Kind::Remove, at, count, {}}; }
 
-RowStep replaceStep(std::size_t at, std::vector<Row> rows)
-{
-    return {RowStep::Kind::Replace, at, 0, std::move(rows)};
-}
+RowStep replaceStep(std::size_t at, std::vector<Row> rows) { return {RowStep::Kind::Replace, at, 0, std::move(rows)}; }
 
 // --- EditHistory ---------------------------------------------------------------
 
@@ -113,15 +101,9 @@ void EditHistory::clear()
     saved_ = 0;
 }
 
-void EditHistory::markSaved()
-{
-    saved_ = static_cast<long long>(undo_.size());
-}
+void EditHistory::markSaved() { saved_ = static_cast<long long>(undo_.size()); }
 
-bool EditHistory::modified() const
-{
-    return saved_ != static_cast<long long>(undo_.size());
-}
+bool EditHistory::modified() const { return saved_ != static_cast<long long>(undo_.size()); }
 
 // --- Where a replay went --------------------------------------------------------
 
@@ -221,7 +203,8 @@ PasteProblem parseCellBlock(std::string_view text, int column, CellBlock& block)
         return PasteProblem{kind, line};
     };
     if (const std::size_t bad = invalidUtf8(text); bad != std::string_view::npos)
-        return fail(Kind::NotUtf8, 1 + static_cast<std::size_t>(std::count(
+        return fail(Kind::NotUtf8, 1
+                                       + static_cast<std::size_t>(std::count(
                                            text.begin(), text.begin() + static_cast<std::ptrdiff_t>(bad), '\n')));
     const std::vector<std::string_view> lines = splitLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -178,10 +178,7 @@ bool acceptRow(std::size_t line, std::string_view word, std::string_view transla
     return true;
 }
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string_view trimmed(std::string_view s)
 {

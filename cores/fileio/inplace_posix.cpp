@@ -61,8 +61,8 @@ std::string journalPath(const std::string& folder, const std::string& realPath)
 // Without the old content kept, a write in place is not begun at all.
 Result noBackup(int error)
 {
-    return failed(Status::NoBackup, std::string("cannot keep the old content in the state folder first: ")
-                                        + std::strerror(error), error);
+    return failed(Status::NoBackup,
+                  std::string("cannot keep the old content in the state folder first: ") + std::strerror(error), error);
 }
 
 // The state folder, made private to the user when it is made.
@@ -278,8 +278,7 @@ Result writeInPlaceJournalled(const std::string& path, Descriptor& d, const stru
     const bool locked = ::flock(jd.fd, LOCK_EX) == 0;
     step(Step::JournalStarted);
     const std::string head = header(j, old.size());
-    bool whole = locked && writeAllAt(jd.fd, head)
-                 && writeAllAt(jd.fd, old, static_cast<off_t>(head.size()));
+    bool whole = locked && writeAllAt(jd.fd, head) && writeAllAt(jd.fd, old, static_cast<off_t>(head.size()));
     int error = errno;
     if (whole && ::fsync(jd.fd) != 0) {
         error = errno;

@@ -34,7 +34,8 @@ bool isOurTempName(const std::string& name, std::string_view entry);
 
 // Why a file was not replaced when its folder refuses the temporary file a
 // safe replace needs, on a system where no write in place stands in for it.
-inline constexpr std::string_view kNoTemporaryFile = "the folder does not allow the temporary file a safe replace needs";
+inline constexpr std::string_view kNoTemporaryFile =
+    "the folder does not allow the temporary file a safe replace needs";
 
 // Given by each system's file.
 // The system's own words for `error`.

@@ -308,8 +308,8 @@ void removeLeftovers(const std::string& folder, const std::string& name)
         Descriptor d;
         d.fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
         struct stat st {};
-        if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-            || st.st_nlink != 1 || ::flock(d.fd, LOCK_EX | LOCK_NB) != 0)
+        if (d.fd < 0 || ::fstat(d.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1
+            || ::flock(d.fd, LOCK_EX | LOCK_NB) != 0)
             continue;
         ::unlink(path.c_str());
     }

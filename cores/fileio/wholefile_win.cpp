@@ -132,10 +132,7 @@ int errnoOf(DWORD code)
     }
 }
 
-Result win32Failure(Status status, DWORD code)
-{
-    return detail::failed(status, messageOf(code), errnoOf(code));
-}
+Result win32Failure(Status status, DWORD code) { return detail::failed(status, messageOf(code), errnoOf(code)); }
 
 // A path below a file names no file either (Windows says the path is not
 // found there).
@@ -411,8 +408,8 @@ bool writeAll(HANDLE h, std::string_view bytes)
 // replaced, which Windows may report as a plain "access denied".
 bool heldOpen(const std::wstring& path)
 {
-    Handle h(::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-                           nullptr));
+    Handle h(
+        ::CreateFileW(path.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return !h.valid() && ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 

@@ -16,9 +16,9 @@ constexpr std::int32_t kDefault = 0x20000000;
 constexpr std::uint32_t kSystemBase = 0x80000000u;
 
 constexpr std::array<std::string_view, 4> kStates = {"", "Normal", "Disabled", "Active"};
-constexpr std::array<std::string_view, 14> kRoles = {
-    "Foreground", "Button", "Light",      "Midlight", "Dark",       "Mid",       "Text",
-    "BrightText", "ButtonText", "Base",   "Background", "Shadow",   "Highlight", "HighlightedText"};
+constexpr std::array<std::string_view, 14> kRoles = {"Foreground", "Button", "Light",      "Midlight",       "Dark",
+                                                     "Mid",        "Text",   "BrightText", "ButtonText",     "Base",
+                                                     "Background", "Shadow", "Highlight",  "HighlightedText"};
 
 // State 0 has no role colour for these two: the plain names belong to the
 // system colours clBackground and clHighlight.
@@ -26,7 +26,8 @@ bool roleExists(int state, int role) { return !(state == 0 && (role == 10 || rol
 
 constexpr std::int32_t roleValue(int state, int role) { return -(1 + role + 32 * state); }
 
-std::int32_t systemValue(int index) {
+std::int32_t systemValue(int index)
+{
     return static_cast<std::int32_t>(kSystemBase + static_cast<std::uint32_t>(index));
 }
 
@@ -35,18 +36,17 @@ struct Table {
     std::vector<ColorName> entries;
 };
 
-const Table& table() {
+const Table& table()
+{
     static const Table t = [] {
         Table t;
         t.entries = {
-            {"clBlack", 0x000000},    {"clMaroon", 0x000080},    {"clGreen", 0x008000},
-            {"clOlive", 0x008080},    {"clNavy", 0x800000},      {"clPurple", 0x800080},
-            {"clTeal", 0x808000},     {"clGray", 0x808080},      {"clSilver", 0xC0C0C0},
-            {"clRed", 0x0000FF},      {"clLime", 0x00FF00},      {"clYellow", 0x00FFFF},
-            {"clBlue", 0xFF0000},     {"clFuchsia", 0xFF00FF},   {"clAqua", 0xFFFF00},
-            {"clWhite", 0xFFFFFF},    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
-            {"clCream", 0xF0FBFF},    {"clMedGray", 0xA4A0A0},
-            {"clNone", kNone},        {"clDefault", kDefault},
+            {"clBlack", 0x000000},      {"clMaroon", 0x000080},  {"clGreen", 0x008000}, {"clOlive", 0x008080},
+            {"clNavy", 0x800000},       {"clPurple", 0x800080},  {"clTeal", 0x808000},  {"clGray", 0x808080},
+            {"clSilver", 0xC0C0C0},     {"clRed", 0x0000FF},     {"clLime", 0x00FF00},  {"clYellow", 0x00FFFF},
+            {"clBlue", 0xFF0000},       {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
+            {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
+            {"clNone", kNone},          {"clDefault", kDefault},
         };
         // Index 25 has no name.
         const std::pair<std::string_view, int> systemColors[] = {
@@ -82,7 +82,8 @@ const Table& table() {
             {"clMenuBar", 30},
             {"clForm", 31},
         };
-        for (const auto& [name, index] : systemColors) t.entries.push_back({name, systemValue(index)});
+        for (const auto& [name, index] : systemColors)
+            t.entries.push_back({name, systemValue(index)});
 
         t.roleNames.reserve(kStates.size() * kRoles.size());
         for (int state = 0; state < static_cast<int>(kStates.size()); ++state)
@@ -102,29 +103,37 @@ const Table& table() {
 
 }  // namespace
 
-const ColorName* colorNames(std::size_t* count) {
+const ColorName* colorNames(std::size_t* count)
+{
     const auto& entries = table().entries;
-    if (count) *count = entries.size();
+    if (count)
+        *count = entries.size();
     return entries.data();
 }
 
-std::optional<std::int32_t> colorFromText(std::string_view text) {
+std::optional<std::int32_t> colorFromText(std::string_view text)
+{
     for (const auto& c : table().entries)
-        if (lexor::text::equalsIgnoringCase(c.name, text)) return c.value;
+        if (lexor::text::equalsIgnoringCase(c.name, text))
+            return c.value;
     // Only a minus sign: "+5" is no colour text.
-    if (!text.empty() && text.front() == '+') return std::nullopt;
+    if (!text.empty() && text.front() == '+')
+        return std::nullopt;
     return parseInteger(text);
 }
 
-std::string colorToText(std::int32_t value) {
+std::string colorToText(std::int32_t value)
+{
     for (const auto& c : table().entries)
-        if (c.value == value) return std::string(c.name);
+        if (c.value == value)
+            return std::string(c.name);
     char buf[16];
     std::snprintf(buf, sizeof buf, "$%08X", static_cast<unsigned>(static_cast<std::uint32_t>(value)));
     return buf;
 }
 
-ColorInfo describeColor(std::int32_t value) {
+ColorInfo describeColor(std::int32_t value)
+{
     ColorInfo info;
     const auto u = static_cast<std::uint32_t>(value);
     if (value == kNone) {
@@ -151,7 +160,8 @@ ColorInfo describeColor(std::int32_t value) {
     return info;
 }
 
-std::int32_t rgbColor(int red, int green, int blue) {
+std::int32_t rgbColor(int red, int green, int blue)
+{
     const auto byte = [](int v) { return static_cast<std::uint32_t>(v) & 0xFFu; };
     return static_cast<std::int32_t>(byte(red) | byte(green) << 8 | byte(blue) << 16);
 }

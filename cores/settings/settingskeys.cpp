@@ -107,8 +107,8 @@ std::string badColorMessage(const Key& key, std::string_view text)
     std::string shown(lexor::text::utf8Prefix(text, kMaxShown));
     if (shown.size() < text.size())
         shown += "...";
-    return "Неверный цвет \"" + shown + "\" в настройке [" + std::string(key.section) + "] " +
-           std::string(key.name) + ".";
+    return "Неверный цвет \"" + shown + "\" в настройке [" + std::string(key.section) + "] " + std::string(key.name)
+           + ".";
 }
 
 }  // namespace lexor::settings

@@ -106,11 +106,13 @@ std::string prepareUserSettings(const QString& iniPath, const QString& sample, c
         std::string bytes;
         fileio::Result r = fileio::readWhole(sample, bytes, kSampleLimit);
         if (!r.ok())
-            return "Не удалось прочитать словарь-образец " + nativePath(sample).toStdString() + ": " + fileio::russianReason(r) + ".";
+            return "Не удалось прочитать словарь-образец " + nativePath(sample).toStdString() + ": "
+                   + fileio::russianReason(r) + ".";
         QDir().mkpath(QFileInfo(dictionary).path());
         r = fileio::writeWhole(dictionary, bytes);
         if (!r.ok())
-            return "Не удалось создать словарь " + nativePath(dictionary).toStdString() + ": " + fileio::russianReason(r) + ".";
+            return "Не удалось создать словарь " + nativePath(dictionary).toStdString() + ": "
+                   + fileio::russianReason(r) + ".";
     }
     QDir().mkpath(QFileInfo(iniPath).path());
     IniFile ini;

@@ -45,8 +45,8 @@ CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, 
         if (!err && QFileInfo::exists(path))
             err = EEXIST;
         result.status = CheckStatus::TempFileFailed;
-        result.message = "Не удалось создать файл \"" + tempPath + "\": "
-                         + (err ? fileio::russianSystemReason(err) : file.errorString().toStdString()) + ".";
+        result.message = "Не удалось создать файл \"" + tempPath
+                         + "\": " + (err ? fileio::russianSystemReason(err) : file.errorString().toStdString()) + ".";
         return result;
     }
     std::string body;

@@ -11,10 +11,7 @@ using text::isBlank;
 
 namespace {
 
-bool isLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
+bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 // Steps past one line end (CR, LF or CRLF) at `pos`, if there is one.
 std::size_t skipLineEnd(std::string_view bytes, std::size_t pos)

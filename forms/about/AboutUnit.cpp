@@ -34,8 +34,7 @@ QString CleanVersionText(const std::string& bytes)
     // A hostile server must not break the label into lines or slip control
     // codes into the balloon.
     for (QChar& c : text) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator
-            || c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             c = QLatin1Char(' ');
     }
     // Nor turn the text around the program's own words: every
@@ -67,9 +66,8 @@ QFont georgia(int pixels)
     QFont font(QStringLiteral("Georgia"));
     // Where Georgia is missing, a metric twin or a narrow serif keeps the
     // big version line inside the window.
-    font.setFamilies({QStringLiteral("Georgia"), QStringLiteral("Gelasio"),
-                      QStringLiteral("Liberation Serif"), QStringLiteral("Nimbus Roman"),
-                      QStringLiteral("Noto Serif")});
+    font.setFamilies({QStringLiteral("Georgia"), QStringLiteral("Gelasio"), QStringLiteral("Liberation Serif"),
+                      QStringLiteral("Nimbus Roman"), QStringLiteral("Noto Serif")});
     font.setPixelSize(pixels);
     return font;
 }
@@ -92,8 +90,7 @@ QLabel* makeLabel(QLabel* label, const char* name, const QFont& font)
 // Places a control of the group box by its position in the box's client area.
 void place(QWidget* control, int left, int top, int width, int height)
 {
-    control->setGeometry(TAboutBox::kClientOrigin.x() + left, TAboutBox::kClientOrigin.y() + top,
-                         width, height);
+    control->setGeometry(TAboutBox::kClientOrigin.x() + left, TAboutBox::kClientOrigin.y() + top, width, height);
 }
 
 }  // namespace
@@ -134,8 +131,7 @@ void TUrlLabel::mouseReleaseEvent(QMouseEvent* event)
 }
 
 TAboutBox::TAboutBox()
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                           | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       fader_(this, fadeState(), kCloseStart)
 {
     using lexor::kit::ConnectGuarded;
@@ -206,8 +202,7 @@ void TAboutBox::FormCreate()
 
     const QString url = seams().siteBase() + lexor::kit::FromUtf8(update::kVersionPath);
     const update::CheckResult result = update::checkForUpdate(
-        url.toStdString(), std::string(update::kTempFileName),
-        [](const std::string& address, std::string& body) {
+        url.toStdString(), std::string(update::kTempFileName), [](const std::string& address, std::string& body) {
             return lexor::kit::httpGet(address, body, AboutUnit::UpdateHttpOptions);
         });
 
@@ -220,19 +215,19 @@ void TAboutBox::FormCreate()
         // its words stay whole, the version gives way.
         const QString notice = QStringLiteral("Доступно обновление - Lexor ");
         const QFontMetrics metrics(UrlLabel->font());
-        UrlLabel->setText(notice
-                          + metrics.elidedText(version, Qt::ElideRight,
-                                               kNoticeWidth - metrics.horizontalAdvance(notice)));
+        UrlLabel->setText(
+            notice + metrics.elidedText(version, Qt::ElideRight, kNoticeWidth - metrics.horizontalAdvance(notice)));
         UrlLabel->adjustSize();
         // A desktop's notification service may read the balloon's text as
         // markup: the server's text carries none there.
         QString plain = version;
-        plain.replace(QLatin1Char('<'), QLatin1Char(' ')).replace(QLatin1Char('>'), QLatin1Char(' '))
+        plain.replace(QLatin1Char('<'), QLatin1Char(' '))
+            .replace(QLatin1Char('>'), QLatin1Char(' '))
             .replace(QLatin1Char('&'), QLatin1Char(' '));
         lexor::kit::seams().balloon(QStringLiteral("Доступно обновление для Lexor"),
-                                 QStringLiteral("Новая версия программы Lexor ") + plain
-                                     + QStringLiteral(" доступна для скачивания на сайте ")
-                                     + lexor::kit::siteHost());
+                                    QStringLiteral("Новая версия программы Lexor ") + plain
+                                        + QStringLiteral(" доступна для скачивания на сайте ")
+                                        + lexor::kit::siteHost());
         break;
     }
     case update::CheckStatus::TempFileFailed:
@@ -252,9 +247,9 @@ void TAboutBox::FormShow()
     // client area, so controls sit a pixel or two right of the box's middle;
     // the window has always looked like that.
     const int W = width();
-    for (QWidget* control : {static_cast<QWidget*>(UrlLabel), static_cast<QWidget*>(VersionLabel),
-                             static_cast<QWidget*>(InfoLabel), static_cast<QWidget*>(CopyLabel),
-                             static_cast<QWidget*>(OkButton)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(UrlLabel), static_cast<QWidget*>(VersionLabel), static_cast<QWidget*>(InfoLabel),
+          static_cast<QWidget*>(CopyLabel), static_cast<QWidget*>(OkButton)}) {
         const int left = W / 2 - control->width() / 2;
         control->move(kClientOrigin.x() + left, control->y());
     }
@@ -301,8 +296,7 @@ void TAboutBox::showEvent(QShowEvent* event)
             // The outer frame is centred, as far as the window system tells it yet.
             const QRect area = screen->availableGeometry();
             const QSize outer = frameGeometry().size();
-            move(area.x() + (area.width() - outer.width()) / 2,
-                 area.y() + (area.height() - outer.height()) / 2);
+            move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
         }
         lexor::kit::Guarded([this] { FormShow(); });
     }

@@ -17,9 +17,9 @@
 #include <functional>
 #include <string>
 
-#include "update/updatecheck.h"
 #include "kit/Fader.h"
 #include "kit/HttpGet.h"
+#include "update/updatecheck.h"
 
 class QCloseEvent;
 class QGroupBox;

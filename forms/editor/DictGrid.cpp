@@ -21,10 +21,7 @@ using dict::RowStep;
 
 namespace {
 
-const std::string& field(const Row& row, int column)
-{
-    return column == 0 ? row.word : row.translation;
-}
+const std::string& field(const Row& row, int column) { return column == 0 ? row.word : row.translation; }
 
 // What the grid paints of a cell: its start, with an ellipsis when there is
 // more. Only the bytes that can make up the shown characters are decoded.
@@ -61,10 +58,7 @@ int DictGridModel::rowCount(const QModelIndex& parent) const
     return static_cast<int>(std::min<std::size_t>(rows_.size(), INT_MAX));
 }
 
-int DictGridModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 2;
-}
+int DictGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 2; }
 
 QVariant DictGridModel::data(const QModelIndex& index, int role) const
 {
@@ -137,10 +131,7 @@ void DictGridModel::insertEmptyRow(int row)
     edit({dict::insertStep(static_cast<std::size_t>(row), std::vector<Row>(1))});
 }
 
-void DictGridModel::appendRow(Row row)
-{
-    edit({dict::insertStep(rows_.size(), {std::move(row)})});
-}
+void DictGridModel::appendRow(Row row) { edit({dict::insertStep(rows_.size(), {std::move(row)})}); }
 
 void DictGridModel::removeRows(std::vector<int> rows)
 {
@@ -337,8 +328,7 @@ QModelIndex DictGridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModi
 {
     auto* grid = qobject_cast<DictGridModel*>(model());
     const QModelIndex current = currentIndex();
-    if (grid && current.isValid() && current.row() == grid->rowCount() - 1
-        && !(modifiers & Qt::ShiftModifier)) {
+    if (grid && current.isValid() && current.row() == grid->rowCount() - 1 && !(modifiers & Qt::ShiftModifier)) {
         const bool down = cursorAction == MoveDown;
         const bool nextFromLast = cursorAction == MoveNext && current.column() == grid->columnCount() - 1;
         if (down || nextFromLast) {
@@ -464,12 +454,12 @@ void DictCellEdit::pasteClipboard()
         qsizetype fits = room;
         if (fits > 0 && text[fits - 1].isHighSurrogate())
             --fits;
-        emit refused(fits == 0 ? QStringLiteral("Не вставлено: ячейка в таблице правится до %1 знаков.")
-                                     .arg(maxLength())
-                               : QStringLiteral("Вставлено знаков: %1 из %2 — ячейка в таблице правится до %3 знаков.")
-                                     .arg(fits)
-                                     .arg(text.size())
-                                     .arg(maxLength()));
+        emit refused(fits == 0
+                         ? QStringLiteral("Не вставлено: ячейка в таблице правится до %1 знаков.").arg(maxLength())
+                         : QStringLiteral("Вставлено знаков: %1 из %2 — ячейка в таблице правится до %3 знаков.")
+                               .arg(fits)
+                               .arg(text.size())
+                               .arg(maxLength()));
         if (fits == 0)
             return;
         text.truncate(fits);

@@ -3,32 +3,32 @@
 #include <QAction>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QDir>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGuiApplication>
-#include <QMimeData>
-#include <QTimer>
-#include <QUrl>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <QHeaderView>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -37,9 +37,9 @@
 #include <memory>
 #include <new>
 
-#include "editor/DictGrid.h"
 #include "dict/rowedits.h"
 #include "dict/texttable.h"
+#include "editor/DictGrid.h"
 #include "kit/ErrorReport.h"
 #include "kit/Images.h"
 #include "kit/OffThread.h"
@@ -126,8 +126,7 @@ QString rowSpansText(const std::vector<std::pair<std::size_t, std::size_t>>& spa
     QStringList named;
     for (std::size_t i = 0; i < std::min(spans.size(), kNamed); ++i) {
         const auto& [first, count] = spans[i];
-        named << (count == 1 ? QString::number(first + 1)
-                             : QStringLiteral("%1–%2").arg(first + 1).arg(first + count));
+        named << (count == 1 ? QString::number(first + 1) : QStringLiteral("%1–%2").arg(first + 1).arg(first + count));
     }
     return QStringLiteral("строк ") + named.join(QStringLiteral(", "))
            + (spans.size() > kNamed ? QStringLiteral(" и других") : QString());
@@ -241,7 +240,8 @@ void TDict::createMenu()
     setMenuBar(MainMenu);
     FileItem = MainMenu->addMenu(QStringLiteral("Файл"));
     FileItem->setObjectName(QStringLiteral("FileItem"));
-    Newtem = addItem(FileItem, "Newtem", QStringLiteral("Создать"), ":/icons/new.png", QKeySequence(Qt::CTRL | Qt::Key_N));
+    Newtem = addItem(FileItem, "Newtem", QStringLiteral("Создать"), ":/icons/new.png",
+                     QKeySequence(Qt::CTRL | Qt::Key_N));
     OpenItem = addItem(FileItem, "OpenItem", QStringLiteral("Открыть"), ":/icons/open.png",
                        QKeySequence(Qt::CTRL | Qt::Key_O));
     SaveItem = addItem(FileItem, "SaveItem", QStringLiteral("Сохранить"), ":/icons/save.png",
@@ -389,10 +389,7 @@ TDict::~TDict()
     returnFreedMemory();
 }
 
-lexor::fade::State TDict::FadeState()
-{
-    return {DictUnit::FadeAlpha, DictUnit::FadeIn, DictUnit::MayClose};
-}
+lexor::fade::State TDict::FadeState() { return {DictUnit::FadeAlpha, DictUnit::FadeIn, DictUnit::MayClose}; }
 
 void TDict::FormCreate()
 {
@@ -420,10 +417,7 @@ void TDict::FormClose(QCloseEvent* event)
     fader_.closeEvent(event);
 }
 
-void TDict::FadeTimerTimer()
-{
-    fader_.tick();
-}
+void TDict::FadeTimerTimer() { fader_.tick(); }
 
 void TDict::closeEvent(QCloseEvent* event)
 {
@@ -474,9 +468,8 @@ void TDict::OpenItemClick()
 {
     if (!CheckUnsaved())
         return;
-    const QString name =
-        lexor::kit::seams().openFile({this, openFilter(), QStringLiteral("lofw"), OpenDialogFileName,
-                                     lexor::kit::DialogStartFolder(OpenDialogFileName)});
+    const QString name = lexor::kit::seams().openFile({this, openFilter(), QStringLiteral("lofw"), OpenDialogFileName,
+                                                       lexor::kit::DialogStartFolder(OpenDialogFileName)});
     if (name.isEmpty())
         return;
     openChosenFile(name);
@@ -510,8 +503,8 @@ bool TDict::importTable(const QString& name, OpenedFile& opened)
 {
     if (!opened.tableRead) {
         lexor::kit::ShowMessage(QStringLiteral("Слова из файла ") + name
-                               + QStringLiteral(" не взяты, строка %1: ").arg(opened.problem.line)
-                               + tableProblemText(opened.problem.kind));
+                                + QStringLiteral(" не взяты, строка %1: ").arg(opened.problem.line)
+                                + tableProblemText(opened.problem.kind));
         return false;
     }
     if (opened.rows.empty()) {
@@ -525,9 +518,8 @@ bool TDict::importTable(const QString& name, OpenedFile& opened)
     GridModel->markUnsaved();
     OpenDialogFileName.clear();
     watchCurrentFile();
-    SetStatusText(QStringLiteral("Из файла \"%1\" взято строк: %2. Это новый словарь, он еще не сохранен.")
-                      .arg(name)
-                      .arg(count));
+    SetStatusText(
+        QStringLiteral("Из файла \"%1\" взято строк: %2. Это новый словарь, он еще не сохранен.").arg(name).arg(count));
     return true;
 }
 
@@ -547,9 +539,8 @@ void TDict::SaveItemClick()
 
 void TDict::SaveAsItemClick()
 {
-    const QString name =
-        lexor::kit::seams().saveFile({this, dictFilter(), QStringLiteral("lofw"), SaveDialogFileName,
-                                     lexor::kit::DialogStartFolder(OpenDialogFileName)});
+    const QString name = lexor::kit::seams().saveFile({this, dictFilter(), QStringLiteral("lofw"), SaveDialogFileName,
+                                                       lexor::kit::DialogStartFolder(OpenDialogFileName)});
     if (name.isEmpty())
         return;
     SaveDialogFileName = name;
@@ -672,8 +663,8 @@ void TDict::CopyItemClick()
 
 void TDict::PasteItemClick()
 {
-    if (QLineEdit* editor = StringGrid->cellEditor(); editor && !lexor::dict::isCellBlock(
-                                                          QGuiApplication::clipboard()->text().toStdString())) {
+    if (QLineEdit* editor = StringGrid->cellEditor();
+        editor && !lexor::dict::isCellBlock(QGuiApplication::clipboard()->text().toStdString())) {
         // One value goes into the open cell at its cursor.
         QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
         QCoreApplication::sendEvent(editor, &paste);
@@ -766,8 +757,8 @@ bool TDict::readForOpen(const QString& name, bool importText, OpenedFile& opened
     }
     if (opened.file.status == dict::FileStatus::OpenFailed) {
         lexor::kit::ReportError(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка открытия файла.\rФайл \"") + name
-                               + QStringLiteral("\": ") + QString::fromStdString(opened.file.russianReason)
-                               + QLatin1Char('.'));
+                                + QStringLiteral("\": ") + QString::fromStdString(opened.file.russianReason)
+                                + QLatin1Char('.'));
         return false;
     }
     if (opened.file.status != dict::FileStatus::Ok) {
@@ -780,8 +771,8 @@ bool TDict::readForOpen(const QString& name, bool importText, OpenedFile& opened
 void TDict::notADictionary(const QString& name)
 {
     lexor::kit::ShowMessage(QStringLiteral("Файл ") + name
-                           + QStringLiteral(" не является файлом словаря\r"
-                                            "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));
+                            + QStringLiteral(" не является файлом словаря\r"
+                                             "для программы " LEXOR_PROGRAM_TITLE " или поврежден!"));
 }
 
 void TDict::showRows(std::vector<lexor::dict::Row> rows)
@@ -978,8 +969,8 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
     // dictionary does not hold the window.
     const std::vector<dict::Row>& rows = GridModel->rows();
     const QString path = FileName;
-    const std::string second = SecondLine.toStdString(),
-                      left = ThirdLineLeft.toStdString(), right = ThirdLineRight.toStdString();
+    const std::string second = SecondLine.toStdString(), left = ThirdLineLeft.toStdString(),
+                      right = ThirdLineRight.toStdString();
     FileJob job;
     dict::FileResult r;
     const bool ran = runFileJob(
@@ -1004,7 +995,7 @@ bool TDict::SaveDict(const QString& FileName, const QString& SecondLine, const Q
     }
     if (r.status == dict::FileStatus::OpenFailed) {
         lexor::kit::ReportError(QStringLiteral(LEXOR_PROGRAM_TITLE " - Ошибка сохранения файла.\rФайл \"") + FileName
-                               + QStringLiteral("\": ") + QString::fromStdString(r.russianReason) + QLatin1Char('.'));
+                                + QStringLiteral("\": ") + QString::fromStdString(r.russianReason) + QLatin1Char('.'));
         return false;
     }
     if (r.status != dict::FileStatus::Ok) {
@@ -1046,9 +1037,9 @@ QString TDict::KeepUnsavedRows()
     if (!Modified())
         return {};
     const QDir folder = QFileInfo(lexor::kit::seams().settingsPath()).absoluteDir();
-    const QString base = (OpenDialogFileName.isEmpty() ? QStringLiteral("unsaved")
-                                                       : QFileInfo(OpenDialogFileName).completeBaseName()
-                                                             + QStringLiteral(".unsaved"))
+    const QString base = (OpenDialogFileName.isEmpty()
+                              ? QStringLiteral("unsaved")
+                              : QFileInfo(OpenDialogFileName).completeBaseName() + QStringLiteral(".unsaved"))
                          + QDateTime::currentDateTime().toString(QStringLiteral("-yyyyMMdd-HHmmss"));
     // Nothing is written over a file that is there already.
     QString name;
@@ -1068,10 +1059,7 @@ QString TDict::KeepUnsavedRows()
 
 // --- Grid access --------------------------------------------------------------
 
-int TDict::RowCount() const
-{
-    return GridModel->rowCount() + 1;
-}
+int TDict::RowCount() const { return GridModel->rowCount() + 1; }
 
 void TDict::SetRowCount(int n)
 {
@@ -1108,15 +1096,9 @@ int TDict::Row() const
     return current.isValid() ? current.row() + 1 : 1;
 }
 
-void TDict::SetRow(int row)
-{
-    setCurrentCell(row - 1, std::max(StringGrid->currentIndex().column(), 0));
-}
+void TDict::SetRow(int row) { setCurrentCell(row - 1, std::max(StringGrid->currentIndex().column(), 0)); }
 
-QString TDict::StatusText() const
-{
-    return StatusLabel->text();
-}
+QString TDict::StatusText() const { return StatusLabel->text(); }
 
 void TDict::SetStatusText(const QString& text)
 {
@@ -1142,10 +1124,7 @@ void TDict::keepCurrentCell(int modelRow, int column)
     setCurrentCell(std::clamp(modelRow, 0, std::max(GridModel->rowCount() - 1, 0)), column);
 }
 
-int TDict::currentColumn() const
-{
-    return std::max(StringGrid->currentIndex().column(), 0);
-}
+int TDict::currentColumn() const { return std::max(StringGrid->currentIndex().column(), 0); }
 
 std::vector<int> TDict::selectedRows() const
 {

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "fade/fade.h"
 #include "dict/dictcodec.h"
 #include "dict/texttable.h"
+#include "fade/fade.h"
 #include "kit/Fader.h"
 
 class QAction;

@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "options/ColorConvert.h"
 #include "kit/ErrorReport.h"
 #include "kit/Seams.h"
+#include "options/ColorConvert.h"
 
 namespace {
 constexpr int kSwatchSize = 16;
@@ -29,8 +29,8 @@ void TColorButton::SetButtonColor(std::int32_t value)
 void TColorButton::ButtonClick()
 {
     const QColor initial = lexor::forms::ToQColor(color_, palette());
-    const std::optional<QColor> chosen =
-        lexor::kit::seams().pickColor(this, initial.isValid() ? initial : QColor(Qt::black));
+    const std::optional<QColor> chosen = lexor::kit::seams().pickColor(this,
+                                                                       initial.isValid() ? initial : QColor(Qt::black));
     if (chosen && chosen->isValid())
         SetButtonColor(lexor::forms::FromQColor(*chosen));
 }

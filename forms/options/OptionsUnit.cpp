@@ -4,15 +4,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QKeyEvent>
-#include <QShowEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStyle>
@@ -21,12 +21,12 @@
 #include <algorithm>
 #include <string>
 
+#include "kit/ErrorReport.h"
+#include "kit/Text.h"
 #include "options/ColorButton.h"
 #include "settings/inifile.h"
 #include "settings/optionvalues.h"
 #include "settings/settingsplace.h"
-#include "kit/ErrorReport.h"
-#include "kit/Text.h"
 #include "version/version.h"
 
 using lexor::kit::ConnectGuarded;
@@ -45,17 +45,14 @@ bool MayClose = false;
 
 namespace {
 
-constexpr int kCloseStart = 255;    // fade-out after a refused close request
+constexpr int kCloseStart = 255;  // fade-out after a refused close request
 constexpr int kCommandStart = 250;
 // The window is this much wider than its first layout, all of it in the
 // style column: "Полужирный курсив" did not fit the style box, and
 // "Прозрачность" needs its own width beside it.
 constexpr int kWider = 40;  // fade-out after Save or Cancel
 
-lexor::fade::State fadeState()
-{
-    return {OptionsUnit::FadeAlpha, OptionsUnit::FadeIn, OptionsUnit::MayClose};
-}
+lexor::fade::State fadeState() { return {OptionsUnit::FadeAlpha, OptionsUnit::FadeIn, OptionsUnit::MayClose}; }
 
 template <class W>
 W* named(W* widget, const char* name)
@@ -64,8 +61,7 @@ W* named(W* widget, const char* name)
     return widget;
 }
 
-QGroupBox* groupBox(QWidget* parent, const char* name, const QString& title, int left, int top,
-                    int width, int height)
+QGroupBox* groupBox(QWidget* parent, const char* name, const QString& title, int left, int top, int width, int height)
 {
     auto* box = named(new QGroupBox(title, parent), name);
     box->setGeometry(left, top, width, height);
@@ -120,8 +116,8 @@ QStringList sortedFamilies()
 }  // namespace
 
 TOptions::TOptions()
-    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                           | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                           | Qt::WindowCloseButtonHint),
       fader_(this, fadeState(), kCloseStart)
 {
     setObjectName(QStringLiteral("Options"));
@@ -154,8 +150,8 @@ TOptions::TOptions()
 void TOptions::createLookBoxes()
 {
     FontNameBox = groupBox(this, "FontNameBox", QStringLiteral("Шрифт"), 5, 0, 302 + kWider, 42);
-    FontNameLabel = placeIn(FontNameBox, named(new QLabel(QStringLiteral("Font Exapmle")), "FontNameLabel"),
-                            9, 0, 92, 19);
+    FontNameLabel = placeIn(FontNameBox, named(new QLabel(QStringLiteral("Font Exapmle")), "FontNameLabel"), 9, 0, 92,
+                            19);
     FontNameLabel->setTextFormat(Qt::PlainText);
     QFont preview = FontNameLabel->font();
     preview.setPixelSize(15);
@@ -185,8 +181,8 @@ void TOptions::createLookBoxes()
     for (int i = 0; i < 9; ++i) {
         const QByteArray name = "p" + QByteArray::number(i + 1);
         // Children of one box: auto-exclusive, so they form one group.
-        *positions[i] = placeIn(PositionBox, named(new QRadioButton, name.constData()),
-                                5 + 25 * (i % 3), 5 + 20 * (i / 3), 20, 17);
+        *positions[i] = placeIn(PositionBox, named(new QRadioButton, name.constData()), 5 + 25 * (i % 3),
+                                5 + 20 * (i / 3), 20, 17);
     }
 
     FontColorBox = groupBox(this, "FontColorBox", QStringLiteral("Цвет"), 5, 96, 66, 45);
@@ -244,10 +240,10 @@ void TOptions::createButtons()
 
 void TOptions::connectControls()
 {
-    const QList<QWidget*> tabOrder = {DictEdit,  DictButton, SaveButton, CancelButton, SizeEdit,
-                                      BgColorButton, ColorButton, AlphaEdit, StyleBox, FontBox,
-                                      BeepBox,   BlinkBox,   p1, p2, p3, p4, p5, p6, p7, p8, p9,
-                                      DelayEdit, IntervalEdit};
+    const QList<QWidget*> tabOrder = {DictEdit,    DictButton, SaveButton, CancelButton, SizeEdit,    BgColorButton,
+                                      ColorButton, AlphaEdit,  StyleBox,   FontBox,      BeepBox,     BlinkBox,
+                                      p1,          p2,         p3,         p4,           p5,          p6,
+                                      p7,          p8,         p9,         DelayEdit,    IntervalEdit};
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -348,8 +344,8 @@ void TOptions::addFontItem(int index, const QString& family, const QString& note
     // The room the closed box gives its text, less the style's own padding.
     QStyleOptionComboBox option;
     option.initFrom(FontBox);
-    const QRect field =
-        FontBox->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, FontBox);
+    const QRect field = FontBox->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField,
+                                                         FontBox);
     const QFontMetrics metrics(FontBox->font());
     const int room = std::max(0, field.width() - 4 - metrics.horizontalAdvance(note));
     const QString shown = metrics.elidedText(family, Qt::ElideRight, room) + note;

@@ -18,12 +18,6 @@
 #include "about/AboutUnit.h"
 #include "cycle/wordcycle.h"
 #include "editor/DictUnit.h"
-#include "options/ColorConvert.h"
-#include "options/OptionsUnit.h"
-#include "platform/Platform.h"
-#include "settings/colortext.h"
-#include "settings/settingskeys.h"
-#include "settings/settingsplace.h"
 #include "kit/ErrorReport.h"
 #include "kit/Help.h"
 #include "kit/Images.h"
@@ -33,6 +27,12 @@
 #include "kit/Seams.h"
 #include "kit/Text.h"
 #include "kit/WindowService.h"
+#include "options/ColorConvert.h"
+#include "options/OptionsUnit.h"
+#include "platform/Platform.h"
+#include "settings/colortext.h"
+#include "settings/settingskeys.h"
+#include "settings/settingsplace.h"
 #include "version/version.h"
 
 using lexor::kit::ConnectGuarded;
@@ -99,8 +99,7 @@ QAction* addSeparator(QMenu* menu, const QString& name)
 // taskbar button or a place in Alt+Tab, and it stays on top without taking
 // the focus; a word must never show up as a window of its own.
 TLex::TLex()
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("Lex"));
     setWindowTitle(QStringLiteral("Lex"));
@@ -203,7 +202,7 @@ void TLex::MakeTrayIcon()
     TrayIcon->setContextMenu(MainMenu);
     // Balloons go to this window's tray icon, for as long as it exists.
     lexor::kit::seams().balloon = [tray = QPointer<QSystemTrayIcon>(TrayIcon)](const QString& title,
-                                                                             const QString& text) {
+                                                                               const QString& text) {
         if (tray)
             tray->showMessage(title, text, QSystemTrayIcon::Information, 3000);
     };
@@ -395,12 +394,11 @@ void TLex::SpeakShown(std::string_view entry)
             return;
         // Once a run; the words go on without sound.
         self->SpeechNoticeShown = true;
-        lexor::kit::seams().balloon(
-            QStringLiteral(LEXOR_PROGRAM_TITLE),
-            r == lexor::kit::SpeechResult::NoVoice
-                ? QStringLiteral("Нет голоса для языка, заданного в настройке [Extras] Speak. "
-                                 "Слова показываются без звука.")
-                : QStringLiteral("Синтезатор речи не найден. Слова показываются без звука."));
+        lexor::kit::seams().balloon(QStringLiteral(LEXOR_PROGRAM_TITLE),
+                                    r == lexor::kit::SpeechResult::NoVoice
+                                        ? QStringLiteral("Нет голоса для языка, заданного в настройке [Extras] Speak. "
+                                                         "Слова показываются без звука.")
+                                        : QStringLiteral("Синтезатор речи не найден. Слова показываются без звука."));
     });
 }
 
@@ -491,8 +489,8 @@ void TLex::MenuExitClick()
     lexor::kit::QuitLexor();
 }
 
-void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create,
-                         const std::function<void()>& destroy, const std::function<void()>& after)
+void TLex::WindowCommand(QAction* item, const std::function<QWidget*()>& create, const std::function<void()>& destroy,
+                         const std::function<void()>& after)
 {
     if (Feed(lexor::cycle::Event::WindowOpened).action == lexor::cycle::Action::HideWord) {
         Learn.takenOff();
@@ -524,7 +522,8 @@ void TLex::AboutMenuClick() { WindowCommand(AboutBox, AboutMenu); }
 void TLex::RegisterWindows()
 {
     using lexor::kit::RegisterWindowOpener;
-    RegisterWindowOpener(lexor::kit::kEditorWindow, {[this] { return DicMenu->isEnabled(); }, [this] { DicMenuClick(); }});
+    RegisterWindowOpener(lexor::kit::kEditorWindow,
+                         {[this] { return DicMenu->isEnabled(); }, [this] { DicMenuClick(); }});
     RegisterWindowOpener(lexor::kit::kOptionsWindow,
                          {[this] { return OptionsMenu->isEnabled(); }, [this] { OptionsMenuClick(); }});
     // The tray's About item is shared: while an About window is open it stays
@@ -597,8 +596,8 @@ void TLex::ApplyExtras(const lexor::settings::Extras& extras, int intervalMs, in
     Feed(extras.paused ? lexor::cycle::Event::PauseOn : lexor::cycle::Event::PauseOff);
     UpdateTrayTip();
     // The lengths the timers run with next; a running one keeps its own.
-    for (const auto& [timer, ms] : {std::pair{MainTimer, intervalMs}, std::pair{HideTimer, delayMs},
-                                    std::pair{RevealTimer, options.revealMs}})
+    for (const auto& [timer, ms] :
+         {std::pair{MainTimer, intervalMs}, std::pair{HideTimer, delayMs}, std::pair{RevealTimer, options.revealMs}})
         if (!timer->isActive())
             timer->setInterval(ms);
 }
@@ -639,8 +638,9 @@ QString TLex::FitShown(std::string_view entry)
     const QMargins m = TextLabel->contentsMargins();
     const int around = m.left() + m.right() + 2 * TextLabel->margin();
     const auto width = [&](std::string_view text) {
-        return metrics.boundingRect(0, 0, 0, 2000, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs,
-                                    lexor::kit::FromUtf8(text))
+        return metrics
+            .boundingRect(0, 0, 0, 2000, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextExpandTabs,
+                          lexor::kit::FromUtf8(text))
             .width();
     };
     return lexor::kit::FromUtf8(

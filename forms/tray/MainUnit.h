@@ -120,15 +120,22 @@ private:
     // until the last such window has closed, and the item is disabled while
     // its own window is open. `create` makes the window (and sets its
     // program-wide reference), `destroy` deletes it and clears the reference.
-    void WindowCommand(QAction* item, const std::function<QWidget*()>& create,
-                       const std::function<void()>& destroy,
+    void WindowCommand(QAction* item, const std::function<QWidget*()>& create, const std::function<void()>& destroy,
                        const std::function<void()>& after = {});
     template <class W>
     void WindowCommand(W*& reference, QAction* item, const std::function<void()>& after = {})
     {
         WindowCommand(
-            item, [&reference]() -> QWidget* { reference = new W(); return reference; },
-            [&reference] { delete reference; reference = nullptr; }, after);
+            item,
+            [&reference]() -> QWidget* {
+                reference = new W();
+                return reference;
+            },
+            [&reference] {
+                delete reference;
+                reference = nullptr;
+            },
+            after);
     }
 
     // A dictionary being read on a worker thread.
@@ -182,4 +189,3 @@ extern TLex* Lex;
 extern lexor::dict::WordList WordList;
 extern int WordTotal;
 extern int CurrentWord;
-

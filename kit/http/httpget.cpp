@@ -76,8 +76,7 @@ public:
                 takeBody(in, in.size());
                 break;
             case Phase::ChunkData: {
-                const std::size_t n = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(chunkLeft_, in.size()));
+                const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(chunkLeft_, in.size()));
                 takeBody(in, n);
                 chunkLeft_ -= n;
                 if (state_ == State::More && chunkLeft_ == 0)
@@ -335,9 +334,9 @@ Answer exchange(const QUrl& address, const Options& options, const QDeadlineTime
     const bool viaHttpProxy = proxy.type() == QNetworkProxy::HttpProxy;
 
     // An HTTP proxy gets the whole address; a server only its path.
-    const QByteArray target = viaHttpProxy
-        ? address.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
-        : address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    const QByteArray target = viaHttpProxy ? address.toEncoded(QUrl::RemoveUserInfo | QUrl::RemoveFragment)
+                                           : address.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority
+                                                               | QUrl::RemoveFragment);
     // QUrl encodes what may not stand in a request line; never trust that alone.
     const auto unsafe = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; };
     if (std::any_of(target.begin(), target.end(), unsafe))
@@ -349,12 +348,11 @@ Answer exchange(const QUrl& address, const Options& options, const QDeadlineTime
     if (port != 80)
         host += ':' + QByteArray::number(port);
     std::string agent = options.userAgent;
-    std::replace_if(agent.begin(), agent.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        agent.begin(), agent.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
 
-    QByteArray request = "GET " + (target.isEmpty() ? QByteArray("/") : target) + " HTTP/1.1\r\n"
-                         + "Host: " + host + "\r\n"
-                         + "User-Agent: " + QByteArray::fromStdString(agent) + "\r\n"
-                         + "Accept: */*\r\n";
+    QByteArray request = "GET " + (target.isEmpty() ? QByteArray("/") : target) + " HTTP/1.1\r\n" + "Host: " + host
+                         + "\r\n" + "User-Agent: " + QByteArray::fromStdString(agent) + "\r\n" + "Accept: */*\r\n";
     if (viaHttpProxy && !proxy.user().isEmpty())
         request += "Proxy-Authorization: Basic "
                    + (proxy.user() + QLatin1Char(':') + proxy.password()).toUtf8().toBase64() + "\r\n";

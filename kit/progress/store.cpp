@@ -110,10 +110,7 @@ Failure because(const QString& reason, bool damaged = false)
     return f;
 }
 
-QString localDay(std::int64_t ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms).date().toString(Qt::ISODate);
-}
+QString localDay(std::int64_t ms) { return QDateTime::fromMSecsSinceEpoch(ms).date().toString(Qt::ISODate); }
 
 // One connection, closed with everything prepared on it.
 class Connection {
@@ -446,8 +443,8 @@ private:
 // A name beside `file` that no file has yet.
 QString asideName(const QString& file)
 {
-    const QString base =
-        file + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = file + QStringLiteral(".damaged-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = base;
     for (int n = 2; QFileInfo::exists(name) || QFileInfo::exists(name + QStringLiteral("-wal")); ++n)
         name = base + QLatin1Char('-') + QString::number(n);

@@ -56,9 +56,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Engine> makeEngine()
-{
-    return std::make_unique<QtEngine>();
-}
+std::unique_ptr<Engine> makeEngine() { return std::make_unique<QtEngine>(); }
 
 }  // namespace lexor::speech

@@ -150,9 +150,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Engine> makeEngine()
-{
-    return std::make_unique<SapiEngine>();
-}
+std::unique_ptr<Engine> makeEngine() { return std::make_unique<SapiEngine>(); }
 
 }  // namespace lexor::speech

@@ -37,14 +37,18 @@ Speaker* speaker()
         auto* sp = new Speaker;
         sp->moveToThread(thread);
         // The engine goes on its own thread when that thread ends.
-        QObject::connect(thread, &QThread::finished, thread, [sp] { delete sp; }, Qt::DirectConnection);
+        QObject::connect(
+            thread, &QThread::finished, thread, [sp] { delete sp; }, Qt::DirectConnection);
         thread->start();
         // At the end, a thread that answers ends in order; one that hangs is
         // left to the end of the process.
-        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [thread] {
-            thread->quit();
-            thread->wait(QDeadlineTimer(1000));
-        }, Qt::DirectConnection);
+        QObject::connect(
+            QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread,
+            [thread] {
+                thread->quit();
+                thread->wait(QDeadlineTimer(1000));
+            },
+            Qt::DirectConnection);
         return sp;
     }();
     return s;
@@ -57,15 +61,18 @@ extern "C" Q_DECL_EXPORT void lexorSpeak(const QString* language, const QString*
 {
     try {
         Speaker* sp = speaker();
-        QMetaObject::invokeMethod(sp, [sp, language = *language, text = *text, done, context] {
-            int result = kLexorNoEngine;
-            try {
-                result = sp->speak(language, text);
-            } catch (...) {
-                // Nothing may leave this thread's event loop.
-            }
-            done(context, result);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            sp,
+            [sp, language = *language, text = *text, done, context] {
+                int result = kLexorNoEngine;
+                try {
+                    result = sp->speak(language, text);
+                } catch (...) {
+                    // Nothing may leave this thread's event loop.
+                }
+                done(context, result);
+            },
+            Qt::QueuedConnection);
     } catch (...) {
         // Not even queued (no memory for the thread or the request): the
         // caller's thread hears so, and nothing crosses into the program.

@@ -40,8 +40,9 @@ int setAutostart(bool on)
         std::fputs("lexor: this program's path cannot go into a desktop entry\n", stderr);
         return 1;
     }
-    const QString entry = *config + QStringLiteral("/autostart/") +
-        QString::fromStdString(lexor::settings::desktopEntryName(lexor::settings::installedTree(QFileInfo(program).path())));
+    const QString entry = *config + QStringLiteral("/autostart/")
+                          + QString::fromStdString(lexor::settings::desktopEntryName(
+                              lexor::settings::installedTree(QFileInfo(program).path())));
     const QByteArray shown = QFile::encodeName(entry);
     std::string existing;
     if (lexor::fileio::readWhole(entry, existing, std::size_t(1) << 20).ok()) {

@@ -51,7 +51,7 @@ bool waylandReachable()
             return false;
         path = runtime + "/" + path;
     }
-    sockaddr_un address {};
+    sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (path.size() >= sizeof address.sun_path)
         return false;

@@ -59,8 +59,8 @@ int setAutostart(bool on)
     const QString existing = run.value(name).toString();
     if (!existing.isEmpty()) {
         const QString starts = valueProgram(existing);
-        if (QString::compare(QFileInfo(starts).absoluteFilePath(), program, Qt::CaseInsensitive) != 0 &&
-            QFileInfo::exists(starts)) {
+        if (QString::compare(QFileInfo(starts).absoluteFilePath(), program, Qt::CaseInsensitive) != 0
+            && QFileInfo::exists(starts)) {
             std::fprintf(stderr, "lexor: the Run value \"%s\" starts another Lexor (%s); it stays as it is\n",
                          name.toUtf8().constData(), starts.toUtf8().constData());
             return on ? 1 : 0;

@@ -18,7 +18,7 @@ public:
         // What the shell itself asks before it shows a notification: a
         // fullscreen program or game, presentation mode, quiet hours, a
         // locked screen or the screen saver.
-        QUERY_USER_NOTIFICATION_STATE shell {};
+        QUERY_USER_NOTIFICATION_STATE shell{};
         if (SUCCEEDED(::SHQueryUserNotificationState(&shell))) {
             switch (shell) {
             case QUNS_NOT_PRESENT:
@@ -39,7 +39,7 @@ public:
                 break;
             }
         }
-        LASTINPUTINFO input {};
+        LASTINPUTINFO input{};
         input.cbSize = sizeof input;
         if (::GetLastInputInfo(&input))
             state.idleMs = static_cast<std::uint32_t>(::GetTickCount() - input.dwTime);

@@ -4,9 +4,9 @@
 #include <QLibrary>
 #include <QWidget>
 
-#include <xcb/xcb.h>
 #include <cstdlib>
 #include <cstring>
+#include <xcb/xcb.h>
 // Configuring fails without the header unless these looks are switched off.
 #if defined(LEXOR_HAVE_XCB_SCREENSAVER_HEADER)
 #include <xcb/screensaver.h>
@@ -18,8 +18,8 @@ namespace {
 
 xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 {
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
@@ -94,8 +94,8 @@ struct ScreenSaverLibrary {
             // The library stays loaded: QLibrary unloads only when asked to.
             l.id = reinterpret_cast<xcb_extension_t*>(so.resolve("xcb_screensaver_id"));
             l.queryInfo = reinterpret_cast<decltype(l.queryInfo)>(so.resolve("xcb_screensaver_query_info"));
-            l.queryInfoReply =
-                reinterpret_cast<decltype(l.queryInfoReply)>(so.resolve("xcb_screensaver_query_info_reply"));
+            l.queryInfoReply = reinterpret_cast<decltype(l.queryInfoReply)>(
+                so.resolve("xcb_screensaver_query_info_reply"));
             if (!l.id || !l.queryInfo || !l.queryInfoReply)
                 l = {};
             return l;
@@ -122,7 +122,6 @@ void askScreenSaver(xcb_connection_t* c, xcb_window_t root, DesktopState& state)
 #else
 void askScreenSaver(xcb_connection_t*, xcb_window_t, DesktopState&) {}
 #endif
-
 
 // The desktop through the X server Qt is connected to.
 class X11Platform final : public Platform {

@@ -12,7 +12,4 @@ inline constexpr std::string_view DictSignature = lexor::dict::kSignature;
 
 // S as stored: the dictionary's shift added to every byte (mod 256); the
 // length is unchanged.
-inline std::string ShiftString(std::string_view S)
-{
-    return lexor::dict::shift(S);
-}
+inline std::string ShiftString(std::string_view S) { return lexor::dict::shift(S); }

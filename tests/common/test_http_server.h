@@ -73,8 +73,8 @@ constexpr int kShutWrite = SHUT_WR;
 }  // namespace net
 
 struct Reply {
-    std::string raw;     // sent back byte for byte
-    bool hang = false;   // read the request, then never answer
+    std::string raw;    // sent back byte for byte
+    bool hang = false;  // read the request, then never answer
     // Then sent over and over, `every` apart, until the client goes away
     // (for 15 s at most): a server that never ends its answer.
     std::string stream = {};
@@ -114,8 +114,7 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         addr.sin_port = 0;
-        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0
-            || ::listen(listenFd_, 8) != 0) {
+        if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listenFd_, 8) != 0) {
             net::closeSocket(listenFd_);
             throw std::runtime_error("bind/listen");
         }

@@ -33,11 +33,11 @@ inline bool underCi()
 
 // Reports a case that cannot be set up on this machine and ends the test: a
 // failure under CI=true, a skip elsewhere.
-#define LEXOR_CANNOT_SET_UP(why)                                                                   \
-    do {                                                                                           \
-        if (lexor::test::underCi())                                                                \
-            FAIL() << "cannot set up this case: " << (why);                                        \
-        GTEST_SKIP() << (why);                                                                     \
+#define LEXOR_CANNOT_SET_UP(why)                                                                                       \
+    do {                                                                                                               \
+        if (lexor::test::underCi())                                                                                    \
+            FAIL() << "cannot set up this case: " << (why);                                                            \
+        GTEST_SKIP() << (why);                                                                                         \
     } while (0)
 
 #ifndef _WIN32

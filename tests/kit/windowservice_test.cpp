@@ -37,9 +37,18 @@ private slots:
         auto gone = std::make_unique<QObject>();
         QObject last;
         bool firstAgrees = true;
-        AskBeforeQuitting(first.get(), [&] { asked << "first"; return firstAgrees; });
-        AskBeforeQuitting(gone.get(), [&] { asked << "gone"; return false; });
-        AskBeforeQuitting(&last, [&] { asked << "last"; return true; });
+        AskBeforeQuitting(first.get(), [&] {
+            asked << "first";
+            return firstAgrees;
+        });
+        AskBeforeQuitting(gone.get(), [&] {
+            asked << "gone";
+            return false;
+        });
+        AskBeforeQuitting(&last, [&] {
+            asked << "last";
+            return true;
+        });
         // A closed window is never asked (its question would reach a dead one).
         gone.reset();
         QVERIFY(MayQuit());

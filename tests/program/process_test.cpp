@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "dict/dictcodec.h"
-#include "version/version.h"
 #include "platform/SingleInstance.h"
+#include "version/version.h"
 
 namespace {
 
@@ -52,8 +52,7 @@ class ProcessTest : public QObject {
     }
 
     // `shell`: a bash line run before the program, which it then replaces.
-    std::unique_ptr<QProcess> launch(const QString& exe, const QString& runtimeDir = {},
-                                     const QString& shell = {})
+    std::unique_ptr<QProcess> launch(const QString& exe, const QString& runtimeDir = {}, const QString& shell = {})
     {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -216,8 +215,8 @@ private slots:
             p.start(exe, c.args);
             QVERIFY(p.waitForFinished(10000));
             const QByteArray out = p.readAllStandardOutput(), err = p.readAllStandardError();
-            const QByteArray what = c.args.join(' ').toUtf8() + ": exit " + QByteArray::number(p.exitCode()) +
-                                    ", out '" + out.left(80) + "', err '" + err.left(80) + "'";
+            const QByteArray what = c.args.join(' ').toUtf8() + ": exit " + QByteArray::number(p.exitCode()) + ", out '"
+                                    + out.left(80) + "', err '" + err.left(80) + "'";
             QVERIFY2(p.exitStatus() == QProcess::NormalExit && p.exitCode() == c.code, what);
             QVERIFY2(c.out.isEmpty() ? out.isEmpty() : out.startsWith(c.out), what);
             QVERIFY2(c.err.isEmpty() ? err.isEmpty() : err.startsWith(c.err), what);
@@ -347,11 +346,15 @@ private slots:
     {
         QTest::addColumn<QString>("which");
         QTest::addColumn<QString>("special");
-        QTest::newRow("dictionary FIFO") << "dictionary" << "fifo";
-        QTest::newRow("dictionary /dev/zero") << "dictionary" << "/dev/zero";
-        QTest::newRow("settings FIFO") << "settings" << "fifo";
+        QTest::newRow("dictionary FIFO") << "dictionary"
+                                         << "fifo";
+        QTest::newRow("dictionary /dev/zero") << "dictionary"
+                                              << "/dev/zero";
+        QTest::newRow("settings FIFO") << "settings"
+                                       << "fifo";
         // Not a link to a device: a writer gone wrong would replace the system's.
-        QTest::newRow("settings link to a FIFO") << "settings" << "link to fifo";
+        QTest::newRow("settings link to a FIFO") << "settings"
+                                                 << "link to fifo";
     }
 
     void specialFilesNeitherHangNorGetReplaced()

@@ -83,7 +83,8 @@ void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
 const Writer kWriters[] = {
     {"dictionary", "d.lofw",
      [](const std::string& path, std::size_t bytes, std::string& error) {
-         const dict::FileResult r = dict::writeFileAtomic(QString::fromStdString(path), dictionaryOf(int(bytes / 40) + 1, 20));
+         const dict::FileResult r = dict::writeFileAtomic(QString::fromStdString(path),
+                                                          dictionaryOf(int(bytes / 40) + 1, 20));
          error = r.error;
          return r.status == dict::FileStatus::Ok;
      }},
@@ -174,8 +175,8 @@ TEST_P(FailedSave, FullFileSystemKeepsTheOldFile)
         }
     }
     std::string error;
-    const bool ok = std::get<0>(GetParam()).write(QDir(mnt).filePath(file).toStdString(), std::get<1>(GetParam()),
-                                                  error);
+    const bool ok =
+        std::get<0>(GetParam()).write(QDir(mnt).filePath(file).toStdString(), std::get<1>(GetParam()), error);
     EXPECT_EQ(checkFailedSave(ok, error, mnt, file, {"filler"}), "");
 }
 
@@ -200,8 +201,7 @@ TEST_P(FailedSave, ReadOnlyFolderAndFileKeepTheOldFile)
 
 INSTANTIATE_TEST_SUITE_P(Writers, FailedSave, testing::Combine(testing::ValuesIn(kWriters), testing::ValuesIn(kSizes)),
                          [](const testing::TestParamInfo<FailedSave::ParamType>& i) {
-                             return std::string(std::get<0>(i.param).name) + "_"
-                                    + std::to_string(std::get<1>(i.param));
+                             return std::string(std::get<0>(i.param).name) + "_" + std::to_string(std::get<1>(i.param));
                          });
 
 #endif  // _WIN32
@@ -236,10 +236,7 @@ protected:
     }
 };
 
-TEST_F(BadDictionary, EmptyFileIsAnEmptyDictionary)
-{
-    readBoth("", dict::LoadResult::Ok, 1);
-}
+TEST_F(BadDictionary, EmptyFileIsAnEmptyDictionary) { readBoth("", dict::LoadResult::Ok, 1); }
 
 TEST_F(BadDictionary, RandomBytesAreReadOrRefused)
 {
@@ -298,7 +295,8 @@ TEST_F(BadDictionary, FolderIsAFileThatCannotBeOpened)
     EXPECT_NE(r.error.find("folder.lofw"), std::string::npos) << r.error;
     EXPECT_TRUE(bytes.empty());
     // Saving onto a folder fails too and leaves it a folder.
-    EXPECT_NE(dict::writeFileAtomic(QString::fromStdString(path("folder.lofw")), dictionaryOf(3, 5)).status, dict::FileStatus::Ok);
+    EXPECT_NE(dict::writeFileAtomic(QString::fromStdString(path("folder.lofw")), dictionaryOf(3, 5)).status,
+              dict::FileStatus::Ok);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(path("folder.lofw"))).isDir());
 }
 
@@ -361,9 +359,12 @@ enum class Node { Fifo, Device, LinkToDevice };
 const char* nodeName(Node n)
 {
     switch (n) {
-    case Node::Fifo: return "fifo";
-    case Node::Device: return "device";
-    default: return "link_to_device";
+    case Node::Fifo:
+        return "fifo";
+    case Node::Device:
+        return "device";
+    default:
+        return "link_to_device";
     }
 }
 

@@ -15,10 +15,10 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
-#include "tray/MainUnit.h"
-#include "kit/Seams.h"
-#include "editor/DictUnit.h"
 #include "dict/dictcodec.h"
+#include "editor/DictUnit.h"
+#include "kit/Seams.h"
+#include "tray/MainUnit.h"
 
 namespace {
 
@@ -102,8 +102,7 @@ private slots:
     void folderAsDictionary()
     {
         QVERIFY(QDir(dir->path()).mkdir("folder.lofw"));
-        QVERIFY(writeAll(path("lexor.ini"),
-                         "[General]\r\nDic=" + path("folder.lofw").toUtf8() + "\r\n"));
+        QVERIFY(writeAll(path("lexor.ini"), "[General]\r\nDic=" + path("folder.lofw").toUtf8() + "\r\n"));
         startAndTick();
         QCOMPARE(messages, QStringList{QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря \"")
                                        + path("folder.lofw") + QStringLiteral("\": это папка.")});
@@ -130,11 +129,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing" << "нет такого файла или папки";
-        QTest::newRow("below a file") << "below" << "часть пути не является папкой";
-        QTest::newRow("fifo") << "fifo" << "это не обычный файл";
-        QTest::newRow("link loop") << "loop" << "ссылки ведут по кругу";
-        QTest::newRow("too large") << "large" << "файл больше 1 GiB";
+        QTest::newRow("missing") << "missing"
+                                 << "нет такого файла или папки";
+        QTest::newRow("below a file") << "below"
+                                      << "часть пути не является папкой";
+        QTest::newRow("fifo") << "fifo"
+                              << "это не обычный файл";
+        QTest::newRow("link loop") << "loop"
+                                   << "ссылки ведут по кругу";
+        QTest::newRow("too large") << "large"
+                                   << "файл больше 1 GiB";
     }
 
     void dictionaryThatCannotBeOpened()
@@ -178,7 +182,8 @@ private slots:
         // both name the file and the same reason.
         QCOMPARE(errors.size(), 2);
         for (const QString& e : errors)
-            QVERIFY2(e.contains(path("lexor.ini")) && e.contains(QStringLiteral("ссылки ведут по кругу")), qPrintable(e));
+            QVERIFY2(e.contains(path("lexor.ini")) && e.contains(QStringLiteral("ссылки ведут по кругу")),
+                     qPrintable(e));
     }
 
     void randomBytesAsDictionary_data()
@@ -192,15 +197,13 @@ private slots:
     {
         QFETCH(unsigned, seed);
         QVERIFY(writeAll(path("random.lofw"), randomBytes(256 * 1024, seed)));
-        QVERIFY(writeAll(path("lexor.ini"),
-                         "[General]\r\nDic=" + path("random.lofw").toUtf8() + "\r\n"));
+        QVERIFY(writeAll(path("lexor.ini"), "[General]\r\nDic=" + path("random.lofw").toUtf8() + "\r\n"));
         startAndTick();
         // Either refused with the bad-file message, or read as some lines.
         QVERIFY(errors.isEmpty());
         if (WordTotal == 0) {
             QCOMPARE(messages.size(), 1);
-            QVERIFY2(messages[0].contains(QStringLiteral("не является файлом словаря")),
-                     qPrintable(messages[0]));
+            QVERIFY2(messages[0].contains(QStringLiteral("не является файлом словаря")), qPrintable(messages[0]));
         } else {
             QVERIFY(messages.isEmpty());
             QVERIFY(WordTotal >= 1);
@@ -271,12 +274,10 @@ private slots:
         QVERIFY(!d.SaveDict(target, {}, {}, {}));
         QCOMPARE(messages.size() + errors.size(), 1);
         const QString report = messages.value(0) + errors.value(0);
-        QVERIFY2(report.contains(QStringLiteral("d.lofw"))
-                     || report.contains(QStringLiteral("Ошибка сохранения")),
+        QVERIFY2(report.contains(QStringLiteral("d.lofw")) || report.contains(QStringLiteral("Ошибка сохранения")),
                  qPrintable(report));
         QCOMPARE(readAll(target), QByteArray::fromStdString(old));
-        QCOMPARE(QDir(mnt).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{"d.lofw", "filler"}));
+        QCOMPARE(QDir(mnt).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{"d.lofw", "filler"}));
     }
 };
 

@@ -167,20 +167,21 @@ bool exportTargetRefused(const std::string& in, const std::string& outPath, bool
     if (holdsDictionary(outPath) || (endsWithNoCase(outPath, ".lofw") && exists)) {
         err << "lexor-dict: " << outPath
             << " is a dictionary file; export writes text and never replaces a dictionary"
-               " (did you mean: lexor-dict import " << in << " " << outPath << "?)\n";
+               " (did you mean: lexor-dict import "
+            << in << " " << outPath << "?)\n";
         return true;
     }
     if (endsWithNoCase(outPath, ".lofw")) {
         err << "lexor-dict: " << outPath
             << " is named as a dictionary, but export writes text; choose a name such as words.tsv"
-               " (did you mean: lexor-dict import " << in << " " << outPath << "?)\n";
+               " (did you mean: lexor-dict import "
+            << in << " " << outPath << "?)\n";
         return true;
     }
     return existingRefused(outPath, force, err);
 }
 
-int exportCommand(const std::string& in, const std::string& outPath, bool force, std::ostream& out,
-                  std::ostream& err)
+int exportCommand(const std::string& in, const std::string& outPath, bool force, std::ostream& out, std::ostream& err)
 {
     const bool toStdout = outPath.empty() || outPath == "-";
     if (!toStdout && exportTargetRefused(in, outPath, force, err))

@@ -59,12 +59,10 @@ struct Seams {
     // returns at once; `done` gets the outcome once, on the event loop (or
     // before speak returns). The real one loads the speech module on first
     // use (kit/SpeechModule.h).
-    std::function<void(const QString& language, const QString& text, std::function<void(SpeechResult)> done)>
-        speak;
+    std::function<void(const QString& language, const QString& text, std::function<void(SpeechResult)> done)> speak;
     // Reads the word window's dictionary; runs on a worker thread, and stops
     // early once `cancelled` answers true (dict::loadWordList by default).
-    std::function<dict::WordListLoad(const QString& path, dict::WordList& list,
-                                     const std::function<bool()>& cancelled)>
+    std::function<dict::WordListLoad(const QString& path, dict::WordList& list, const std::function<bool()>& cancelled)>
         readWordList;
     // Now, in milliseconds since the epoch: when a word was answered.
     std::function<std::int64_t()> nowMs;

@@ -15,23 +15,23 @@ int setAutostart(bool on);
 
 // The lines of `lexor --help` about the entry and the settings' place.
 #if defined(_WIN32)
-#define LEXOR_AUTOSTART_USAGE                                                   \
-    "  --autostart on   start Lexor when you log in to Windows (the value\n"    \
-    "                   \"Lexor\" of HKCU\\...\\CurrentVersion\\Run, or\n"      \
-    "                   \"Lexor (portable)\" for a portable folder)\n"          \
-    "  --autostart off  no longer start it (removes that value when it\n"       \
+#define LEXOR_AUTOSTART_USAGE                                                                                          \
+    "  --autostart on   start Lexor when you log in to Windows (the value\n"                                           \
+    "                   \"Lexor\" of HKCU\\...\\CurrentVersion\\Run, or\n"                                             \
+    "                   \"Lexor (portable)\" for a portable folder)\n"                                                 \
+    "  --autostart off  no longer start it (removes that value when it\n"                                              \
     "                   starts this program)\n"
-#define LEXOR_SETTINGS_USAGE                                                    \
-    "Settings: lexor.ini beside the program when its folder is writable and\n"  \
+#define LEXOR_SETTINGS_USAGE                                                                                           \
+    "Settings: lexor.ini beside the program when its folder is writable and\n"                                         \
     "the program is not installed, otherwise in %APPDATA%\\Lexor\\.\n"
 #else
-#define LEXOR_AUTOSTART_USAGE                                                   \
-    "  --autostart on   start Lexor with the desktop session\n"                 \
-    "                   (writes ~/.config/autostart/lexor.desktop, or\n"        \
-    "                   lexor-portable.desktop for a portable folder)\n"        \
-    "  --autostart off  no longer start it with the session (removes that\n"    \
+#define LEXOR_AUTOSTART_USAGE                                                                                          \
+    "  --autostart on   start Lexor with the desktop session\n"                                                        \
+    "                   (writes ~/.config/autostart/lexor.desktop, or\n"                                               \
+    "                   lexor-portable.desktop for a portable folder)\n"                                               \
+    "  --autostart off  no longer start it with the session (removes that\n"                                           \
     "                   entry when it starts this program)\n"
-#define LEXOR_SETTINGS_USAGE                                                    \
-    "Settings: lexor.ini beside the program when its folder is writable,\n"     \
+#define LEXOR_SETTINGS_USAGE                                                                                           \
+    "Settings: lexor.ini beside the program when its folder is writable,\n"                                            \
     "otherwise in $XDG_CONFIG_HOME/lexor/ (~/.config/lexor/).\n"
 #endif

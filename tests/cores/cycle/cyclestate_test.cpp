@@ -12,13 +12,20 @@ namespace {
 const char* name(State s)
 {
     switch (s) {
-    case State::Off: return "Off";
-    case State::Waiting: return "Waiting";
-    case State::QuietRetry: return "QuietRetry";
-    case State::WordShown: return "WordShown";
-    case State::WholeShown: return "WholeShown";
-    case State::Paused: return "Paused";
-    case State::WindowOpen: return "WindowOpen";
+    case State::Off:
+        return "Off";
+    case State::Waiting:
+        return "Waiting";
+    case State::QuietRetry:
+        return "QuietRetry";
+    case State::WordShown:
+        return "WordShown";
+    case State::WholeShown:
+        return "WholeShown";
+    case State::Paused:
+        return "Paused";
+    case State::WindowOpen:
+        return "WindowOpen";
     }
     return "?";
 }
@@ -156,8 +163,8 @@ TEST(CycleTable, EveryTransition)
     for (const auto& row : rows) {
         const Step got = decide(row.now, row.event, row.options);
         EXPECT_EQ(describe(got), describe(row.expected))
-            << "from " << name(row.now.state) << (row.now.paused ? " paused" : "") << " windows "
-            << row.now.windows << ", event " << int(row.event);
+            << "from " << name(row.now.state) << (row.now.paused ? " paused" : "") << " windows " << row.now.windows
+            << ", event " << int(row.event);
     }
 }
 
@@ -215,8 +222,8 @@ TEST(CycleClock, WordsComeAnIntervalAfterTheLastWasHidden)
     FakeClock c(plain);
     c.feed(Event::Start);
     c.runTo(2 * (I + D) + I);
-    EXPECT_EQ(c.log, (std::vector<std::string>{
-                         "word@120000", "hide@127000", "word@247000", "hide@254000", "word@374000"}));
+    EXPECT_EQ(c.log,
+              (std::vector<std::string>{"word@120000", "hide@127000", "word@247000", "hide@254000", "word@374000"}));
 }
 
 TEST(CycleClock, TheRevealComesFirstAndTheDelayCountsFromIt)
@@ -256,8 +263,8 @@ TEST(CycleClock, QuietRetriesEveryMinuteAndAWindowEndsTheRetry)
     c.busy = false;
     c.feed(Event::WindowClosed);
     c.runTo(I + 3 * Q + 20000 + I);
-    EXPECT_EQ(c.log, (std::vector<std::string>{"look@120000", "look@180000", "look@240000", "look@440000",
-                                               "word@440000"}));
+    EXPECT_EQ(c.log,
+              (std::vector<std::string>{"look@120000", "look@180000", "look@240000", "look@440000", "word@440000"}));
 }
 
 TEST(CycleClock, TwoWindowsHoldTheCycleUntilTheLastCloses)

@@ -13,9 +13,8 @@ TEST(Placement, NineCodesOnAScreen)
         int code;
         Point where;
     } cases[] = {
-        {1, {0, 0}},     {2, {350, 0}},     {3, {699, 0}},
-        {4, {0, 285}},   {5, {350, 285}},   {6, {699, 285}},
-        {7, {0, 569}},   {8, {350, 569}},   {9, {699, 569}},
+        {1, {0, 0}},     {2, {350, 0}}, {3, {699, 0}},   {4, {0, 285}},   {5, {350, 285}},
+        {6, {699, 285}}, {7, {0, 569}}, {8, {350, 569}}, {9, {699, 569}},
     };
     for (const auto& c : cases) {
         const auto p = lexor::cycle::place(c.code, 800, 600, 101, 31);
@@ -86,13 +85,13 @@ TEST(EntryWord, TheWordAloneWithTheEntrysSpacing)
         const char* first;
     } cases[] = {
         {"cat#кошка", " cat "},
-        {"cat", " cat "},                          // no translation: the whole entry
+        {"cat", " cat "},  // no translation: the whole entry
         {"cat#", " cat "},
-        {"#кошка", "  "},                          // an empty word keeps its spacing
+        {"#кошка", "  "},  // an empty word keeps its spacing
         {"", "  "},
-        {"a#b#c", " a "},                          // only the first '#' counts
-        {" padded  #x", "  padded   "},            // the line's own spaces stay
-        {"a - b#c", " a - b "},                    // a dash is part of the word
+        {"a#b#c", " a "},                // only the first '#' counts
+        {" padded  #x", "  padded   "},  // the line's own spaces stay
+        {"a - b#c", " a - b "},          // a dash is part of the word
         {"ice cream#мороженое - десерт", " ice cream "},
         {"T-shirt#футболка", " T-shirt "},
         {"a\u2028b#c", " a b "},
@@ -114,8 +113,8 @@ TEST(ShownText, CutFromTheStartKeepsTheEnd)
 
 TEST(FitWidth, KeepsTheSideThePositionShows)
 {
-    using lexor::cycle::Keep;
     using lexor::cycle::fitWidth;
+    using lexor::cycle::Keep;
     using lexor::cycle::keptSide;
     for (int code : {3, 6, 9})
         EXPECT_EQ(keptSide(code), Keep::End) << code;
@@ -139,7 +138,7 @@ TEST(FitWidth, KeepsTheSideThePositionShows)
         {" cat - кошка ", 129, Keep::Start, " cat - кошк…"},
         {" cat - кошка ", 129, Keep::End, "…at - кошка "},
         {" cat - кошка ", 10, Keep::End, "…"},
-        {" cat - кошка ", 0, Keep::Start, "…"},              // never more than the "…"
+        {" cat - кошка ", 0, Keep::Start, "…"},  // never more than the "…"
         // A text cut at its byte bound carries one "…" only.
         {" abcdef…", 50, Keep::Start, " abc…"},
         {"…abcdef ", 50, Keep::End, "…def "},

@@ -208,8 +208,7 @@ TEST(DictRead, SeveralHashes)
 
 TEST(DictRead, EditorKeepsALineCutOffAfterItsHash)
 {
-    EXPECT_EQ(loadRows(kHeader + "dog#собака\n\rcat#"),
-              (std::vector<Row>{{"dog", "собака"}, {"cat", ""}}));
+    EXPECT_EQ(loadRows(kHeader + "dog#собака\n\rcat#"), (std::vector<Row>{{"dog", "собака"}, {"cat", ""}}));
     EXPECT_EQ(loadRows(kHeader + "#"), (std::vector<Row>{{}}));
 }
 
@@ -232,15 +231,18 @@ TEST(DictWrite, ExactBytes)
     EXPECT_EQ(encodeRows({{"cat", "кошка"}}), shift(kHeader + "cat#кошка\n\r"));
     EXPECT_EQ(encodeRows({}), shift(kHeader));
     EXPECT_EQ(encodeRows({{}, {"", "x"}}), shift(kHeader + "#\n\r#x\n\r"));
-    EXPECT_EQ(encodeRows({}, "two", "left", "right"),
-              shift(std::string(kSignature) + "\n\rtwo\n\rleft$right\n\r"));
+    EXPECT_EQ(encodeRows({}, "two", "left", "right"), shift(std::string(kSignature) + "\n\rtwo\n\rleft$right\n\r"));
 }
 
 TEST(DictWrite, SaveThenLoadRoundTrip)
 {
     const std::vector<Row> rows = {
-        {"cat", "кошка"}, {}, {"C$", "язык # с решёткой"}, {"", "без слова"},
-        {"слово", ""}, {std::string(500, 'x'), std::string(500, 'y')},
+        {"cat", "кошка"},
+        {},
+        {"C$", "язык # с решёткой"},
+        {"", "без слова"},
+        {"слово", ""},
+        {std::string(500, 'x'), std::string(500, 'y')},
     };
     const std::string stored = encodeRows(rows);
 
@@ -262,7 +264,12 @@ TEST(DictRows, DecodeReportsProgressAndStopsWhenToldTo)
     const std::string stored = encodeRows(rows);
     std::vector<std::size_t> seen;
     std::vector<Row> back;
-    ASSERT_EQ(decodeRows(stored, back, [&](std::size_t n) { seen.push_back(n); return true; }), LoadResult::Ok);
+    ASSERT_EQ(decodeRows(stored, back,
+                         [&](std::size_t n) {
+                             seen.push_back(n);
+                             return true;
+                         }),
+              LoadResult::Ok);
     EXPECT_EQ(back, rows);
     EXPECT_EQ(seen, (std::vector<std::size_t>{65536, 131072, 196608}));
 
@@ -448,8 +455,7 @@ TEST_F(DictFiles, PermissionsAreHonouredAndTheOldFileKept)
         std::string problems, bytes;
         if (const FileResult r = readFile(path("secret.lofw"), bytes); r.status != FileStatus::OpenFailed)
             problems += "unreadable file read: " + r.error + "; ";
-        if (const FileResult r = writeFileAtomic(path("ro/d.lofw"), "new content");
-            r.status != FileStatus::OpenFailed)
+        if (const FileResult r = writeFileAtomic(path("ro/d.lofw"), "new content"); r.status != FileStatus::OpenFailed)
             problems += "read-only file in a read-only folder: " + r.error + "; ";
         return problems;
     });

@@ -73,8 +73,7 @@ TEST(RowEdits, EveryStepUndoesAndRedoesExactly)
         {"remove two", {removeStep(0, 2)}, "c/C"},
         {"replace one cell's row", {replaceStep(1, rows("b/changed"))}, "a/A b/changed c/C"},
         {"ranges removed from the bottom up", {removeStep(2, 1), removeStep(0, 1)}, "b/B"},
-        {"grow, then fill", {insertStep(3, rows("/ /")), replaceStep(2, rows("p/P q/Q r/R"))},
-         "a/A b/B p/P q/Q r/R"},
+        {"grow, then fill", {insertStep(3, rows("/ /")), replaceStep(2, rows("p/P q/Q r/R"))}, "a/A b/B p/P q/Q r/R"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

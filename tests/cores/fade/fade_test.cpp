@@ -92,11 +92,11 @@ TEST_P(FadeOut, RunsDownThenCloses)
     EXPECT_TRUE(fade::closeRequest(w.state(), c.from));
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, FadeOut, ::testing::Values(
-    FadeOutCase{255, false, steps(255, 5, -10)},  // 26 values, Close on the 27th
-    FadeOutCase{250, false, steps(250, 10, -10)}, // 25 values, Close on the 26th
-    FadeOutCase{250, true, steps(250, 10, -10)},
-    FadeOutCase{255, true, steps(255, 5, -10)}));
+INSTANTIATE_TEST_SUITE_P(
+    Starts, FadeOut,
+    ::testing::Values(FadeOutCase{255, false, steps(255, 5, -10)},   // 26 values, Close on the 27th
+                      FadeOutCase{250, false, steps(250, 10, -10)},  // 25 values, Close on the 26th
+                      FadeOutCase{250, true, steps(250, 10, -10)}, FadeOutCase{255, true, steps(255, 5, -10)}));
 
 TEST(Fade, CloseRequestDuringFadeInIsRefusedAndJumpsToCloseStart)
 {

@@ -93,7 +93,10 @@ protected:
         const fileio::Result r = fileio::readWhole(QString::fromStdString(path(name)), bytes, 1 << 20);
         return r.ok() ? bytes : "<" + r.reason + ">";
     }
-    QStringList entries() const { return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System); }
+    QStringList entries() const
+    {
+        return QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    }
 };
 
 // Files that report no size (as in /proc) are held to the limit while read.
@@ -145,7 +148,8 @@ TEST_F(WholeFile, ReasonsInRussian)
         {{Status::OpenFailed, "Read-only file system", EROFS}, "файловая система доступна только для чтения"},
         {{Status::WriteFailed, "File too large", EFBIG}, "файл слишком велик"},
         {{Status::ReadFailed, "Input/output error", EIO}, "ошибка ввода-вывода"},
-        {fileio::readWhole(QString::fromStdString(path("loop-a")), bytes, 100), "слишком много уровней символических ссылок (ссылки ведут по кругу)"},
+        {fileio::readWhole(QString::fromStdString(path("loop-a")), bytes, 100),
+         "слишком много уровней символических ссылок (ссылки ведут по кругу)"},
         {{Status::OpenFailed, "File exists", EEXIST}, "файл с таким именем уже существует"},
         // Anything else keeps the system's own words, in Russian around them.
         {{Status::ReadFailed, "Link has been severed", ENOLINK}, "системная ошибка (Link has been severed)"},
@@ -185,7 +189,8 @@ TEST_F(WholeFile, FolderThatRefusesATemporaryFileIsWrittenInPlace)
 
     const std::string result = lexor::test::runInChild([&] {
         std::string problems;
-        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(mine), "new and longer than nothing"); !r.ok())
+        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(mine), "new and longer than nothing");
+            !r.ok())
             problems += "in place failed: " + r.reason + "; ";
         if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(mine), "short"); !r.ok())
             problems += "shorter in place failed: " + r.reason + "; ";
@@ -193,12 +198,14 @@ TEST_F(WholeFile, FolderThatRefusesATemporaryFileIsWrittenInPlace)
             problems += "a file the user may not write was written; ";
         // Nowhere to keep the old content: no write in place is begun.
         setenv("XDG_STATE_HOME", "/proc/no-such-folder", 1);
-        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(mine), "unkept"); r.status != Status::NoBackup)
+        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(mine), "unkept");
+            r.status != Status::NoBackup)
             problems += "written without a kept copy: status " + std::to_string(int(r.status)) + "; ";
         setenv("XDG_STATE_HOME", state.path().toUtf8().constData(), 1);
         if (std::string failed = lexor::test::limitFileSize(1000); !failed.empty())
             return failed;
-        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(limited), std::string(5000, 'n')); r.status != Status::WriteFailed)
+        if (const fileio::Result r = fileio::writeWhole(QString::fromStdString(limited), std::string(5000, 'n'));
+            r.status != Status::WriteFailed)
             problems += "over the size limit: status " + std::to_string(int(r.status)) + "; ";
         return problems;
     });
@@ -259,7 +266,10 @@ TEST_F(WholeFile, KilledSaveLeavesTheOldOrTheNewContent)
                     return 0;
                 }
                 std::string bytes;
-                return fileio::readWhole(QString::fromStdString(file), bytes, 16 << 20).ok() && (bytes == old || bytes == fresh) ? 0 : 1;
+                return fileio::readWhole(QString::fromStdString(file), bytes, 16 << 20).ok()
+                               && (bytes == old || bytes == fresh)
+                           ? 0
+                           : 1;
             });
             EXPECT_EQ(settled, 0);
             const std::string now = raw(file);
@@ -271,7 +281,8 @@ TEST_F(WholeFile, KilledSaveLeavesTheOldOrTheNewContent)
         ASSERT_GE(seen.size(), inPlace ? 6u : 3u);
         EXPECT_EQ(seen.front(), "old");
         EXPECT_EQ(seen.back(), "new");
-        EXPECT_EQ(forkRun(inPlace, [&] { return fileio::writeWhole(QString::fromStdString(file), "last").ok() ? 0 : 1; }), 0);
+        EXPECT_EQ(
+            forkRun(inPlace, [&] { return fileio::writeWhole(QString::fromStdString(file), "last").ok() ? 0 : 1; }), 0);
         EXPECT_EQ(get("f"), "last");
         EXPECT_EQ(entries(), QStringList({"f"}));
         EXPECT_EQ(journals(), QStringList());
@@ -293,10 +304,11 @@ TEST_F(WholeFile, NextSaveRemovesOnlyItsOwnLeftovers)
     for (int i = 0; i < 4; ++i) {
         gKillAt = 2;  // after the temporary file was written, before the rename
         gStepsSeen = 0;
-        ASSERT_EQ(forkRun(false, [&] {
-            fileio::setStepHookForTests(killAtStep);
-            return fileio::writeWhole(QString::fromStdString(path("f")), "new").ok() ? 0 : 1;
-        }),
+        ASSERT_EQ(forkRun(false,
+                          [&] {
+                              fileio::setStepHookForTests(killAtStep);
+                              return fileio::writeWhole(QString::fromStdString(path("f")), "new").ok() ? 0 : 1;
+                          }),
                   128 + SIGKILL);
         QStringList now = dir.entryList(QDir::Files | QDir::Hidden);
         now.removeAll("f");
@@ -404,9 +416,9 @@ TEST_F(WholeFile, ReplacedFileKeepsItsOwnerGroupAndMode)
     EXPECT_EQ(st.st_gid, lexor::test::kNobody);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(lexor::test::runInChild([&] {
-        std::string bytes;
-        return fileio::readWhole(QString::fromStdString(p), bytes, 100).ok() ? bytes : "unreadable";
-    }),
+                  std::string bytes;
+                  return fileio::readWhole(QString::fromStdString(p), bytes, 100).ok() ? bytes : "unreadable";
+              }),
               "new");
 }
 

@@ -55,7 +55,8 @@ protected:
 TEST_F(WholeFileAnySystem, CyrillicNamesAndEveryByteRoundTrip)
 {
     const std::string crlf = "[Options]\r\nDelay=5\r\nDictionary=C:\\Users\\Иван\\Мои слова\\main.lofw\r\n";
-    std::string binary = "a\rb\nc\r\n\x1A" "d";
+    std::string binary = "a\rb\nc\r\n\x1A"
+                         "d";
     binary += '\0';
     binary += "\xFF\xFE\x80";
     struct Case {
@@ -70,11 +71,8 @@ TEST_F(WholeFileAnySystem, CyrillicNamesAndEveryByteRoundTrip)
     while (path(deep).size() < 300)
         deep += "/папка с длинным именем внутри другой";
     const Case cases[] = {
-        {"Мои слова", "main.lofw", crlf},
-        {deep, "main.lofw", crlf},
-        {"Lexor", "lexor.ini", crlf},
-        {"Иван", "словарь Ёё.lofw", binary},
-        {"пусто", "пусто", ""},
+        {"Мои слова", "main.lofw", crlf},    {deep, "main.lofw", crlf}, {"Lexor", "lexor.ini", crlf},
+        {"Иван", "словарь Ёё.lofw", binary}, {"пусто", "пусто", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.folder + "/" + c.name).toStdString());

@@ -1,7 +1,7 @@
 // The INI reader and writer: what it reads, where it writes, and that
 // everything it does not change comes back as it was.
-#include "settings/inifile.h"
 #include "settings/cp1251.h"
+#include "settings/inifile.h"
 #include "unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -25,13 +25,16 @@ using lexor::settings::parseInteger;
 
 namespace {
 
-std::string readBytes(const QString& path) {
+std::string readBytes(const QString& path)
+{
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
     return f.readAll().toStdString();
 }
 
-void writeBytes(const QString& path, const std::string& bytes) {
+void writeBytes(const QString& path, const std::string& bytes)
+{
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     ASSERT_EQ(f.write(bytes.data(), static_cast<qint64>(bytes.size())), static_cast<qint64>(bytes.size()));
@@ -49,7 +52,8 @@ struct ReadCase {
     std::optional<std::string> expected;
 };
 
-TEST(IniRead, LineRules) {
+TEST(IniRead, LineRules)
+{
     const ReadCase cases[] = {
         {"plain", "[S]\nk=v\n", "S", "k", "v"},
         {"names ignore letter case", "[sEcTiOn]\nMyKey=v\n", "SECTION", "mykey", "v"},
@@ -88,7 +92,8 @@ TEST(IniRead, LineRules) {
     }
 }
 
-TEST(IniRead, ReadStringAndIntegerDefaults) {
+TEST(IniRead, ReadStringAndIntegerDefaults)
+{
     const IniFile ini("[S]\nempty=\nword=abc\nnum = 42 \nhex=$1F\nquoted='20'\nbig=4294967296\n");
     EXPECT_EQ(ini.readString("S", "empty", "def"), "");
     EXPECT_EQ(ini.readString("S", "missing", "def"), "def");
@@ -101,7 +106,8 @@ TEST(IniRead, ReadStringAndIntegerDefaults) {
     EXPECT_EQ(ini.readInteger("S", "missing", 7), 7);
 }
 
-TEST(IniRead, ParseIntegerTable) {
+TEST(IniRead, ParseIntegerTable)
+{
     const struct {
         const char* text;
         std::optional<int> expected;
@@ -150,34 +156,34 @@ TEST(IniRead, ParseIntegerTable) {
 
 // ---- Writing ---------------------------------------------------------------
 
-TEST(IniWrite, PlacementRules) {
-    IniFile ini(
-        "[TextOut]\n"
-        "Font = Arial\n"
-        "Size = 12\n"
-        "\n"
-        "[Status]\n"
-        "WordCount=5\n");
-    ini.writeInteger("TextOut", "Size", 20);           // replaced where it stands
-    ini.writeString("textout", "Color", "clRed");      // after the last key of its section
-    ini.writeString("General", "Dic", "main.lofw");    // new section at the end
-    ini.writeInteger("status", "wordcount", 7);        // program's spelling of the key
-    ini.writeString("General", "Path", "a = b");       // second key of the new section
-    EXPECT_EQ(ini.text(),
-              "[TextOut]\r\n"
-              "Font = Arial\r\n"
-              "Size=20\r\n"
-              "Color=clRed\r\n"
-              "\r\n"
-              "[Status]\r\n"
-              "wordcount=7\r\n"
-              "\r\n"
-              "[General]\r\n"
-              "Dic=main.lofw\r\n"
-              "Path=a = b\r\n");
+TEST(IniWrite, PlacementRules)
+{
+    IniFile ini("[TextOut]\n"
+                "Font = Arial\n"
+                "Size = 12\n"
+                "\n"
+                "[Status]\n"
+                "WordCount=5\n");
+    ini.writeInteger("TextOut", "Size", 20);         // replaced where it stands
+    ini.writeString("textout", "Color", "clRed");    // after the last key of its section
+    ini.writeString("General", "Dic", "main.lofw");  // new section at the end
+    ini.writeInteger("status", "wordcount", 7);      // program's spelling of the key
+    ini.writeString("General", "Path", "a = b");     // second key of the new section
+    EXPECT_EQ(ini.text(), "[TextOut]\r\n"
+                          "Font = Arial\r\n"
+                          "Size=20\r\n"
+                          "Color=clRed\r\n"
+                          "\r\n"
+                          "[Status]\r\n"
+                          "wordcount=7\r\n"
+                          "\r\n"
+                          "[General]\r\n"
+                          "Dic=main.lofw\r\n"
+                          "Path=a = b\r\n");
 }
 
-TEST(IniWrite, EdgesOfPlacement) {
+TEST(IniWrite, EdgesOfPlacement)
+{
     struct Case {
         const char* name;
         std::string before;
@@ -206,7 +212,8 @@ TEST(IniWrite, EdgesOfPlacement) {
     }
 }
 
-TEST(IniWrite, ValuesAreWrittenPlainAndReadBack) {
+TEST(IniWrite, ValuesAreWrittenPlainAndReadBack)
+{
     IniFile ini;
     ini.writeString("S", "path", "C:\\Мои слова\\english.lofw");
     ini.writeString("S", "eq", "a=b;c");
@@ -223,23 +230,23 @@ TEST(IniWrite, ValuesAreWrittenPlainAndReadBack) {
 // A file written by hand: comments, extra keys and sections, lower-case
 // names and the user's own spacing all survive a full save of the options
 // and the exit write.
-TEST(IniWrite, HandMadeFileSurvivesWrites) {
-    IniFile ini(
-        "; Lexor settings, edited by hand\n"
-        "[general]\n"
-        "dic = \"words/english.lofw\"\n"
-        "\n"
-        "; look of the words\n"
-        "[textout]\n"
-        "font = 'Times New Roman'\n"
-        "color = clred\n"
-        "size = 20\n"
-        "myOwnKey = keep me\n"
-        "; end of text settings\n"
-        "\n"
-        "[Extra]\n"
-        "Foo = bar\n"
-        "just some words\n");
+TEST(IniWrite, HandMadeFileSurvivesWrites)
+{
+    IniFile ini("; Lexor settings, edited by hand\n"
+                "[general]\n"
+                "dic = \"words/english.lofw\"\n"
+                "\n"
+                "; look of the words\n"
+                "[textout]\n"
+                "font = 'Times New Roman'\n"
+                "color = clred\n"
+                "size = 20\n"
+                "myOwnKey = keep me\n"
+                "; end of text settings\n"
+                "\n"
+                "[Extra]\n"
+                "Foo = bar\n"
+                "just some words\n");
     // The options window's Save, in its order.
     ini.writeString("TextOut", "Font", ini.readString("TextOut", "Font", "Tahoma"));
     ini.writeString("TextOut", "BgColor", "$00C08000");
@@ -256,36 +263,36 @@ TEST(IniWrite, HandMadeFileSurvivesWrites) {
     // The exit write.
     ini.writeInteger("Status", "WordCount", 17);
 
-    EXPECT_EQ(ini.text(),
-              "; Lexor settings, edited by hand\r\n"
-              "[general]\r\n"
-              "Dic=words/english.lofw\r\n"
-              "\r\n"
-              "; look of the words\r\n"
-              "[textout]\r\n"
-              "Font=Times New Roman\r\n"
-              "Color=clRed\r\n"
-              "Size=20\r\n"
-              "myOwnKey = keep me\r\n"
-              "BgColor=$00C08000\r\n"
-              "Interval=5\r\n"
-              "Delay=15\r\n"
-              "Alpha=100\r\n"
-              "Style=0\r\n"
-              "Position=3\r\n"
-              "Beep=0\r\n"
-              "Blink=0\r\n"
-              "; end of text settings\r\n"
-              "\r\n"
-              "[Extra]\r\n"
-              "Foo = bar\r\n"
-              "just some words\r\n"
-              "\r\n"
-              "[Status]\r\n"
-              "WordCount=17\r\n");
+    EXPECT_EQ(ini.text(), "; Lexor settings, edited by hand\r\n"
+                          "[general]\r\n"
+                          "Dic=words/english.lofw\r\n"
+                          "\r\n"
+                          "; look of the words\r\n"
+                          "[textout]\r\n"
+                          "Font=Times New Roman\r\n"
+                          "Color=clRed\r\n"
+                          "Size=20\r\n"
+                          "myOwnKey = keep me\r\n"
+                          "BgColor=$00C08000\r\n"
+                          "Interval=5\r\n"
+                          "Delay=15\r\n"
+                          "Alpha=100\r\n"
+                          "Style=0\r\n"
+                          "Position=3\r\n"
+                          "Beep=0\r\n"
+                          "Blink=0\r\n"
+                          "; end of text settings\r\n"
+                          "\r\n"
+                          "[Extra]\r\n"
+                          "Foo = bar\r\n"
+                          "just some words\r\n"
+                          "\r\n"
+                          "[Status]\r\n"
+                          "WordCount=17\r\n");
 }
 
-TEST(IniWrite, OptionsSaveIntoEmptyFile) {
+TEST(IniWrite, OptionsSaveIntoEmptyFile)
+{
     IniFile ini;
     ini.writeString("TextOut", "Font", "Tahoma");
     ini.writeString("TextOut", "BgColor", "$00C08000");
@@ -299,14 +306,14 @@ TEST(IniWrite, OptionsSaveIntoEmptyFile) {
     ini.writeInteger("TextOut", "Position", 3);
     ini.writeInteger("TextOut", "Beep", 0);
     ini.writeInteger("TextOut", "Blink", 0);
-    EXPECT_EQ(ini.text(),
-              "[TextOut]\r\nFont=Tahoma\r\nBgColor=$00C08000\r\nColor=clWhite\r\nSize=18\r\n"
-              "Interval=5\r\nDelay=15\r\nAlpha=100\r\nStyle=0\r\nPosition=3\r\nBeep=0\r\nBlink=0\r\n"
-              "\r\n[General]\r\nDic=main.lofw\r\n");
+    EXPECT_EQ(ini.text(), "[TextOut]\r\nFont=Tahoma\r\nBgColor=$00C08000\r\nColor=clWhite\r\nSize=18\r\n"
+                          "Interval=5\r\nDelay=15\r\nAlpha=100\r\nStyle=0\r\nPosition=3\r\nBeep=0\r\nBlink=0\r\n"
+                          "\r\n[General]\r\nDic=main.lofw\r\n");
 }
 
 // Bytes that are no INI text at all: no crash, and what is written can be read back.
-TEST(IniWrite, GarbageInput) {
+TEST(IniWrite, GarbageInput)
+{
     std::string garbage;
     std::uint32_t seed = 12345;
     for (int i = 0; i < 200000; ++i) {
@@ -332,7 +339,8 @@ TEST(IniWrite, GarbageInput) {
 
 // ---- Files -----------------------------------------------------------------
 
-TEST(IniFileIo, MissingFileReadsEmptyAndExitWriteCreatesStatusOnly) {
+TEST(IniFileIo, MissingFileReadsEmptyAndExitWriteCreatesStatusOnly)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("lexor.ini").toStdString();
@@ -357,7 +365,8 @@ TEST(IniFileIo, MissingFileReadsEmptyAndExitWriteCreatesStatusOnly) {
     EXPECT_EQ(readBytes(dir.filePath("lexor.ini")), "[Status]\r\nWordCount=43\r\n");
 }
 
-TEST(IniFileIo, LoadKeepsTheBytesOfUnchangedLines) {
+TEST(IniFileIo, LoadKeepsTheBytesOfUnchangedLines)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("lexor.ini");
@@ -367,14 +376,14 @@ TEST(IniFileIo, LoadKeepsTheBytesOfUnchangedLines) {
     EXPECT_EQ(ini.value("TextOut", "Font"), "Arial");
     ini.writeInteger("Status", "WordCount", 4);
     ASSERT_TRUE(ini.save(path));
-    EXPECT_EQ(readBytes(path),
-              "\xEF\xBB\xBF; note\r\n[TextOut]\r\n  Font =\t'Arial'  \r\n[Status]\r\nWordCount=4\r\n");
+    EXPECT_EQ(readBytes(path), "\xEF\xBB\xBF; note\r\n[TextOut]\r\n  Font =\t'Arial'  \r\n[Status]\r\nWordCount=4\r\n");
 }
 
 // A file that load() takes is never saved as one that it refuses: the save
 // fails with the file's name and leaves the file as it was.
-TEST(IniFileIo, SaveNeverWritesWhatLoadRefuses) {
-    constexpr std::size_t kLimit = std::size_t(1) << 20;  // 1 MiB, what load() takes
+TEST(IniFileIo, SaveNeverWritesWhatLoadRefuses)
+{
+    constexpr std::size_t kLimit = std::size_t(1) << 20;      // 1 MiB, what load() takes
     const std::string comment = "; " + std::string(62, 'x');  // 64 bytes without its line end
     const std::string status = "[Status]\r\nWordCount=5\r\n";
     const struct {
@@ -394,7 +403,8 @@ TEST(IniFileIo, SaveNeverWritesWhatLoadRefuses) {
         SCOPED_TRACE(c.name);
         const std::string end = c.end;
         std::string before;
-        while (before.size() + comment.size() + end.size() <= c.size) before += comment + end;
+        while (before.size() + comment.size() + end.size() <= c.size)
+            before += comment + end;
         before.resize(c.size - end.size(), ';');
         before += end;
         ASSERT_LE(before.size(), kLimit);
@@ -424,10 +434,12 @@ TEST(IniFileIo, SaveNeverWritesWhatLoadRefuses) {
 
 // ---- Files of older versions, in cp1251 -------------------------------------
 
-TEST(Cp1251, EveryByteHasOneCharacter) {
+TEST(Cp1251, EveryByteHasOneCharacter)
+{
     using namespace lexor::settings;
     std::string all;
-    for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
     const std::string text = decodeCp1251(all);
     EXPECT_TRUE(isUtf8(text));
     EXPECT_EQ(encodeCp1251(text), all);
@@ -436,7 +448,8 @@ TEST(Cp1251, EveryByteHasOneCharacter) {
     EXPECT_EQ(encodeCp1251("\xD2"), std::nullopt);  // no UTF-8 at all
 }
 
-TEST(Cp1251, WhatCountsAsUtf8) {
+TEST(Cp1251, WhatCountsAsUtf8)
+{
     using lexor::settings::isUtf8;
     const struct {
         const char* bytes;
@@ -445,17 +458,19 @@ TEST(Cp1251, WhatCountsAsUtf8) {
         {"", true},
         {"plain", true},
         {"Тахома", true},
-        {"\xF0\x9F\x98\x80", true},      // beyond the BMP
-        {"\xD2\xE0\xF5", false},          // cp1251
-        {"\xC0\x80", false},               // overlong
-        {"\xED\xA0\x80", false},          // a surrogate
-        {"\xF4\x90\x80\x80", false},     // beyond U+10FFFF
-        {"\xD0", false},                   // cut short
+        {"\xF0\x9F\x98\x80", true},   // beyond the BMP
+        {"\xD2\xE0\xF5", false},      // cp1251
+        {"\xC0\x80", false},          // overlong
+        {"\xED\xA0\x80", false},      // a surrogate
+        {"\xF4\x90\x80\x80", false},  // beyond U+10FFFF
+        {"\xD0", false},              // cut short
     };
-    for (const auto& c : cases) EXPECT_EQ(isUtf8(c.bytes), c.utf8) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(isUtf8(c.bytes), c.utf8) << c.bytes;
 }
 
-TEST(IniFileIo, Cp1251FileReadsAndKeepsItsBytes) {
+TEST(IniFileIo, Cp1251FileReadsAndKeepsItsBytes)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("lexor.ini");
@@ -492,7 +507,8 @@ TEST(IniFileIo, Cp1251FileReadsAndKeepsItsBytes) {
     EXPECT_EQ(again.value("TextOut", "Font"), "Noto Sans 日本");
 }
 
-TEST(IniFileIo, UnreadableFileFailsWithMessage) {
+TEST(IniFileIo, UnreadableFileFailsWithMessage)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     ASSERT_TRUE(QDir(dir.path()).mkdir("lexor.ini"));  // a folder where the file should be
@@ -509,7 +525,8 @@ TEST(IniFileIo, UnreadableFileFailsWithMessage) {
     EXPECT_EQ(ini.value("S", "k"), std::nullopt);  // nothing of the earlier content left
 }
 
-TEST(IniFileIo, SaveBelowARegularFileFailsAndCreatesNothing) {
+TEST(IniFileIo, SaveBelowARegularFileFailsAndCreatesNothing)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString blocker = dir.filePath("notafolder");
@@ -531,7 +548,8 @@ TEST(IniFileIo, SaveBelowARegularFileFailsAndCreatesNothing) {
 #ifdef __unix__
 // The disk gives out in the middle of the write: the old file stays whole and
 // no temporary file is left behind. A file size limit forces this even for root.
-TEST(IniFileIo, FailedWriteLeavesOldFileIntact) {
+TEST(IniFileIo, FailedWriteLeavesOldFileIntact)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("lexor.ini");
@@ -540,7 +558,8 @@ TEST(IniFileIo, FailedWriteLeavesOldFileIntact) {
 
     IniFile ini;
     ASSERT_TRUE(ini.load(path));
-    for (int i = 0; i < 200; ++i) ini.writeInteger("Extra", "Key" + std::to_string(i), i);
+    for (int i = 0; i < 200; ++i)
+        ini.writeInteger("Extra", "Key" + std::to_string(i), i);
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -561,7 +580,8 @@ TEST(IniFileIo, FailedWriteLeavesOldFileIntact) {
               QStringList{"lexor.ini"});
 }
 
-TEST(IniFileIo, ReadOnlyFolderAndFileLeaveOldFileIntact) {
+TEST(IniFileIo, ReadOnlyFolderAndFileLeaveOldFileIntact)
+{
     // Root writes anywhere: the save runs as "nobody" then. (A writable file
     // in a read-only folder is written in place.)
     QTemporaryDir dir;
@@ -573,16 +593,20 @@ TEST(IniFileIo, ReadOnlyFolderAndFileLeaveOldFileIntact) {
     ASSERT_TRUE(ini.load(path));
     ini.writeInteger("Status", "WordCount", 4);
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadOther));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
 
     const std::string result = lexor::test::runInChild([&] {
         std::string error;
-        if (ini.save(path, &error)) return std::string("saved");
-        if (error.find(path.toStdString()) == std::string::npos) return "error names no file: " + error;
+        if (ini.save(path, &error))
+            return std::string("saved");
+        if (error.find(path.toStdString()) == std::string::npos)
+            return "error names no file: " + error;
         return std::string();
     });
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (lexor::test::setUpFailed(result)) LEXOR_CANNOT_SET_UP(result);
+    if (lexor::test::setUpFailed(result))
+        LEXOR_CANNOT_SET_UP(result);
     EXPECT_EQ(result, "");
     EXPECT_EQ(readBytes(path), old);
 }

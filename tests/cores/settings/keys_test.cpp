@@ -15,7 +15,8 @@ using namespace lexor::settings;
 
 namespace {
 
-void expectSameSettings(const WordWindowSettings& a, const WordWindowSettings& b) {
+void expectSameSettings(const WordWindowSettings& a, const WordWindowSettings& b)
+{
     EXPECT_EQ(a.dic, b.dic);
     EXPECT_EQ(a.font, b.font);
     EXPECT_EQ(a.color, b.color);
@@ -35,7 +36,8 @@ void expectSameSettings(const WordWindowSettings& a, const WordWindowSettings& b
 // defaults: a missing or unreadable Size is 16 points in the word window but
 // 18 in the options window, Delay 1 second against 15. Everything else
 // means the same in both.
-TEST(SettingsKeys, DefaultsOfEachReader) {
+TEST(SettingsKeys, DefaultsOfEachReader)
+{
     for (const char* text : {"", "[TextOut]\nSize=abc\nDelay=\n"}) {
         SCOPED_TRACE(text);
         const IniFile ini(text);
@@ -65,11 +67,11 @@ TEST(SettingsKeys, DefaultsOfEachReader) {
 // Every row of the table: its defaults lie within what it accepts, and a file
 // that holds them, written as the writer writes them, reads as a file
 // without them.
-TEST(SettingsKeys, EveryDefaultReadsBackAsWritten) {
-    const Key* const keys[] = {&kDic,   &kFont,  &kColor,     &kBgColor, &kSize,      &kInterval,
-                               &kDelay, &kStyle, &kPosition,  &kAlpha,   &kBeep,      &kBlink,
-                               &kWordCount, &kPaused, &kPauseItem, &kQuietWhenBusy, &kRevealAfter, &kSpeak,
-                               &kAdapt, &kRetention};
+TEST(SettingsKeys, EveryDefaultReadsBackAsWritten)
+{
+    const Key* const keys[] = {&kDic,       &kFont,          &kColor,       &kBgColor, &kSize,  &kInterval,  &kDelay,
+                               &kStyle,     &kPosition,      &kAlpha,       &kBeep,    &kBlink, &kWordCount, &kPaused,
+                               &kPauseItem, &kQuietWhenBusy, &kRevealAfter, &kSpeak,   &kAdapt, &kRetention};
     for (const Reader reader : {Reader::WordWindow, Reader::Options}) {
         IniFile written;
         for (const Key* key : keys) {
@@ -87,38 +89,44 @@ TEST(SettingsKeys, EveryDefaultReadsBackAsWritten) {
                       std::tie(b.pauseItem, b.paused, b.quietWhenBusy, b.revealAfterMs, b.speak, b.adapt, b.retention));
         } else {
             const OptionsValues a = readOptions(written, errors), b = readOptions(empty, errors);
-            EXPECT_EQ(std::tie(a.font, a.color, a.bgColor, a.size, a.interval, a.delay, a.alpha, a.style,
-                               a.position, a.beep, a.blink, a.dic),
-                      std::tie(b.font, b.color, b.bgColor, b.size, b.interval, b.delay, b.alpha, b.style,
-                               b.position, b.beep, b.blink, b.dic));
+            EXPECT_EQ(std::tie(a.font, a.color, a.bgColor, a.size, a.interval, a.delay, a.alpha, a.style, a.position,
+                               a.beep, a.blink, a.dic),
+                      std::tie(b.font, b.color, b.bgColor, b.size, b.interval, b.delay, b.alpha, b.style, b.position,
+                               b.beep, b.blink, b.dic));
         }
         EXPECT_TRUE(errors.empty());
     }
 }
 
-TEST(SettingsKeys, HandMadeFileReadsLikeProgramForm) {
-    const IniFile hand(
-        "; edited by hand\n"
-        "[general]\n"
-        "dic = \"C:\\Words\\english.lofw\"\n"
-        "\n"
-        "[textout]\n"
-        "font = 'Times New Roman'\n"
-        "COLOR = clred\n"
-        "bgcolor = $00c08000\n"
-        "size = 20\n"
-        "interval = 3\n"
-        "delay = 4\n"
-        "; style follows\n"
-        "style = 2\n"
-        "position = 9\n"
-        "myOwnKey = something\n"
-        "\n"
-        "[STATUS]\n"
-        "wordcount = 17\n");
+TEST(SettingsKeys, HandMadeFileReadsLikeProgramForm)
+{
+    const IniFile hand("; edited by hand\n"
+                       "[general]\n"
+                       "dic = \"C:\\Words\\english.lofw\"\n"
+                       "\n"
+                       "[textout]\n"
+                       "font = 'Times New Roman'\n"
+                       "COLOR = clred\n"
+                       "bgcolor = $00c08000\n"
+                       "size = 20\n"
+                       "interval = 3\n"
+                       "delay = 4\n"
+                       "; style follows\n"
+                       "style = 2\n"
+                       "position = 9\n"
+                       "myOwnKey = something\n"
+                       "\n"
+                       "[STATUS]\n"
+                       "wordcount = 17\n");
     IniFile program;
-    writeOptions(program, {.font = "Times New Roman", .color = 0xFF, .bgColor = 0x00C08000, .size = 20,
-                           .interval = 3, .delay = 4, .style = 2, .position = 9,
+    writeOptions(program, {.font = "Times New Roman",
+                           .color = 0xFF,
+                           .bgColor = 0x00C08000,
+                           .size = 20,
+                           .interval = 3,
+                           .delay = 4,
+                           .style = 2,
+                           .position = 9,
                            .dic = "C:\\Words\\english.lofw"});
     program.writeInteger(kStatus, kWordCount.name, 17);
 
@@ -133,11 +141,11 @@ TEST(SettingsKeys, HandMadeFileReadsLikeProgramForm) {
 
 // A colour that cannot be converted is reported and left unset; every other
 // key still applies.
-TEST(SettingsKeys, BadColourReportedOthersStillApply) {
-    const IniFile ini(
-        "[General]\nDic=other.lofw\n"
-        "[TextOut]\nColor=xyz\nBgColor=\nFont=\nSize=30\nInterval=2\nDelay=7\nStyle=1\nPosition=7\n"
-        "[Status]\nWordCount=40\n");
+TEST(SettingsKeys, BadColourReportedOthersStillApply)
+{
+    const IniFile ini("[General]\nDic=other.lofw\n"
+                      "[TextOut]\nColor=xyz\nBgColor=\nFont=\nSize=30\nInterval=2\nDelay=7\nStyle=1\nPosition=7\n"
+                      "[Status]\nWordCount=40\n");
     const auto s = readWordWindowSettings(ini);
     EXPECT_EQ(s.color, std::nullopt);
     EXPECT_EQ(s.bgColor, std::nullopt);  // present but empty: no colour
@@ -154,9 +162,11 @@ TEST(SettingsKeys, BadColourReportedOthersStillApply) {
     EXPECT_EQ(s.wordCount, 40);
 }
 
-TEST(SettingsKeys, BadColourMessageOfHugeGarbageStaysShort) {
+TEST(SettingsKeys, BadColourMessageOfHugeGarbageStaysShort)
+{
     std::string garbage;
-    for (int i = 0; i < 10000; ++i) garbage += "Ж";  // two bytes each: the cut must not split one
+    for (int i = 0; i < 10000; ++i)
+        garbage += "Ж";  // two bytes each: the cut must not split one
     const std::string msg = badColorMessage(kColor, garbage);
     EXPECT_LT(msg.size(), 200u);
     EXPECT_NE(msg.find("ЖЖЖ...\" в настройке [TextOut] Color."), std::string::npos) << msg;
@@ -164,7 +174,8 @@ TEST(SettingsKeys, BadColourMessageOfHugeGarbageStaysShort) {
 
 // Interval (minutes) and Delay (seconds) as timers: at least one unit, at
 // most INT_MAX milliseconds.
-TEST(SettingsKeys, TimersRunAtLeastOneUnitAndFitTheTimer) {
+TEST(SettingsKeys, TimersRunAtLeastOneUnitAndFitTheTimer)
+{
     const struct {
         const Key& key;
         const char* text;
@@ -190,7 +201,8 @@ TEST(SettingsKeys, TimersRunAtLeastOneUnitAndFitTheTimer) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key.name) + "=" + c.text);
-        const auto s = readWordWindowSettings(IniFile(std::string("[TextOut]\n") + std::string(c.key.name) + "=" + c.text));
+        const auto s = readWordWindowSettings(
+            IniFile(std::string("[TextOut]\n") + std::string(c.key.name) + "=" + c.text));
         EXPECT_EQ(&c.key == &kInterval ? s.intervalMs : s.delayMs, c.ms);
     }
 }
@@ -198,7 +210,8 @@ TEST(SettingsKeys, TimersRunAtLeastOneUnitAndFitTheTimer) {
 // What each reader makes of the codes: the word window leaves the font's
 // style alone for a style out of range, the options window shows it as
 // regular; a position off the grid is the top right in both.
-TEST(SettingsKeys, CodesOutOfRange) {
+TEST(SettingsKeys, CodesOutOfRange)
+{
     constexpr std::optional<int> keep = std::nullopt;
     const struct {
         const char* text;
@@ -208,11 +221,10 @@ TEST(SettingsKeys, CodesOutOfRange) {
         int alpha;
         bool flag;  // Beep and Blink
     } cases[] = {
-        {"0", 0, 0, 3, 0, false},       {"1", 1, 1, 1, 1, true},       {"3", 3, 3, 3, 3, false},
-        {"4", keep, 0, 4, 4, false},    {"7", keep, 0, 7, 7, false},   {"9", keep, 0, 9, 9, false},
+        {"0", 0, 0, 3, 0, false},       {"1", 1, 1, 1, 1, true},         {"3", 3, 3, 3, 3, false},
+        {"4", keep, 0, 4, 4, false},    {"7", keep, 0, 7, 7, false},     {"9", keep, 0, 9, 9, false},
         {"10", keep, 0, 3, 10, false},  {"100", keep, 0, 3, 100, false}, {"101", keep, 0, 3, 100, false},
-        {"-1", keep, 0, 3, 100, false},
-        {"abc", 0, 0, 3, 100, false},  // not an integer: each key's default
+        {"-1", keep, 0, 3, 100, false}, {"abc", 0, 0, 3, 100, false},  // not an integer: each key's default
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -234,7 +246,8 @@ TEST(SettingsKeys, CodesOutOfRange) {
     }
 }
 
-TEST(OptionsValues, BadColoursReportedInWindowOrderAndReadAsDefault) {
+TEST(OptionsValues, BadColoursReportedInWindowOrderAndReadAsDefault)
+{
     std::vector<std::string> errors;
     const OptionsValues v = readOptions(IniFile("[TextOut]\nColor=xyz\nBgColor=\nSize=30\n"), errors);
     ASSERT_EQ(errors.size(), 2u);
@@ -248,10 +261,20 @@ TEST(OptionsValues, BadColoursReportedInWindowOrderAndReadAsDefault) {
 // Keys the window owns are written in one order, after what the file
 // already holds; an unchecked position leaves the stored one, a style
 // outside 0..3 is stored as 0.
-TEST(OptionsValues, WriteOrderAndCodes) {
+TEST(OptionsValues, WriteOrderAndCodes)
+{
     IniFile ini("; mine\r\n[TextOut]\r\nPosition=7\r\nOther=x\r\n");
-    OptionsValues v{.font = "Arial", .color = 0xFF, .bgColor = 0x00C08000, .size = 18, .interval = 5,
-                    .delay = 15, .alpha = 100, .style = -1, .position = 0, .beep = true, .dic = "main.lofw"};
+    OptionsValues v{.font = "Arial",
+                    .color = 0xFF,
+                    .bgColor = 0x00C08000,
+                    .size = 18,
+                    .interval = 5,
+                    .delay = 15,
+                    .alpha = 100,
+                    .style = -1,
+                    .position = 0,
+                    .beep = true,
+                    .dic = "main.lofw"};
     writeOptions(ini, v);
     EXPECT_EQ(ini.text(),
               "; mine\r\n[TextOut]\r\nPosition=7\r\nOther=x\r\nFont=Arial\r\nBgColor=" + colorToText(0x00C08000)
@@ -267,7 +290,8 @@ TEST(OptionsValues, WriteOrderAndCodes) {
     EXPECT_TRUE(errors.empty());
 }
 
-TEST(Extras, OffWithoutKeysAndReadAsWritten) {
+TEST(Extras, OffWithoutKeysAndReadAsWritten)
+{
     const Extras none = readExtras(IniFile("[Status]\r\nPaused=1\r\n"));
     EXPECT_FALSE(none.pauseItem);
     EXPECT_FALSE(none.paused);  // a stored pause means nothing without the item
@@ -275,9 +299,9 @@ TEST(Extras, OffWithoutKeysAndReadAsWritten) {
     EXPECT_EQ(none.revealAfterMs, 0);
     EXPECT_EQ(none.speak, "");
 
-    const Extras all = readExtras(IniFile(
-        "[extras]\r\nPauseItem=1\r\nQuietWhenBusy=1\r\nRevealAfter=3\r\nSpeak= de \r\n"
-        "[Status]\r\nPaused=1\r\n"));
+    const Extras all = readExtras(
+        IniFile("[extras]\r\nPauseItem=1\r\nQuietWhenBusy=1\r\nRevealAfter=3\r\nSpeak= de \r\n"
+                "[Status]\r\nPaused=1\r\n"));
     EXPECT_TRUE(all.pauseItem);
     EXPECT_TRUE(all.paused);
     EXPECT_TRUE(all.quietWhenBusy);
@@ -287,19 +311,19 @@ TEST(Extras, OffWithoutKeysAndReadAsWritten) {
     const std::tuple<const char*, int> reveals[] = {
         {"0", 0}, {"-5", 0}, {"x", 0}, {"1", 1000}, {"2147483647", INT_MAX}};
     for (const auto& [text, ms] : reveals)
-        EXPECT_EQ(readExtras(IniFile(std::string("[Extras]\nRevealAfter=") + text)).revealAfterMs, ms)
-            << text;
+        EXPECT_EQ(readExtras(IniFile(std::string("[Extras]\nRevealAfter=") + text)).revealAfterMs, ms) << text;
     EXPECT_FALSE(readExtras(IniFile("[Extras]\nPauseItem=2\nQuietWhenBusy=yes")).pauseItem);
     EXPECT_FALSE(none.adapt);
     EXPECT_EQ(none.retention, 0.9);
     EXPECT_TRUE(readExtras(IniFile("[Extras]\nAdapt=1")).adapt);
 }
 
-TEST(Extras, RetentionWithinItsRangeElseTheDefault) {
-    const std::tuple<const char*, double> rows[] = {
-        {"0.85", 0.85}, {" 0,8 ", 0.8}, {"0.70", 0.70}, {"0.97", 0.97}, {".75", 0.75},
-        {"0.69", 0.9},  {"0.98", 0.9},  {"1", 0.9},     {"85", 0.9},    {"", 0.9},
-        {"x", 0.9},     {"0.8x", 0.9},  {"nan", 0.9},   {"inf", 0.9},   {"-0.8", 0.9}};
+TEST(Extras, RetentionWithinItsRangeElseTheDefault)
+{
+    const std::tuple<const char*, double> rows[] = {{"0.85", 0.85}, {" 0,8 ", 0.8}, {"0.70", 0.70}, {"0.97", 0.97},
+                                                    {".75", 0.75},  {"0.69", 0.9},  {"0.98", 0.9},  {"1", 0.9},
+                                                    {"85", 0.9},    {"", 0.9},      {"x", 0.9},     {"0.8x", 0.9},
+                                                    {"nan", 0.9},   {"inf", 0.9},   {"-0.8", 0.9}};
     for (const auto& [text, expected] : rows)
         EXPECT_EQ(readExtras(IniFile(std::string("[Extras]\nRetention=") + text)).retention, expected) << text;
 }

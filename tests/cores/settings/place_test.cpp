@@ -22,15 +22,18 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-std::string readBytes(const QString& path) {
+std::string readBytes(const QString& path)
+{
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return "<unreadable>";
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
     return f.readAll().toStdString();
 }
 
 }  // namespace
 
-TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
+TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment)
+{
     using S = std::optional<QString>;
     struct Case {
         const char* what;
@@ -42,20 +45,56 @@ TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
     const QString roaming = QStringLiteral("/Users/Иван/AppData/Roaming");
     const QString none;
     const Case cases[] = {
-        {"writable folder: beside the program, whatever the environment", true, false, false, "/x/c", "/x/d", "/h", "/opt/lexor", none},
+        {"writable folder: beside the program, whatever the environment", true, false, false, "/x/c", "/x/d", "/h",
+         "/opt/lexor", none},
         {"read-only folder: XDG folders", false, false, false, "/x/c", "/x/d", "/h", "/x/c/lexor", "/x/d/lexor"},
-        {"read-only folder that holds lexor.ini: beside the program", false, true, false, "/x/c", "/x/d", "/h", "/opt/lexor", none},
-        {"installed tree, even when writable (root) or holding lexor.ini", true, true, true, "/x/c", "/x/d", "/h", "/x/c/lexor", "/x/d/lexor"},
+        {"read-only folder that holds lexor.ini: beside the program", false, true, false, "/x/c", "/x/d", "/h",
+         "/opt/lexor", none},
+        {"installed tree, even when writable (root) or holding lexor.ini", true, true, true, "/x/c", "/x/d", "/h",
+         "/x/c/lexor", "/x/d/lexor"},
         {"XDG unset: below HOME", false, false, false, {}, {}, "/h", "/h/.config/lexor", "/h/.local/share/lexor"},
-        {"XDG empty or relative: below HOME", false, false, false, "", "rel/d", "/h", "/h/.config/lexor", "/h/.local/share/lexor"},
+        {"XDG empty or relative: below HOME", false, false, false, "", "rel/d", "/h", "/h/.config/lexor",
+         "/h/.local/share/lexor"},
         {"no HOME but absolute XDG folders", false, false, true, "/x/c", "/x/d", {}, "/x/c/lexor", "/x/d/lexor"},
-        {"no usable folder of the user's: beside the program", false, false, true, {}, "/x/d", "relative", "/opt/lexor", none},
+        {"no usable folder of the user's: beside the program",
+         false,
+         false,
+         true,
+         {},
+         "/x/d",
+         "relative",
+         "/opt/lexor",
+         none},
         {"Windows, a portable folder: beside the program", true, false, false, {}, {}, {}, "/opt/lexor", none, roaming},
-        {"Windows, installed: the roaming folder holds both", true, false, true, {}, {}, {},
-         roaming + "/Lexor", roaming + "/Lexor", roaming},
-        {"Windows, read-only folder: the roaming folder", false, false, false, {}, {}, {}, roaming + "/Lexor",
-         roaming + "/Lexor", roaming},
-        {"Windows, a relative APPDATA: beside the program", false, false, true, {}, {}, {}, "/opt/lexor", none,
+        {"Windows, installed: the roaming folder holds both",
+         true,
+         false,
+         true,
+         {},
+         {},
+         {},
+         roaming + "/Lexor",
+         roaming + "/Lexor",
+         roaming},
+        {"Windows, read-only folder: the roaming folder",
+         false,
+         false,
+         false,
+         {},
+         {},
+         {},
+         roaming + "/Lexor",
+         roaming + "/Lexor",
+         roaming},
+        {"Windows, a relative APPDATA: beside the program",
+         false,
+         false,
+         true,
+         {},
+         {},
+         {},
+         "/opt/lexor",
+         none,
          QStringLiteral("AppData")},
     };
     for (const Case& c : cases) {
@@ -77,7 +116,8 @@ TEST(SettingsPlace, FolderFollowsWritabilityAndEnvironment) {
 
 // The roaming folder is Windows' alone: elsewhere an APPDATA in the
 // environment (Wine's, a copied profile) picks nothing.
-TEST(SettingsPlace, ThePlaceInputTakesAPPDATAOnWindowsOnly) {
+TEST(SettingsPlace, ThePlaceInputTakesAPPDATAOnWindowsOnly)
+{
     const bool had = qEnvironmentVariableIsSet("APPDATA");
     const QByteArray saved = qgetenv("APPDATA");
     const auto restore = qScopeGuard([&] { had ? qputenv("APPDATA", saved) : qunsetenv("APPDATA"); });
@@ -92,7 +132,8 @@ TEST(SettingsPlace, ThePlaceInputTakesAPPDATAOnWindowsOnly) {
 
 class FirstStart : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(tmp_.isValid());
         sample_ = path("share/main.lofw");
         ASSERT_TRUE(QDir().mkpath(path("share")));
@@ -106,7 +147,8 @@ protected:
     QString sample_;
 };
 
-TEST_F(FirstStart, CopiesTheSampleAndNamesItInANewIni) {
+TEST_F(FirstStart, CopiesTheSampleAndNamesItInANewIni)
+{
     const QString ini = path("config/lexor/lexor.ini"), dic = path("data/lexor/main.lofw");
     EXPECT_EQ(prepareUserSettings(ini, sample_, dic), "");
     EXPECT_EQ(readBytes(dic), "sample bytes");
@@ -114,7 +156,8 @@ TEST_F(FirstStart, CopiesTheSampleAndNamesItInANewIni) {
     EXPECT_EQ(readBytes(ini), "[General]\r\nDic=" + QDir::toNativeSeparators(dic).toStdString() + "\r\n");
 }
 
-TEST_F(FirstStart, KeepsWhatTheUserHas) {
+TEST_F(FirstStart, KeepsWhatTheUserHas)
+{
     const QString ini = path("lexor.ini"), dic = path("main.lofw");
     {
         QFile f(dic);
@@ -130,7 +173,8 @@ TEST_F(FirstStart, KeepsWhatTheUserHas) {
     EXPECT_FALSE(QFile::exists(dic));
 }
 
-TEST_F(FirstStart, AMissingSampleIsReportedAndNoIniWritten) {
+TEST_F(FirstStart, AMissingSampleIsReportedAndNoIniWritten)
+{
     const QString ini = path("c/lexor.ini");
     const std::string error = prepareUserSettings(ini, path("nowhere.lofw"), path("d/main.lofw"));
     EXPECT_NE(error.find("nowhere.lofw: нет такого файла или папки."), std::string::npos) << error;
@@ -139,7 +183,8 @@ TEST_F(FirstStart, AMissingSampleIsReportedAndNoIniWritten) {
 
 // The free desktops' entries: Unix only.
 #ifndef Q_OS_WIN
-TEST(Autostart, EntryStartsTheProgramByItsQuotedPath) {
+TEST(Autostart, EntryStartsTheProgramByItsQuotedPath)
+{
     using lexor::settings::autostartEntry;
     const auto plain = autostartEntry(QStringLiteral("/usr/bin/lexor"));
     ASSERT_TRUE(plain);
@@ -153,7 +198,8 @@ TEST(Autostart, EntryStartsTheProgramByItsQuotedPath) {
     EXPECT_FALSE(autostartEntry(QStringLiteral("/a\nb/lexor")));
 }
 
-TEST(Autostart, EntryProgramReadsBackWhatEntriesStart) {
+TEST(Autostart, EntryProgramReadsBackWhatEntriesStart)
+{
     using lexor::settings::autostartEntry;
     using lexor::settings::entryProgram;
     // Whatever autostartEntry writes reads back as the program.
@@ -179,7 +225,8 @@ TEST(Autostart, EntryProgramReadsBackWhatEntriesStart) {
 }
 #endif
 
-TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample) {
+TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample)
+{
     using lexor::settings::installedTree;
 #ifdef Q_OS_WIN
     // There: the folder the installer put its uninstaller in.
@@ -198,7 +245,8 @@ TEST_F(FirstStart, AnInstalledTreeIsBinBesideTheSample) {
 #endif
 }
 
-TEST(SettingsPlace, DialogsStartAtTheCurrentDictionary) {
+TEST(SettingsPlace, DialogsStartAtTheCurrentDictionary)
+{
     using lexor::settings::dialogStartFolder;
     using lexor::settings::SettingsPlace;
     const SettingsPlace user{QStringLiteral("/h/.config/lexor"), QStringLiteral("/h/.local/share/lexor"), true};
@@ -224,7 +272,8 @@ TEST(SettingsPlace, DialogsStartAtTheCurrentDictionary) {
 
 // In the user's folders a relative Dic lies in the settings folder, and the
 // file it names loads.
-TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
+TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads)
+{
     using namespace lexor::settings;
     PlaceInput in;
     in.programFolder = path("opt");
@@ -260,7 +309,8 @@ TEST_F(FirstStart, RelativeDicInTheUserFoldersResolvesAndLoads) {
 
 // A relative Dic lies in the settings folder, beside the program as much as
 // in the user's folders; an absolute or empty one stands as it is.
-TEST(SettingsPlace, RelativeDicLiesInTheSettingsFolder) {
+TEST(SettingsPlace, RelativeDicLiesInTheSettingsFolder)
+{
     using lexor::settings::dictionaryFile;
     struct Case {
         const char* folder;
@@ -285,7 +335,8 @@ TEST(SettingsPlace, RelativeDicLiesInTheSettingsFolder) {
 
 // Paths as the user reads them: backslashes on Windows, whichever separator
 // they were built with; elsewhere a backslash is part of a name and stays.
-TEST(SettingsPlace, NativePathUsesTheSystemsSeparator) {
+TEST(SettingsPlace, NativePathUsesTheSystemsSeparator)
+{
     using lexor::settings::nativePath;
     struct Case {
         char separator;

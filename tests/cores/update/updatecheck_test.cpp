@@ -10,26 +10,26 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "test_http_server.h"
 #include "kit/HttpGet.h"
+#include "test_http_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using lexor::update::CheckResult;
-using lexor::update::CheckStatus;
 using lexor::kit::httpGet;
 using lexor::kit::HttpOptions;
 using lexor::test::httpResponse;
 using lexor::test::redirectTo;
 using lexor::test::Reply;
 using lexor::test::TestHttpServer;
+using lexor::update::CheckResult;
+using lexor::update::CheckStatus;
 
 // The check as the About window runs it: over the program's HTTP client.
 CheckResult checkForUpdate(const std::string& url, const std::string& tempPath, const HttpOptions& options = {})
@@ -100,13 +100,9 @@ struct ServedCase {
     std::string message = {};
 };
 
-void PrintTo(const ServedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ServedCase& c, std::ostream* os) { *os << c.name; }
 
-class UpdateCheckServed : public TempDirTest,
-                          public ::testing::WithParamInterface<ServedCase> {};
+class UpdateCheckServed : public TempDirTest, public ::testing::WithParamInterface<ServedCase> {};
 
 TEST_P(UpdateCheckServed, ResultAndNoTempFileLeft)
 {
@@ -120,67 +116,59 @@ TEST_P(UpdateCheckServed, ResultAndNoTempFileLeft)
     EXPECT_EQ(leftovers(), Strings{});
 }
 
-const char* const kPage =
-    "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>\n"
-    "<body><h1>Not Found</h1></body></html>\n";
+const char* const kPage = "<!DOCTYPE html>\n<html><head><title>404 Not Found</title></head>\n"
+                          "<body><h1>Not Found</h1></body></html>\n";
 
-INSTANTIATE_TEST_SUITE_P(Bodies, UpdateCheckServed, ::testing::Values(
-    ServedCase{"Newer", httpResponse(200, "OK", "171\r\n1.7.1\r\n"),
-               CheckStatus::UpdateAvailable, "1.7.1"},
-    ServedCase{"Same", httpResponse(200, "OK", "170\r\n1.7\r\n"), CheckStatus::NoUpdate},
-    ServedCase{"RestOfLineIgnored", httpResponse(200, "OK", "171 beta\n1.8\n"),
-               CheckStatus::UpdateAvailable, "1.8"},
-    ServedCase{"EmptyLinesFirst", httpResponse(200, "OK", "\n\n171\n1.8\n"),
-               CheckStatus::UpdateAvailable, "1.8"},
-    ServedCase{"OnlyBuild", httpResponse(200, "OK", "171"),
-               CheckStatus::UpdateAvailable, ""},
-    ServedCase{"Untrimmed", httpResponse(200, "OK", "171\n 1.8 beta \n"),
-               CheckStatus::UpdateAvailable, " 1.8 beta "},
-    ServedCase{"Int32Max", httpResponse(200, "OK", "2147483647\n9.9\n"),
-               CheckStatus::UpdateAvailable, "9.9"},
-    ServedCase{"Chunked",
-               "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
-               "4\r\n171\n\r\n6\r\n1.7.1\n\r\n0\r\n\r\n",
-               CheckStatus::UpdateAvailable, "1.7.1"},
-    ServedCase{"ChunkExtensionsAndTrailer",
-               "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-               "4;x=y\r\n171\n\r\n6\r\n1.7.1\n\r\n0\r\nX-Sum: 1\r\n\r\n",
-               CheckStatus::UpdateAvailable, "1.7.1"},
-    // Chunks decide the end, whatever length stands beside them.
-    ServedCase{"ChunkedBesideALength",
-               "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n"
-               "8\r\n171\n1.8\n\r\n0\r\n\r\n",
-               CheckStatus::UpdateAvailable, "1.8"},
-    ServedCase{"InterimAnswerFirst",
-               "HTTP/1.1 100 Continue\r\n\r\n" + httpResponse(200, "OK", "171\n1.8\n"),
-               CheckStatus::UpdateAvailable, "1.8"},
-    ServedCase{"UntilClose", "HTTP/1.0 200 OK\r\n\r\n171\n1.8\n", CheckStatus::UpdateAvailable, "1.8"},
-    ServedCase{"BareLineFeeds", "HTTP/1.1 200 OK\nContent-Length: 8\n\n171\n1.8\n",
-               CheckStatus::UpdateAvailable, "1.8"},
-    ServedCase{"NoStatusLine", "171\n1.8\n", CheckStatus::NoUpdate},
-    ServedCase{"TwoLengths",
-               "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nContent-Length: 4\r\n\r\n171\n1.8\n",
-               CheckStatus::NoUpdate},
-    ServedCase{"EmptyBody", httpResponse(200, "OK", ""), CheckStatus::NoUpdate},
-    ServedCase{"NotFoundEmpty", httpResponse(404, "Not Found", ""), CheckStatus::NoUpdate},
-    // An error page is no answer: no notice and no error report.
-    ServedCase{"NotFoundPage", httpResponse(404, "Not Found", kPage), CheckStatus::NoUpdate},
-    ServedCase{"ServerErrorWithAVersion", httpResponse(500, "Internal Server Error", "171\n1.8\n"),
-               CheckStatus::NoUpdate},
-    ServedCase{"PageWithOk", httpResponse(200, "OK", kPage), CheckStatus::BadVersionFile, "",
-               "Неверный номер версии \"<!DOCTYPE\" в файле версии."},
-    ServedCase{"TrailingLetters", httpResponse(200, "OK", "171abc\n1.8\n"),
-               CheckStatus::BadVersionFile, "",
-               "Неверный номер версии \"171abc\" в файле версии."},
-    // 171 + 2^32: a parser that wraps would announce an update.
-    ServedCase{"Beyond32Bits", httpResponse(200, "OK", "4294967467\n1.8\n"),
-               CheckStatus::BadVersionFile, "",
-               "Неверный номер версии \"4294967467\" в файле версии."},
-    // The connection closes before the announced length: no complete response,
-    // so nothing is stored although a whole version file arrived.
-    ServedCase{"ShortBody",
-               "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n171\n1.9\n",
-               CheckStatus::NoUpdate}),
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, UpdateCheckServed,
+    ::testing::Values(
+        ServedCase{"Newer", httpResponse(200, "OK", "171\r\n1.7.1\r\n"), CheckStatus::UpdateAvailable, "1.7.1"},
+        ServedCase{"Same", httpResponse(200, "OK", "170\r\n1.7\r\n"), CheckStatus::NoUpdate},
+        ServedCase{"RestOfLineIgnored", httpResponse(200, "OK", "171 beta\n1.8\n"), CheckStatus::UpdateAvailable,
+                   "1.8"},
+        ServedCase{"EmptyLinesFirst", httpResponse(200, "OK", "\n\n171\n1.8\n"), CheckStatus::UpdateAvailable, "1.8"},
+        ServedCase{"OnlyBuild", httpResponse(200, "OK", "171"), CheckStatus::UpdateAvailable, ""},
+        ServedCase{"Untrimmed", httpResponse(200, "OK", "171\n 1.8 beta \n"), CheckStatus::UpdateAvailable,
+                   " 1.8 beta "},
+        ServedCase{"Int32Max", httpResponse(200, "OK", "2147483647\n9.9\n"), CheckStatus::UpdateAvailable, "9.9"},
+        ServedCase{"Chunked",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n"
+                   "4\r\n171\n\r\n6\r\n1.7.1\n\r\n0\r\n\r\n",
+                   CheckStatus::UpdateAvailable, "1.7.1"},
+        ServedCase{"ChunkExtensionsAndTrailer",
+                   "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                   "4;x=y\r\n171\n\r\n6\r\n1.7.1\n\r\n0\r\nX-Sum: 1\r\n\r\n",
+                   CheckStatus::UpdateAvailable, "1.7.1"},
+        // Chunks decide the end, whatever length stands beside them.
+        ServedCase{"ChunkedBesideALength",
+                   "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nTransfer-Encoding: chunked\r\n\r\n"
+                   "8\r\n171\n1.8\n\r\n0\r\n\r\n",
+                   CheckStatus::UpdateAvailable, "1.8"},
+        ServedCase{"InterimAnswerFirst", "HTTP/1.1 100 Continue\r\n\r\n" + httpResponse(200, "OK", "171\n1.8\n"),
+                   CheckStatus::UpdateAvailable, "1.8"},
+        ServedCase{"UntilClose", "HTTP/1.0 200 OK\r\n\r\n171\n1.8\n", CheckStatus::UpdateAvailable, "1.8"},
+        ServedCase{"BareLineFeeds", "HTTP/1.1 200 OK\nContent-Length: 8\n\n171\n1.8\n", CheckStatus::UpdateAvailable,
+                   "1.8"},
+        ServedCase{"NoStatusLine", "171\n1.8\n", CheckStatus::NoUpdate},
+        ServedCase{"TwoLengths", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\nContent-Length: 4\r\n\r\n171\n1.8\n",
+                   CheckStatus::NoUpdate},
+        ServedCase{"EmptyBody", httpResponse(200, "OK", ""), CheckStatus::NoUpdate},
+        ServedCase{"NotFoundEmpty", httpResponse(404, "Not Found", ""), CheckStatus::NoUpdate},
+        // An error page is no answer: no notice and no error report.
+        ServedCase{"NotFoundPage", httpResponse(404, "Not Found", kPage), CheckStatus::NoUpdate},
+        ServedCase{"ServerErrorWithAVersion", httpResponse(500, "Internal Server Error", "171\n1.8\n"),
+                   CheckStatus::NoUpdate},
+        ServedCase{"PageWithOk", httpResponse(200, "OK", kPage), CheckStatus::BadVersionFile, "",
+                   "Неверный номер версии \"<!DOCTYPE\" в файле версии."},
+        ServedCase{"TrailingLetters", httpResponse(200, "OK", "171abc\n1.8\n"), CheckStatus::BadVersionFile, "",
+                   "Неверный номер версии \"171abc\" в файле версии."},
+        // 171 + 2^32: a parser that wraps would announce an update.
+        ServedCase{"Beyond32Bits", httpResponse(200, "OK", "4294967467\n1.8\n"), CheckStatus::BadVersionFile, "",
+                   "Неверный номер версии \"4294967467\" в файле версии."},
+        // The connection closes before the announced length: no complete response,
+        // so nothing is stored although a whole version file arrived.
+        ServedCase{"ShortBody", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n171\n1.9\n",
+                   CheckStatus::NoUpdate}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TempDirTest, LongBadItemIsShortenedInMessage)
@@ -220,8 +208,7 @@ TEST_F(TempDirTest, RequestNamesProgramAndBuild)
     EXPECT_EQ(head.rfind("GET /version.txt HTTP/1.1\r\n", 0), 0u) << head;
     EXPECT_NE(head.find("User-Agent: Lexor/"), std::string::npos) << head;
     EXPECT_NE(head.find("170"), std::string::npos) << head;
-    EXPECT_NE(head.find("\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"), std::string::npos)
-        << head;
+    EXPECT_NE(head.find("\r\nHost: 127.0.0.1:" + std::to_string(server.port()) + "\r\n"), std::string::npos) << head;
 }
 
 // ---- Hostile servers ----
@@ -248,14 +235,11 @@ bool resetPeak()
 struct HostileCase {
     const char* name;
     Reply reply;
-    bool ok;                 // whether the answer still counts as received
-    std::size_t bodyBytes;   // what is kept of its body then
+    bool ok;                // whether the answer still counts as received
+    std::size_t bodyBytes;  // what is kept of its body then
 };
 
-void PrintTo(const HostileCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 class HostileServer : public TempDirTest, public ::testing::WithParamInterface<HostileCase> {};
 
@@ -294,26 +278,30 @@ TEST_P(HostileServer, BoundedInMemoryAndTime)
 
 const std::string kX(16 * 1024, 'x');
 
-INSTANTIATE_TEST_SUITE_P(Answers, HostileServer, ::testing::Values(
-    HostileCase{"ChunkedHugeSize",
-                {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFF\r\n", false, kX},
-                true, 64 * 1024},
-    HostileCase{"ChunkSizeLineWithoutEnd",
-                {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", false, std::string(4096, '0')},
-                false, 0},
-    HostileCase{"EndlessHeaderLine", {"HTTP/1.1 200 OK\r\nX-Pad: ", false, std::string(4096, 'a')},
-                false, 0},
-    HostileCase{"EndlessHeaders", {"HTTP/1.1 200 OK\r\n", false, "X-Pad: a\r\n"}, false, 0},
-    HostileCase{"EndlessInterimAnswers", {"", false, "HTTP/1.1 100 Continue\r\n\r\n"}, false, 0},
-    HostileCase{"SlowTrickle", {"HTTP/1.1 200 OK\r\n", false, "X", std::chrono::milliseconds(50)},
-                false, 0},
-    HostileCase{"SlowBody",
-                {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", false, "x", std::chrono::milliseconds(50)},
-                false, 0},
-    HostileCase{"HugeLength",
-                {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, kX},
-                true, 64 * 1024},
-    HostileCase{"HugeBodyUntilClose", {"HTTP/1.1 200 OK\r\n\r\n", false, kX}, true, 64 * 1024}),
+INSTANTIATE_TEST_SUITE_P(
+    Answers, HostileServer,
+    ::testing::Values(
+        HostileCase{"ChunkedHugeSize",
+                    {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7FFFFFFFFFFFFFFF\r\n", false, kX},
+                    true,
+                    64 * 1024},
+        HostileCase{"ChunkSizeLineWithoutEnd",
+                    {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", false, std::string(4096, '0')},
+                    false,
+                    0},
+        HostileCase{"EndlessHeaderLine", {"HTTP/1.1 200 OK\r\nX-Pad: ", false, std::string(4096, 'a')}, false, 0},
+        HostileCase{"EndlessHeaders", {"HTTP/1.1 200 OK\r\n", false, "X-Pad: a\r\n"}, false, 0},
+        HostileCase{"EndlessInterimAnswers", {"", false, "HTTP/1.1 100 Continue\r\n\r\n"}, false, 0},
+        HostileCase{"SlowTrickle", {"HTTP/1.1 200 OK\r\n", false, "X", std::chrono::milliseconds(50)}, false, 0},
+        HostileCase{"SlowBody",
+                    {"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n", false, "x", std::chrono::milliseconds(50)},
+                    false,
+                    0},
+        HostileCase{"HugeLength",
+                    {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\n", false, kX},
+                    true,
+                    64 * 1024},
+        HostileCase{"HugeBodyUntilClose", {"HTTP/1.1 200 OK\r\n\r\n", false, kX}, true, 64 * 1024}),
     [](const auto& info) { return std::string(info.param.name); });
 
 #ifndef _WIN32
@@ -351,8 +339,7 @@ TEST_P(NoServer, MeansNoUpdateAndNoTempFile)
 {
     if (GetParam())
         writeFile("Lexor.tmp", "999\nold\n");
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/version.txt";
+    const std::string url = "http://127.0.0.1:" + std::to_string(TestHttpServer::closedPort()) + "/version.txt";
     const auto t0 = std::chrono::steady_clock::now();
     const CheckResult r = checkForUpdate(url, tempPath_);
     const auto elapsed = std::chrono::steady_clock::now() - t0;
@@ -413,8 +400,7 @@ TEST_F(TempDirTest, TempFileThatCannotBeMadeStopsBeforeRequest)
 
 // ---- Redirects ----
 
-class RefusedRedirect : public TempDirTest,
-                        public ::testing::WithParamInterface<const char*> {};
+class RefusedRedirect : public TempDirTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RefusedRedirect, NotFollowedAndNothingRead)
 {
@@ -425,8 +411,8 @@ TEST_P(RefusedRedirect, NotFollowedAndNothingRead)
     const std::string scheme = GetParam();
     TestHttpServer server([&](const std::string&) {
         const std::string target = scheme == "file"
-            ? "file://" + bait
-            : scheme + "://127.0.0.1:" + std::to_string(port.load()) + "/version.txt";
+                                       ? "file://" + bait
+                                       : scheme + "://127.0.0.1:" + std::to_string(port.load()) + "/version.txt";
         return Reply{redirectTo(target)};
     });
     port = server.port();
@@ -447,8 +433,7 @@ TEST_P(RefusedRedirect, NotFollowedAndNothingRead)
     EXPECT_EQ(leftovers({"bait.txt"}), Strings{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, RefusedRedirect,
-                         ::testing::Values("file", "ftp", "gopher", "dict"));
+INSTANTIATE_TEST_SUITE_P(Schemes, RefusedRedirect, ::testing::Values("file", "ftp", "gopher", "dict"));
 
 TEST_F(TempDirTest, NonHttpAddressIsRefused)
 {
@@ -465,8 +450,7 @@ TestHttpServer::Handler hops(const std::atomic<int>& port)
         const int n = std::stoi(path.substr(path.rfind('/') + 1));
         if (n == 0)
             return Reply{httpResponse(200, "OK", "171\n1.9\n")};
-        return Reply{redirectTo("http://127.0.0.1:" + std::to_string(port.load()) + "/hop/"
-                                + std::to_string(n - 1))};
+        return Reply{redirectTo("http://127.0.0.1:" + std::to_string(port.load()) + "/hop/" + std::to_string(n - 1))};
     };
 }
 
@@ -488,10 +472,7 @@ struct HopsCase {
     std::set<std::string> paths;
 };
 
-void PrintTo(const HopsCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const HopsCase& c, std::ostream* os) { *os << c.name; }
 
 class RedirectChain : public TempDirTest, public ::testing::WithParamInterface<HopsCase> {};
 
@@ -510,10 +491,12 @@ TEST_P(RedirectChain, FollowedUpToThree)
     EXPECT_EQ(leftovers(), Strings{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Hops, RedirectChain, ::testing::Values(
-    HopsCase{"Three", 3, CheckStatus::UpdateAvailable, "1.9", {"/hop/3", "/hop/2", "/hop/1", "/hop/0"}},
-    // The fourth redirect is not taken.
-    HopsCase{"Four", 4, CheckStatus::NoUpdate, "", {"/hop/4", "/hop/3", "/hop/2", "/hop/1"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Hops, RedirectChain,
+    ::testing::Values(
+        HopsCase{"Three", 3, CheckStatus::UpdateAvailable, "1.9", {"/hop/3", "/hop/2", "/hop/1", "/hop/0"}},
+        // The fourth redirect is not taken.
+        HopsCase{"Four", 4, CheckStatus::NoUpdate, "", {"/hop/4", "/hop/3", "/hop/2", "/hop/1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // and balloon, centring, the link, the fade, and the tray command.
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEnterEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -9,16 +10,15 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
 #include "about/AboutUnit.h"
-#include "kit/Fader.h"
-#include "tray/MainUnit.h"
-#include "kit/Seams.h"
 #include "canned_http_server.h"
+#include "kit/Fader.h"
+#include "kit/Seams.h"
+#include "tray/MainUnit.h"
 
 using about_window_test::CannedHttpServer;
 using about_window_test::httpResponse;
@@ -82,10 +82,7 @@ private slots:
         AboutUnit::UpdateHttpOptions.totalTimeoutSeconds = 5;
     }
 
-    void cleanupTestCase()
-    {
-        AboutUnit::UpdateHttpOptions = realHttp_;
-    }
+    void cleanupTestCase() { AboutUnit::UpdateHttpOptions = realHttp_; }
 
     void init()
     {
@@ -101,9 +98,7 @@ private slots:
         s.message = [this](const QString& t) { messages_ << t; };
         s.openUrl = [this](const QUrl& u) { opened_ << u; };
         s.settingsPath = [this] { return dir_->filePath(QStringLiteral("lexor.ini")); };
-        s.balloon = [this](const QString& title, const QString& text) {
-            balloons_ << qMakePair(title, text);
-        };
+        s.balloon = [this](const QString& title, const QString& text) { balloons_ << qMakePair(title, text); };
     }
 
     void cleanup()
@@ -125,8 +120,7 @@ private slots:
         QCOMPARE(box->size(), QSize(301, 157));
         QVERIFY(box->windowFlags() & Qt::Dialog);
         QVERIFY(!(box->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
-        for (const char* name : {"Box", "VersionLabel", "InfoLabel", "CopyLabel", "UrlLabel",
-                                 "OkButton", "FadeTimer"})
+        for (const char* name : {"Box", "VersionLabel", "InfoLabel", "CopyLabel", "UrlLabel", "OkButton", "FadeTimer"})
             QVERIFY2(box->findChild<QObject*>(QString::fromLatin1(name)), name);
         QCOMPARE(box->VersionLabel->text(), QStringLiteral("Lexor 1.7 beta"));
         QCOMPARE(box->InfoLabel->text(), QStringLiteral("(Запоминание иностранных слов)"));
@@ -135,9 +129,11 @@ private slots:
         QCOMPARE(box->UrlLabel->palette().color(QPalette::WindowText), QColor(Qt::blue));
         QCOMPARE(box->OkButton->text(), QStringLiteral("Ok"));
         QVERIFY(!box->OkButton->isDefault() && !box->OkButton->autoDefault());
-        const QList<QPair<QWidget*, QPoint>> tops = {
-            {box->VersionLabel, {38, -8}}, {box->InfoLabel, {28, 40}}, {box->CopyLabel, {38, 62}},
-            {box->UrlLabel, {78, 84}}, {box->OkButton, {102, 109}}};
+        const QList<QPair<QWidget*, QPoint>> tops = {{box->VersionLabel, {38, -8}},
+                                                     {box->InfoLabel, {28, 40}},
+                                                     {box->CopyLabel, {38, 62}},
+                                                     {box->UrlLabel, {78, 84}},
+                                                     {box->OkButton, {102, 109}}};
         for (const auto& [w, pos] : tops)
             QCOMPARE(TAboutBox::ClientPos(w), pos);
         QCOMPARE(box->OkButton->size(), QSize(75, 25));
@@ -149,30 +145,25 @@ private slots:
     void versionFile_data()
     {
         QTest::addColumn<QByteArray>("response");
-        QTest::addColumn<QString>("label");       // UrlLabel's text afterwards, or all it shortens
-        QTest::addColumn<bool>("whole");          // false: too wide, the version cut with "…"
-        QTest::addColumn<QString>("balloon");     // its text; null when none
+        QTest::addColumn<QString>("label");    // UrlLabel's text afterwards, or all it shortens
+        QTest::addColumn<bool>("whole");       // false: too wide, the version cut with "…"
+        QTest::addColumn<QString>("balloon");  // its text; null when none
         QTest::addColumn<int>("errorCount");
 
         const QString host = lexor::kit::siteHost();
-        QTest::newRow("newer build") << ok("171\r\n1.7.1\r\n") << kNotice + "1.7.1" << true
-                                     << balloonText("1.7.1") << 0;
+        QTest::newRow("newer build") << ok("171\r\n1.7.1\r\n") << kNotice + "1.7.1" << true << balloonText("1.7.1")
+                                     << 0;
         QTest::newRow("same build") << ok("170\r\n1.7 beta\r\n") << host << true << QString() << 0;
-        QTest::newRow("only a build number")
-            << ok("171") << kNotice << true << balloonText(QString()) << 0;
-        QTest::newRow("spaces kept") << ok("171\n 1.8 \n") << kNotice + " 1.8 " << true
-                                     << balloonText(" 1.8 ") << 0;
+        QTest::newRow("only a build number") << ok("171") << kNotice << true << balloonText(QString()) << 0;
+        QTest::newRow("spaces kept") << ok("171\n 1.8 \n") << kNotice + " 1.8 " << true << balloonText(" 1.8 ") << 0;
         QTest::newRow("empty body") << ok("") << host << true << QString() << 0;
-        QTest::newRow("404 without body")
-            << httpResponse(404, "Not Found", "") << host << true << QString() << 0;
+        QTest::newRow("404 without body") << httpResponse(404, "Not Found", "") << host << true << QString() << 0;
         // An error page is no answer: no error box, no notice.
-        QTest::newRow("404 page")
-            << httpResponse(404, "Not Found", "<html><body>Not found</body></html>") << host << true
-            << QString() << 0;
-        QTest::newRow("500 with a version") << httpResponse(500, "Internal Server Error", "171\n1.8\n") << host
-                                            << true << QString() << 0;
-        QTest::newRow("web page") << ok("<!DOCTYPE html>\n<html>171</html>\n") << host << true << QString()
-                                  << 1;
+        QTest::newRow("404 page") << httpResponse(404, "Not Found", "<html><body>Not found</body></html>") << host
+                                  << true << QString() << 0;
+        QTest::newRow("500 with a version")
+            << httpResponse(500, "Internal Server Error", "171\n1.8\n") << host << true << QString() << 0;
+        QTest::newRow("web page") << ok("<!DOCTYPE html>\n<html>171</html>\n") << host << true << QString() << 1;
         QTest::newRow("number with letters") << ok("171abc\r\n1.7.1\r\n") << host << true << QString() << 1;
         QTest::newRow("beyond 32 bits") << ok("4294967467\r\n9.9\r\n") << host << true << QString() << 1;
         // Text from the network is shown as it is, never as markup, and
@@ -181,21 +172,18 @@ private slots:
         QTest::newRow("markup and controls")
             << ok("171\n<b>1.8</b>\t\x01\x7f!&amp;\n") << kNotice + "<b>1.8</b>   !&amp;" << true
             << balloonText(" b 1.8 /b    ! amp;") << 0;
-        QTest::newRow("bidirectional controls")
-            << ok("171\n1.8\u202E\u2066 beta\u2069\u202C\n") << kNotice + "1.8 beta" << true
-            << balloonText("1.8 beta") << 0;
-        QTest::newRow("bidirectional marks")
-            << ok("171\n\u200F1.8\u200E \u061Cbeta\u200F\n") << kNotice + "1.8 beta" << true
-            << balloonText("1.8 beta") << 0;
+        QTest::newRow("bidirectional controls") << ok("171\n1.8\u202E\u2066 beta\u2069\u202C\n") << kNotice + "1.8 beta"
+                                                << true << balloonText("1.8 beta") << 0;
+        QTest::newRow("bidirectional marks") << ok("171\n\u200F1.8\u200E \u061Cbeta\u200F\n") << kNotice + "1.8 beta"
+                                             << true << balloonText("1.8 beta") << 0;
         QTest::newRow("bad UTF-8") << ok("171\n1.8\xff\n") << kNotice + QStringLiteral("1.8\uFFFD") << true
                                    << balloonText(QStringLiteral("1.8\uFFFD")) << 0;
-        QTest::newRow("very long text")
-            << ok("171\n" + QByteArray(5000, 'x') + "\n") << kNotice + QString(100, 'x') << false
-            << balloonText(QString(100, 'x')) << 0;
+        QTest::newRow("very long text") << ok("171\n" + QByteArray(5000, 'x') + "\n") << kNotice + QString(100, 'x')
+                                        << false << balloonText(QString(100, 'x')) << 0;
         // Wider than the window: the words of the notice stay readable.
         const QString longVersion = QStringLiteral("1.8 (сборка 171): новые словари и озвучивание слов");
-        QTest::newRow("long version") << ok("171\n" + longVersion.toUtf8() + "\n") << kNotice + longVersion
-                                      << false << balloonText(longVersion) << 0;
+        QTest::newRow("long version") << ok("171\n" + longVersion.toUtf8() + "\n") << kNotice + longVersion << false
+                                      << balloonText(longVersion) << 0;
     }
 
     void versionFile()
@@ -305,7 +293,8 @@ private slots:
         // The window sits in the middle of the screen.
         const QRect area = box->screen()->availableGeometry();
         const QPoint off = box->frameGeometry().center() - area.center();
-        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1, qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        QVERIFY2(qAbs(off.x()) <= 1 && qAbs(off.y()) <= 1,
+                 qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
         box->hide();
     }
 

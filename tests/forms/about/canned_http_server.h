@@ -14,8 +14,7 @@ namespace about_window_test {
 
 inline QByteArray httpResponse(int status, const QByteArray& reason, const QByteArray& body)
 {
-    return QByteArray::fromStdString(
-        lexor::test::httpResponse(status, reason.toStdString(), body.toStdString()));
+    return QByteArray::fromStdString(lexor::test::httpResponse(status, reason.toStdString(), body.toStdString()));
 }
 
 class CannedHttpServer {

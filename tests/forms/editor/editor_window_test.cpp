@@ -2,17 +2,17 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QClipboard>
-#include <QGuiApplication>
-#include <QItemSelectionModel>
-#include <QMimeData>
-#include <QProgressDialog>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QProgressDialog>
 #include <QStatusBar>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -29,12 +29,12 @@
 #endif
 
 #include "about/AboutUnit.h"
-#include "kit/Fader.h"
-#include "tray/MainUnit.h"
-#include "kit/Seams.h"
+#include "dictfile.h"
 #include "editor/DictGrid.h"
 #include "editor/DictUnit.h"
-#include "dictfile.h"
+#include "kit/Fader.h"
+#include "kit/Seams.h"
+#include "tray/MainUnit.h"
 
 namespace {
 
@@ -184,11 +184,12 @@ private slots:
         QVERIFY(!d.ToolBar->isMovable());
 
         // Every named control carries its name for the tests and the style.
-        for (const char* name : {"MainMenu", "FileItem", "Newtem", "OpenItem", "SaveItem", "SaveAsItem", "SpaceItem",
-                                 "ExitItem", "EditItem", "InsertItem", "DeleteItem", "HelpItem", "HelpContextItem",
-                                 "AboutItem", "ToolBar", "NewButton", "OpenButton", "SpeedButton3", "ToolButton1",
-                                 "InsertButton", "DeleteButton", "ToolButton2", "SpeedButton6", "ExitButton",
-                                 "StringGrid", "StatusBar", "FadeTimer"})
+        for (const char* name :
+             {"MainMenu",        "FileItem",     "Newtem",       "OpenItem",    "SaveItem",     "SaveAsItem",
+              "SpaceItem",       "ExitItem",     "EditItem",     "InsertItem",  "DeleteItem",   "HelpItem",
+              "HelpContextItem", "AboutItem",    "ToolBar",      "NewButton",   "OpenButton",   "SpeedButton3",
+              "ToolButton1",     "InsertButton", "DeleteButton", "ToolButton2", "SpeedButton6", "ExitButton",
+              "StringGrid",      "StatusBar",    "FadeTimer"})
             QVERIFY2(d.findChild<QObject*>(QString::fromLatin1(name)), name);
 
         struct Item {
@@ -373,14 +374,18 @@ private slots:
         QTest::addColumn<QString>("rows");     // imported rows; empty when refused
         QTest::addColumn<QString>("message");  // part of the refusal
         QTest::newRow("tab-separated") << "fruits.tsv" << QByteArray("apple\tяблоко\nbanana\tбанан\n")
-                                       << "apple/яблоко banana/банан" << "";
-        QTest::newRow("comma-separated, known by content") << "words.txt" << QByteArray("cat,кошка\n\"a, b\",x\n")
-                                                           << "cat/кошка a, b/x" << "";
+                                       << "apple/яблоко banana/банан"
+                                       << "";
+        QTest::newRow("comma-separated, known by content")
+            << "words.txt" << QByteArray("cat,кошка\n\"a, b\",x\n") << "cat/кошка a, b/x"
+            << "";
         QTest::newRow("tab-separated text named as a dictionary")
-            << "fruits.lofw" << QByteArray("pear\tгруша\n") << "pear/груша" << "";
+            << "fruits.lofw" << QByteArray("pear\tгруша\n") << "pear/груша"
+            << "";
         QTest::newRow("prose") << "prose.txt" << QByteArray("just prose\n") << ""
                                << "не является файлом словаря";
-        QTest::newRow("no entries") << "empty.csv" << QByteArray(",\n\n") << "" << "нет ни одного слова";
+        QTest::newRow("no entries") << "empty.csv" << QByteArray(",\n\n") << ""
+                                    << "нет ни одного слова";
         // The lines of the report, as iconv -t cp1251 wrote them: apostrophes
         // are stored line ends, and the first line passes the lenient
         // header test.
@@ -388,10 +393,17 @@ private slots:
             << "notes.txt"
             << QByteArray("Don't - \xED\xE5 \xED\xE0\xE4\xEE\nI'm - \xFF\nYou're - \xF2\xFB\nIt's - \xFD\xF2\xEE\n"
                           "Can't - \xED\xE5 \xEC\xEE\xE3\xF3\nWon't - \xED\xE5 \xE1\xF3\xE4\xF3\n")
-            << "Don't/не надо I'm/я You're/ты It's/это Can't/не могу Won't/не буду" << "";
+            << "Don't/не надо I'm/я You're/ты It's/это Can't/не могу Won't/не буду"
+            << "";
         QTest::newRow("word - translation lines")
-            << "words.txt" << QByteArray(" cat - кошка, кот \r\ndog – собака\r\n") << "cat/кошка, кот dog/собака" << "";
-        QTest::newRow("UTF-16") << "utf16.tsv" << QByteArray("\xFF\xFE" "a\0\t\0b\0\n\0", 10) << "a/b" << "";
+            << "words.txt" << QByteArray(" cat - кошка, кот \r\ndog – собака\r\n") << "cat/кошка, кот dog/собака"
+            << "";
+        QTest::newRow("UTF-16") << "utf16.tsv"
+                                << QByteArray("\xFF\xFE"
+                                              "a\0\t\0b\0\n\0",
+                                              10)
+                                << "a/b"
+                                << "";
         QTest::newRow("UTF-16 without its byte order mark") << "utf16.txt" << QByteArray("a\0\t\0b\0\n\0", 8) << ""
                                                             << "UTF-16 не читается";
         QTest::newRow("'#' in a word") << "hash.tsv" << QByteArray("ok\tfine\nC#\tязык\n") << ""
@@ -694,13 +706,20 @@ private slots:
         QTest::addColumn<QString>("ops");  // I = Insert, D = Delete, through the menu
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("expectedRow");
-        QTest::newRow("insert at the last row") << "a/A b/B c/C" << 3 << "I" << "a/A b/B / c/C" << 3;
-        QTest::newRow("insert at the first row") << "a/A b/B" << 1 << "I" << "/ a/A b/B" << 1;
-        QTest::newRow("delete in the middle") << "a/A b/B c/C" << 2 << "D" << "a/A c/C" << 2;
-        QTest::newRow("delete the last row") << "a/A b/B c/C" << 3 << "D" << "a/A b/B" << 2;
-        QTest::newRow("delete down to the header row, and once more") << "a/A" << 1 << "DD" << "" << 1;
-        QTest::newRow("insert with no data row") << "a/A" << 1 << "DI" << "/" << 1;
-        QTest::newRow("insert, delete") << "a/A b/B" << 2 << "ID" << "a/A b/B" << 2;
+        QTest::newRow("insert at the last row") << "a/A b/B c/C" << 3 << "I"
+                                                << "a/A b/B / c/C" << 3;
+        QTest::newRow("insert at the first row") << "a/A b/B" << 1 << "I"
+                                                 << "/ a/A b/B" << 1;
+        QTest::newRow("delete in the middle") << "a/A b/B c/C" << 2 << "D"
+                                              << "a/A c/C" << 2;
+        QTest::newRow("delete the last row") << "a/A b/B c/C" << 3 << "D"
+                                             << "a/A b/B" << 2;
+        QTest::newRow("delete down to the header row, and once more") << "a/A" << 1 << "DD"
+                                                                      << "" << 1;
+        QTest::newRow("insert with no data row") << "a/A" << 1 << "DI"
+                                                 << "/" << 1;
+        QTest::newRow("insert, delete") << "a/A b/B" << 2 << "ID"
+                                        << "a/A b/B" << 2;
     }
 
     void insertAndDeleteRows()
@@ -764,9 +783,8 @@ private slots:
         QTest::newRow("header only") << QByteArray();
         QTest::newRow("several # on a line") << QByteArray("a#b#c\n\r##\n\r#x#\n\r");
         QTest::newRow("empty rows") << QByteArray("#\n\r#\n\r#\n\r");
-        QTest::newRow("long cells")
-            << (QByteArray(300, 'w') + '#' + QString(120, QChar(0x0436)).toUtf8() + "\n\r"
-                + QString(43, QChar(0x044F)).toUtf8() + "x#" + QByteArray(90, '$') + "\n\r");
+        QTest::newRow("long cells") << (QByteArray(300, 'w') + '#' + QString(120, QChar(0x0436)).toUtf8() + "\n\r"
+                                        + QString(43, QChar(0x044F)).toUtf8() + "x#" + QByteArray(90, '$') + "\n\r");
         QTest::newRow("bytes that are not UTF-8") << QByteArray("\xff\xfe#\x80 ok\n\r\xd0#\xc3\x28\n\r");
     }
 
@@ -810,15 +828,18 @@ private slots:
         QTest::addColumn<QString>("reason");
 #ifdef Q_OS_WIN
         // Windows says only that the path is not there.
-        QTest::newRow("parent is a regular file") << "file-parent" << "нет такого файла или папки";
+        QTest::newRow("parent is a regular file") << "file-parent"
+                                                  << "нет такого файла или папки";
 #else
-        QTest::newRow("parent is a regular file") << "file-parent" << "часть пути не является папкой";
+        QTest::newRow("parent is a regular file") << "file-parent"
+                                                  << "часть пути не является папкой";
 #endif
 #ifndef Q_OS_WIN
         // Modes, other users, links and file size limits are POSIX's.
-        QTest::newRow("read-only folder") << "read-only" << "доступ запрещён";
-        QTest::newRow("link to another owner's file")
-            << "foreign-link" << "символическая ссылка ведёт к файлу другого владельца";
+        QTest::newRow("read-only folder") << "read-only"
+                                          << "доступ запрещён";
+        QTest::newRow("link to another owner's file") << "foreign-link"
+                                                      << "символическая ссылка ведёт к файлу другого владельца";
         QTest::newRow("write error after creation") << "write-error" << QString();
 #endif
     }
@@ -881,8 +902,8 @@ private slots:
         if (how == "read-only") {
             // Neither the folder nor the file may be written. The superuser
             // ignores that, so the save runs as "nobody" then.
-            const auto all = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                             | QFile::ReadOther | QFile::ExeOther;
+            const auto all = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                             | QFile::ExeOther;
             QFile::setPermissions(tmp.path(), all | QFile::WriteOwner);
             QFile::setPermissions(path("ro"), all);
             QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -987,13 +1008,20 @@ private slots:
     {
         QTest::addColumn<QString>("keys");  // letters typed; <x> names a key
         QTest::addColumn<QString>("cell");  // the cell after the keys, committed
-        QTest::newRow("Home, then typing in front") << "abcdef<Home>XYZ" << "XYZabcdef";
-        QTest::newRow("Backspace in the middle") << "abcdef<Left><Left><Left><Backspace><Backspace>" << "adef";
-        QTest::newRow("Delete in the middle") << "abc<Home><Right><Delete>" << "ac";
-        QTest::newRow("undo inside the cell") << "abc<Undo>" << "";
-        QTest::newRow("undo, then redo") << "ab<Left>X<Undo><Undo><Redo>" << "ab";
-        QTest::newRow("Escape gives the old text back") << "new<Escape>" << "old";
-        QTest::newRow("Escape after Enter keeps the committed text") << "new<Enter><Escape>" << "new";
+        QTest::newRow("Home, then typing in front") << "abcdef<Home>XYZ"
+                                                    << "XYZabcdef";
+        QTest::newRow("Backspace in the middle") << "abcdef<Left><Left><Left><Backspace><Backspace>"
+                                                 << "adef";
+        QTest::newRow("Delete in the middle") << "abc<Home><Right><Delete>"
+                                              << "ac";
+        QTest::newRow("undo inside the cell") << "abc<Undo>"
+                                              << "";
+        QTest::newRow("undo, then redo") << "ab<Left>X<Undo><Undo><Redo>"
+                                         << "ab";
+        QTest::newRow("Escape gives the old text back") << "new<Escape>"
+                                                        << "old";
+        QTest::newRow("Escape after Enter keeps the committed text") << "new<Enter><Escape>"
+                                                                     << "new";
     }
 
     void keysInsideACell()
@@ -1008,10 +1036,14 @@ private slots:
         if (!keys.startsWith("new"))
             editor->clear();
         const QMap<QString, std::pair<Qt::Key, Qt::KeyboardModifiers>> named = {
-            {"Home", {Qt::Key_Home, Qt::NoModifier}},          {"Left", {Qt::Key_Left, Qt::NoModifier}},
-            {"Right", {Qt::Key_Right, Qt::NoModifier}},        {"Backspace", {Qt::Key_Backspace, Qt::NoModifier}},
-            {"Delete", {Qt::Key_Delete, Qt::NoModifier}},      {"Escape", {Qt::Key_Escape, Qt::NoModifier}},
-            {"Enter", {Qt::Key_Return, Qt::NoModifier}},       {"Undo", {Qt::Key_Z, Qt::ControlModifier}},
+            {"Home", {Qt::Key_Home, Qt::NoModifier}},
+            {"Left", {Qt::Key_Left, Qt::NoModifier}},
+            {"Right", {Qt::Key_Right, Qt::NoModifier}},
+            {"Backspace", {Qt::Key_Backspace, Qt::NoModifier}},
+            {"Delete", {Qt::Key_Delete, Qt::NoModifier}},
+            {"Escape", {Qt::Key_Escape, Qt::NoModifier}},
+            {"Enter", {Qt::Key_Return, Qt::NoModifier}},
+            {"Undo", {Qt::Key_Z, Qt::ControlModifier}},
             {"Redo", {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}},
         };
         for (qsizetype i = 0; i < keys.size(); ++i) {
@@ -1088,12 +1120,24 @@ private slots:
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("status");
-        QTest::newRow("two columns, adding rows") << 2 << 0 << "x\tX\ny\tY\nz\tZ\n" << "a/A x/X y/Y z/Z" << "";
-        QTest::newRow("a column of words keeps translations") << 1 << 0 << "p\nq" << "p/A q/B" << "";
-        QTest::newRow("a column of translations") << 1 << 1 << "T1\r\nT2\r\n" << "a/T1 b/T2" << "";
-        QTest::newRow("'#' in a word is refused") << 1 << 0 << "ok\tfine\nC#\tязык" << "a/A b/B" << "строка 2";
-        QTest::newRow("NUL is refused") << 1 << 0 << QString("a\nb") + QChar(0) + "c" << "a/A b/B" << "строка 2";
-        QTest::newRow("two columns into the translation") << 1 << 1 << "x\tX" << "a/A b/B" << "«Слово»";
+        QTest::newRow("two columns, adding rows") << 2 << 0 << "x\tX\ny\tY\nz\tZ\n"
+                                                  << "a/A x/X y/Y z/Z"
+                                                  << "";
+        QTest::newRow("a column of words keeps translations") << 1 << 0 << "p\nq"
+                                                              << "p/A q/B"
+                                                              << "";
+        QTest::newRow("a column of translations") << 1 << 1 << "T1\r\nT2\r\n"
+                                                  << "a/T1 b/T2"
+                                                  << "";
+        QTest::newRow("'#' in a word is refused") << 1 << 0 << "ok\tfine\nC#\tязык"
+                                                  << "a/A b/B"
+                                                  << "строка 2";
+        QTest::newRow("NUL is refused") << 1 << 0 << QString("a\nb") + QChar(0) + "c"
+                                        << "a/A b/B"
+                                        << "строка 2";
+        QTest::newRow("two columns into the translation") << 1 << 1 << "x\tX"
+                                                          << "a/A b/B"
+                                                          << "«Слово»";
     }
 
     void pasteFillsCells()
@@ -1125,14 +1169,16 @@ private slots:
     void oneLineGoesIntoTheCellAtTheCursor_data()
     {
         QTest::addColumn<QString>("cell");
-        QTest::addColumn<int>("cursor");  // -1: the whole cell selected
+        QTest::addColumn<int>("cursor");   // -1: the whole cell selected
         QTest::addColumn<QString>("how");  // "^V", "menu" (the cell's context menu), or a key typed
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("rows");
         QTest::addColumn<int>("cursorAfter");  // -1: not looked at
         QTest::addColumn<QString>("status");
         const QString a(10000, 'a'), b(7000, 'b'), full(16384, 'a');
-        QTest::newRow("a line with its break") << "ab" << 1 << "^V" << "XY\n" << "aXYb/T" << 3 << "";
+        QTest::newRow("a line with its break") << "ab" << 1 << "^V"
+                                               << "XY\n"
+                                               << "aXYb/T" << 3 << "";
         QTest::newRow("a long line that fits") << "aaaaa" << 5 << "^V" << b << "aaaaa" + b + "/T" << 7005 << "";
         QTest::newRow("a long line at the end of a long cell")
             << a << 10000 << "^V" << b << a + QString(6384, 'b') + "/T" << 16384
@@ -1143,15 +1189,18 @@ private slots:
         QTest::newRow("a long line in the middle") << a << 2 << "^V" << b << "aa" + QString(6384, 'b') + a.mid(2) + "/T"
                                                    << 6386 << "вставлено знаков: 6384 из 7000";
         QTest::newRow("over a selection") << full << -1 << "^V" << b << b + "/T" << 7000 << "";
-        QTest::newRow("into a full cell") << full << 16384 << "^V" << "b" << full + "/T" << 16384
-                                          << "Не вставлено: ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("into a full cell")
+            << full << 16384 << "^V"
+            << "b" << full + "/T" << 16384 << "Не вставлено: ячейка в таблице правится до 16384 знаков.";
         QTest::newRow("a pair of surrogates is not split")
             << full.left(16383) << 16383 << "^V" << QStringLiteral("\U0001F600") << full.left(16383) + "/T" << 16383
             << "Не вставлено: ячейка в таблице правится до 16384 знаков.";
-        QTest::newRow("a key typed into a full cell") << full << 16384 << "b" << "" << full + "/T" << 16384
-                                                      << "Ячейка в таблице правится до 16384 знаков.";
-        QTest::newRow("lines into a long cell fill rows")
-            << a << 10000 << "^V" << "x\ny" << "x/T y/" << -1 << "";
+        QTest::newRow("a key typed into a full cell")
+            << full << 16384 << "b"
+            << "" << full + "/T" << 16384 << "Ячейка в таблице правится до 16384 знаков.";
+        QTest::newRow("lines into a long cell fill rows") << a << 10000 << "^V"
+                                                          << "x\ny"
+                                                          << "x/T y/" << -1 << "";
     }
 
     // A paste into an open cell inserts at the cursor, as in any text
@@ -1406,10 +1455,16 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("rows");
         QTest::addColumn<QString>("status");
-        QTest::newRow("a letter") << "k" << "a/A b/B k/" << "";
-        QTest::newRow("more letters follow it") << "кот" << "a/A b/B кот/" << "";
+        QTest::newRow("a letter") << "k"
+                                  << "a/A b/B k/"
+                                  << "";
+        QTest::newRow("more letters follow it") << "кот"
+                                                << "a/A b/B кот/"
+                                                << "";
         // The word cell refuses it and says why; the row is there to type into.
-        QTest::newRow("'#' starts an empty row") << "#" << "a/A b/B /" << "«#»";
+        QTest::newRow("'#' starts an empty row") << "#"
+                                                 << "a/A b/B /"
+                                                 << "«#»";
     }
 
     // Keys typed after a click in the empty space below the last row start
@@ -1455,14 +1510,22 @@ private slots:
     {
         QTest::addColumn<QString>("ops");  // I insert, D delete, S set cell 1/1 to "s", U undo, R redo
         QTest::addColumn<QString>("expected");
-        QTest::newRow("set, undo") << "SU" << "a/A b/B c/C";
-        QTest::newRow("set, undo, redo") << "SUR" << "s/A b/B c/C";
-        QTest::newRow("insert, delete, undo both") << "IDUU" << "a/A b/B c/C";
-        QTest::newRow("delete, insert, set, undo twice") << "DISUU" << "b/B c/C";
-        QTest::newRow("three levels back and forth") << "SIDUUURRR" << "s/A b/B c/C";
-        QTest::newRow("three levels back") << "SIDUUU" << "a/A b/B c/C";
-        QTest::newRow("a new edit drops the redo list") << "SUIR" << "/ a/A b/B c/C";
-        QTest::newRow("undo with nothing to undo") << "UU" << "a/A b/B c/C";
+        QTest::newRow("set, undo") << "SU"
+                                   << "a/A b/B c/C";
+        QTest::newRow("set, undo, redo") << "SUR"
+                                         << "s/A b/B c/C";
+        QTest::newRow("insert, delete, undo both") << "IDUU"
+                                                   << "a/A b/B c/C";
+        QTest::newRow("delete, insert, set, undo twice") << "DISUU"
+                                                         << "b/B c/C";
+        QTest::newRow("three levels back and forth") << "SIDUUURRR"
+                                                     << "s/A b/B c/C";
+        QTest::newRow("three levels back") << "SIDUUU"
+                                           << "a/A b/B c/C";
+        QTest::newRow("a new edit drops the redo list") << "SUIR"
+                                                        << "/ a/A b/B c/C";
+        QTest::newRow("undo with nothing to undo") << "UU"
+                                                   << "a/A b/B c/C";
     }
 
     void undoAndRedo()
@@ -1497,19 +1560,30 @@ private slots:
         QTest::addColumn<QString>("redone");
         QTest::addColumn<QString>("redoneCells");
         // Cells as row:column on screen (1 word, 2 translation), the current one first.
-        QTest::newRow("a translation in row 1")
-            << "cell" << "Отменено: изменение строки 1" << "1:2 | 1:2" << "Повторено: изменение строки 1"
-            << "1:2 | 1:2";
-        QTest::newRow("a row inserted at 5")
-            << "insert" << "Отменено: вставка строки 5" << "5:1 | 5:1" << "Повторено: вставка строки 5"
-            << "5:1 | 5:1 5:2";
-        QTest::newRow("rows 3-4 and 7 deleted")
-            << "delete" << "Отменено: удаление строк 3–4, 7" << "3:1 | 3:1 3:2 4:1 4:2 7:1 7:2"
-            << "Повторено: удаление строк 3–4, 7" << "3:1 | 3:1";
-        QTest::newRow("three rows pasted at 10")
-            << "paste" << "Отменено: изменение строк 10–12" << "10:1 | 10:1 10:2 11:1 11:2 12:1 12:2"
-            << "Повторено: изменение строк 10–12" << "10:1 | 10:1 10:2 11:1 11:2 12:1 12:2";
-        QTest::newRow("nothing to undo") << "" << "Отменять нечего" << "241:1 | 241:1" << "Повторять нечего"
+        QTest::newRow("a translation in row 1") << "cell"
+                                                << "Отменено: изменение строки 1"
+                                                << "1:2 | 1:2"
+                                                << "Повторено: изменение строки 1"
+                                                << "1:2 | 1:2";
+        QTest::newRow("a row inserted at 5") << "insert"
+                                             << "Отменено: вставка строки 5"
+                                             << "5:1 | 5:1"
+                                             << "Повторено: вставка строки 5"
+                                             << "5:1 | 5:1 5:2";
+        QTest::newRow("rows 3-4 and 7 deleted") << "delete"
+                                                << "Отменено: удаление строк 3–4, 7"
+                                                << "3:1 | 3:1 3:2 4:1 4:2 7:1 7:2"
+                                                << "Повторено: удаление строк 3–4, 7"
+                                                << "3:1 | 3:1";
+        QTest::newRow("three rows pasted at 10") << "paste"
+                                                 << "Отменено: изменение строк 10–12"
+                                                 << "10:1 | 10:1 10:2 11:1 11:2 12:1 12:2"
+                                                 << "Повторено: изменение строк 10–12"
+                                                 << "10:1 | 10:1 10:2 11:1 11:2 12:1 12:2";
+        QTest::newRow("nothing to undo") << ""
+                                         << "Отменять нечего"
+                                         << "241:1 | 241:1"
+                                         << "Повторять нечего"
                                          << "241:1 | 241:1";
     }
 
@@ -1675,9 +1749,9 @@ private slots:
 
     void unsavedRowsAreAskedAbout_data()
     {
-        QTest::addColumn<QString>("how");      // the way of closing or replacing the rows
-        QTest::addColumn<int>("answer");       // SaveChoice
-        QTest::addColumn<bool>("goesOn");      // the rows are gone, or the window closes
+        QTest::addColumn<QString>("how");  // the way of closing or replacing the rows
+        QTest::addColumn<int>("answer");   // SaveChoice
+        QTest::addColumn<bool>("goesOn");  // the rows are gone, or the window closes
         QTest::addColumn<bool>("saved");
         using C = lexor::kit::SaveChoice;
         for (const char* how : {"close", "ExitItem", "New", "Open"}) {
@@ -1724,8 +1798,7 @@ private slots:
             quit = lexor::kit::LexorQuitting();
         }
         QCOMPARE(asks, QStringList{QStringLiteral("Сохранить изменения в словаре?")});
-        QCOMPARE(readText(path("mine.lofw")),
-                 kHeader + (saved ? "cat#кот\n\r" : "cat#кошка\n\r"));
+        QCOMPARE(readText(path("mine.lofw")), kHeader + (saved ? "cat#кот\n\r" : "cat#кошка\n\r"));
         if (how == "close" || how == "ExitItem")
             QCOMPARE(d->FadeTimer->isActive() && !DictUnit::FadeIn, goesOn);
         else if (how == "New")

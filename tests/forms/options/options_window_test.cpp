@@ -10,22 +10,22 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 #include <optional>
 
 #include "kit/Fader.h"
-#include "tray/MainUnit.h"
 #include "kit/Seams.h"
 #include "options/ColorButton.h"
 #include "options/OptionsUnit.h"
 #include "settings/colortext.h"
 #include "settings/inifile.h"
 #include "settings/settingskeys.h"
+#include "tray/MainUnit.h"
 
 namespace keys = lexor::settings;
 
@@ -41,17 +41,28 @@ QString colorText(const TColorButton* button)
 // What the window shows for a key, in the form the file holds it.
 QString shown(const TOptions& w, const QString& key)
 {
-    if (key == "Font") return w.FontBoxText();
-    if (key == "Color") return colorText(w.ColorButton);
-    if (key == "BgColor") return colorText(w.BgColorButton);
-    if (key == "Size") return QString::number(w.SizeEdit->value());
-    if (key == "Interval") return QString::number(w.IntervalEdit->value());
-    if (key == "Delay") return QString::number(w.DelayEdit->value());
-    if (key == "Alpha") return QString::number(w.AlphaEdit->value());
-    if (key == "Style") return w.StyleBox->currentText();
-    if (key == "Beep") return w.BeepBox->isChecked() ? "1" : "0";
-    if (key == "Blink") return w.BlinkBox->isChecked() ? "1" : "0";
-    if (key == "Dic") return w.DictEdit->text();
+    if (key == "Font")
+        return w.FontBoxText();
+    if (key == "Color")
+        return colorText(w.ColorButton);
+    if (key == "BgColor")
+        return colorText(w.BgColorButton);
+    if (key == "Size")
+        return QString::number(w.SizeEdit->value());
+    if (key == "Interval")
+        return QString::number(w.IntervalEdit->value());
+    if (key == "Delay")
+        return QString::number(w.DelayEdit->value());
+    if (key == "Alpha")
+        return QString::number(w.AlphaEdit->value());
+    if (key == "Style")
+        return w.StyleBox->currentText();
+    if (key == "Beep")
+        return w.BeepBox->isChecked() ? "1" : "0";
+    if (key == "Blink")
+        return w.BlinkBox->isChecked() ? "1" : "0";
+    if (key == "Dic")
+        return w.DictEdit->text();
     if (key == "Position") {
         QString checked;
         for (QRadioButton* b : w.PositionButtons())
@@ -165,21 +176,48 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Lexor 1.7 beta - Настройки"));
         // 40 px wider than the first layout, so that every style name fits.
         QCOMPARE(w.size(), QSize(351, 264));
-        QVERIFY2(w.StyleBox->width() >= w.StyleBox->sizeHint().width(), qPrintable(QString::number(w.StyleBox->sizeHint().width())));
+        QVERIFY2(w.StyleBox->width() >= w.StyleBox->sizeHint().width(),
+                 qPrintable(QString::number(w.StyleBox->sizeHint().width())));
 
-        const QList<std::pair<const char*, QObject*>> named = {
-            {"FontNameBox", w.FontNameBox}, {"FontNameLabel", w.FontNameLabel}, {"FontBox", w.FontBox},
-            {"FontStyleBox", w.FontStyleBox}, {"StyleBox", w.StyleBox}, {"FontAlphaBox", w.FontAlphaBox},
-            {"AlphaEdit", w.AlphaEdit}, {"Label1", w.Label1}, {"PositionBox", w.PositionBox},
-            {"p1", w.p1}, {"p2", w.p2}, {"p3", w.p3}, {"p4", w.p4}, {"p5", w.p5}, {"p6", w.p6},
-            {"p7", w.p7}, {"p8", w.p8}, {"p9", w.p9}, {"FontColorBox", w.FontColorBox},
-            {"ColorButton", w.ColorButton}, {"FontBgColorBox", w.FontBgColorBox},
-            {"BgColorButton", w.BgColorButton}, {"FontSizeBox", w.FontSizeBox}, {"SizeEdit", w.SizeEdit},
-            {"SignalBox", w.SignalBox}, {"BeepBox", w.BeepBox}, {"BlinkBox", w.BlinkBox},
-            {"IntervalBox", w.IntervalBox}, {"IntervalEdit", w.IntervalEdit}, {"Label2", w.Label2},
-            {"DelayBox", w.DelayBox}, {"DelayEdit", w.DelayEdit}, {"Label3", w.Label3},
-            {"DictBox", w.DictBox}, {"DictEdit", w.DictEdit}, {"DictButton", w.DictButton},
-            {"SaveButton", w.SaveButton}, {"CancelButton", w.CancelButton}, {"FadeTimer", w.FadeTimer}};
+        const QList<std::pair<const char*, QObject*>> named = {{"FontNameBox", w.FontNameBox},
+                                                               {"FontNameLabel", w.FontNameLabel},
+                                                               {"FontBox", w.FontBox},
+                                                               {"FontStyleBox", w.FontStyleBox},
+                                                               {"StyleBox", w.StyleBox},
+                                                               {"FontAlphaBox", w.FontAlphaBox},
+                                                               {"AlphaEdit", w.AlphaEdit},
+                                                               {"Label1", w.Label1},
+                                                               {"PositionBox", w.PositionBox},
+                                                               {"p1", w.p1},
+                                                               {"p2", w.p2},
+                                                               {"p3", w.p3},
+                                                               {"p4", w.p4},
+                                                               {"p5", w.p5},
+                                                               {"p6", w.p6},
+                                                               {"p7", w.p7},
+                                                               {"p8", w.p8},
+                                                               {"p9", w.p9},
+                                                               {"FontColorBox", w.FontColorBox},
+                                                               {"ColorButton", w.ColorButton},
+                                                               {"FontBgColorBox", w.FontBgColorBox},
+                                                               {"BgColorButton", w.BgColorButton},
+                                                               {"FontSizeBox", w.FontSizeBox},
+                                                               {"SizeEdit", w.SizeEdit},
+                                                               {"SignalBox", w.SignalBox},
+                                                               {"BeepBox", w.BeepBox},
+                                                               {"BlinkBox", w.BlinkBox},
+                                                               {"IntervalBox", w.IntervalBox},
+                                                               {"IntervalEdit", w.IntervalEdit},
+                                                               {"Label2", w.Label2},
+                                                               {"DelayBox", w.DelayBox},
+                                                               {"DelayEdit", w.DelayEdit},
+                                                               {"Label3", w.Label3},
+                                                               {"DictBox", w.DictBox},
+                                                               {"DictEdit", w.DictEdit},
+                                                               {"DictButton", w.DictButton},
+                                                               {"SaveButton", w.SaveButton},
+                                                               {"CancelButton", w.CancelButton},
+                                                               {"FadeTimer", w.FadeTimer}};
         for (const auto& [name, object] : named) {
             QVERIFY2(object, name);
             QCOMPARE(object->objectName(), QString::fromLatin1(name));
@@ -200,11 +238,11 @@ private slots:
 
         // The focus chain, each compound control (spin box, editable combo)
         // counted once by its outer widget.
-        const QList<QWidget*> expected = {w.DictEdit, w.DictButton, w.SaveButton, w.CancelButton,
-                                          w.SizeEdit, w.BgColorButton, w.ColorButton, w.AlphaEdit,
-                                          w.StyleBox, w.FontBox, w.BeepBox, w.BlinkBox,
-                                          w.p1, w.p2, w.p3, w.p4, w.p5, w.p6, w.p7, w.p8, w.p9,
-                                          w.DelayEdit, w.IntervalEdit};
+        const QList<QWidget*> expected = {
+            w.DictEdit,    w.DictButton, w.SaveButton, w.CancelButton, w.SizeEdit,    w.BgColorButton,
+            w.ColorButton, w.AlphaEdit,  w.StyleBox,   w.FontBox,      w.BeepBox,     w.BlinkBox,
+            w.p1,          w.p2,         w.p3,         w.p4,           w.p5,          w.p6,
+            w.p7,          w.p8,         w.p9,         w.DelayEdit,    w.IntervalEdit};
         QList<QWidget*> chain;
         QWidget* x = w.DictEdit;
         for (int guard = 0; guard < 500; ++guard) {
@@ -228,8 +266,8 @@ private slots:
         QVERIFY(errors.isEmpty());
         const QList<std::pair<QString, QString>> defaults = {
             {"Font", "Tahoma"}, {"BgColor", "$00C08000"}, {"Color", "clWhite"}, {"Size", "18"},
-            {"Interval", "5"}, {"Delay", "15"}, {"Style", "Обычный"}, {"Position", "p3"},
-            {"Beep", "0"}, {"Blink", "0"}, {"Alpha", "100"}, {"Dic", "main.lofw"}};
+            {"Interval", "5"},  {"Delay", "15"},          {"Style", "Обычный"}, {"Position", "p3"},
+            {"Beep", "0"},      {"Blink", "0"},           {"Alpha", "100"},     {"Dic", "main.lofw"}};
         for (const auto& [key, value] : defaults)
             QCOMPARE(shown(w, key), value);
 
@@ -258,11 +296,10 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("show");
         QTest::addColumn<QString>("save");
-        const auto row = [](const char* name, const char* line, const char* key, const char* show,
-                            const char* save) {
+        const auto row = [](const char* name, const char* line, const char* key, const char* show, const char* save) {
             const QByteArray section = QByteArray(key) == "Dic" ? "[General]" : "[TextOut]";
-            QTest::newRow(name) << section + "\r\n" + line + "\r\n" << QString(key)
-                                << QString::fromUtf8(show) << QString::fromUtf8(save);
+            QTest::newRow(name) << section + "\r\n" + line + "\r\n"
+                                << QString(key) << QString::fromUtf8(show) << QString::fromUtf8(save);
         };
         row("position 7", "Position=7", "Position", "p7", "7");
         row("position 8", "Position=8", "Position", "p8", "8");
@@ -411,9 +448,15 @@ private slots:
         QTest::addColumn<QString>("badKey");
         QTest::addColumn<QString>("badText");
         QTest::addColumn<QString>("fallback");
-        QTest::newRow("text colour") << "Color" << "notacolour" << "clWhite";
-        QTest::newRow("empty text colour") << "Color" << "" << "clWhite";
-        QTest::newRow("background") << "BgColor" << "+5" << "$00C08000";
+        QTest::newRow("text colour") << "Color"
+                                     << "notacolour"
+                                     << "clWhite";
+        QTest::newRow("empty text colour") << "Color"
+                                           << ""
+                                           << "clWhite";
+        QTest::newRow("background") << "BgColor"
+                                    << "+5"
+                                    << "$00C08000";
     }
 
     void badColourReportedOnceOthersLoad()
@@ -421,10 +464,17 @@ private slots:
         QFETCH(QString, badKey);
         QFETCH(QString, badText);
         QFETCH(QString, fallback);
-        QList<std::pair<QString, QString>> stored = {
-            {"Font", "Zz Family Not Installed"}, {"BgColor", "clYellow"}, {"Color", "clRed"},
-            {"Size", "30"}, {"Interval", "7"}, {"Delay", "40"}, {"Style", "3"}, {"Position", "9"},
-            {"Beep", "1"}, {"Blink", "1"}, {"Alpha", "55"}};
+        QList<std::pair<QString, QString>> stored = {{"Font", "Zz Family Not Installed"},
+                                                     {"BgColor", "clYellow"},
+                                                     {"Color", "clRed"},
+                                                     {"Size", "30"},
+                                                     {"Interval", "7"},
+                                                     {"Delay", "40"},
+                                                     {"Style", "3"},
+                                                     {"Position", "9"},
+                                                     {"Beep", "1"},
+                                                     {"Blink", "1"},
+                                                     {"Alpha", "55"}};
         QByteArray file = "[TextOut]\r\n";
         for (auto& [key, value] : stored) {
             if (key == badKey)
@@ -435,25 +485,36 @@ private slots:
         writeIni(file);
 
         TOptions w;
-        QCOMPARE(errors, QStringList{QString::fromStdString(
-                             keys::badColorMessage(badKey == "Color" ? keys::kColor : keys::kBgColor, badText.toStdString()))});
+        QCOMPARE(errors, QStringList{QString::fromStdString(keys::badColorMessage(
+                             badKey == "Color" ? keys::kColor : keys::kBgColor, badText.toStdString()))});
         QVERIFY(w.FadeTimer->isActive());  // the window still opens, fading in
         QCOMPARE(shown(w, badKey), fallback);
-        const QList<std::pair<QString, QString>> expected = {
-            {"Font", "Zz Family Not Installed"}, {"Size", "30"}, {"Interval", "7"}, {"Delay", "40"},
-            {"Style", "Полужирный курсив"}, {"Position", "p9"}, {"Beep", "1"}, {"Blink", "1"},
-            {"Alpha", "55"}, {"Dic", "words.lofw"},
-            {"Color", badKey == "Color" ? fallback : "clRed"},
-            {"BgColor", badKey == "BgColor" ? fallback : "clYellow"}};
+        const QList<std::pair<QString, QString>> expected = {{"Font", "Zz Family Not Installed"},
+                                                             {"Size", "30"},
+                                                             {"Interval", "7"},
+                                                             {"Delay", "40"},
+                                                             {"Style", "Полужирный курсив"},
+                                                             {"Position", "p9"},
+                                                             {"Beep", "1"},
+                                                             {"Blink", "1"},
+                                                             {"Alpha", "55"},
+                                                             {"Dic", "words.lofw"},
+                                                             {"Color", badKey == "Color" ? fallback : "clRed"},
+                                                             {"BgColor", badKey == "BgColor" ? fallback : "clYellow"}};
         for (const auto& [key, value] : expected)
             QCOMPARE(shown(w, key), value);
 
         // Saving from here keeps the user's other settings.
         w.SaveButtonClick();
         QCOMPARE(errors.size(), 1);
-        for (const auto& [key, value] : std::initializer_list<std::pair<QString, QString>>{
-                 {"Size", "30"}, {"Interval", "7"}, {"Delay", "40"}, {"Style", "3"}, {"Position", "9"},
-                 {"Alpha", "55"}, {"Dic", "words.lofw"}, {badKey, fallback}})
+        for (const auto& [key, value] : std::initializer_list<std::pair<QString, QString>>{{"Size", "30"},
+                                                                                           {"Interval", "7"},
+                                                                                           {"Delay", "40"},
+                                                                                           {"Style", "3"},
+                                                                                           {"Position", "9"},
+                                                                                           {"Alpha", "55"},
+                                                                                           {"Dic", "words.lofw"},
+                                                                                           {badKey, fallback}})
             QCOMPARE(savedText(key), value);
     }
 
@@ -551,7 +612,7 @@ private slots:
         QStyleOptionComboBox option;
         option.initFrom(w.FontBox);
         const QRect field = w.FontBox->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                                QStyle::SC_ComboBoxEditField, w.FontBox);
+                                                               QStyle::SC_ComboBoxEditField, w.FontBox);
         const QString shown = w.FontBox->currentText();
         QVERIFY2(w.FontBox->fontMetrics().horizontalAdvance(shown) <= field.width(), qPrintable(shown));
         QVERIFY(shown.startsWith(QStringLiteral("Zz С")));
@@ -709,10 +770,11 @@ private slots:
     void trayCommandWithoutFileAppliesSave()
     {
         Lex = new TLex();
-        QCOMPARE(messages.count(kMissingSettings + "\r"
-                                "Зайдите в настройки программы и нажмите \"Сохранить\" для создания "
-                                "нового файла настроек.\r"
-                                "Либо переустановите программу."),
+        QCOMPARE(messages.count(kMissingSettings
+                                + "\r"
+                                  "Зайдите в настройки программы и нажмите \"Сохранить\" для создания "
+                                  "нового файла настроек.\r"
+                                  "Либо переустановите программу."),
                  1);
         QCOMPARE(Lex->TextLabel->font().pointSize(), 16);
         QCOMPARE(Lex->HideTimer->interval(), 1000);

@@ -49,7 +49,8 @@ public:
             answers.push_back({1, kNow, a.knew});
         return true;
     }
-    bool storeAnswer(const std::string& line, const lexor::learn::Card& card, bool knew, std::int64_t, QString*) override
+    bool storeAnswer(const std::string& line, const lexor::learn::Card& card, bool knew, std::int64_t,
+                     QString*) override
     {
         log_.answers.push_back({line, knew, Lex && Lex->isVisible()});
         log_.cards[line] = card;
@@ -73,8 +74,8 @@ class LearningTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
     StoreLog log;
     QStringList errors;
-    QString openError;  // set: the store cannot be opened, for this reason
-    QString setAside;   // set: the store was damaged and renamed to this
+    QString openError;        // set: the store cannot be opened, for this reason
+    QString setAside;         // set: the store was damaged and renamed to this
     bool windowFound = true;  // the "Успехи" window's module is there
 
     QString path(const QString& name) const { return dir->filePath(name); }
@@ -129,8 +130,8 @@ private slots:
             }
             return r;
         };
-        const std::string bytes =
-            lexor::dict::encodeRows({{"cat", "кошка"}, {"dog", "собака"}, {"sun", "солнце"}, {"sea", "море"}});
+        const std::string bytes = lexor::dict::encodeRows(
+            {{"cat", "кошка"}, {"dog", "собака"}, {"sun", "солнце"}, {"sea", "море"}});
         writeFile("words.lofw", QByteArray::fromStdString(bytes));
     }
 

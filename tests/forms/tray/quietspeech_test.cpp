@@ -10,12 +10,12 @@
 
 #include <limits>
 
-#include "lexaccess.h"
-#include "tray/MainUnit.h"
-#include "editor/DictUnit.h"
 #include "dict/dictcodec.h"
+#include "editor/DictUnit.h"
 #include "kit/Seams.h"
 #include "kit/SpeechModule.h"
+#include "lexaccess.h"
+#include "tray/MainUnit.h"
 
 using lexor::kit::SpeechResult;
 
@@ -25,8 +25,8 @@ class QuietSpeechTest : public QObject {
     std::unique_ptr<QTemporaryDir> dir;
     QList<int> busyAsked;  // the idle limit of each question
     bool busy = false;
-    QStringList spoken;    // "language:word"
-    int answered = 0;      // answers the fake engine has given
+    QStringList spoken;  // "language:word"
+    int answered = 0;    // answers the fake engine has given
     SpeechResult speechResult = SpeechResult::Spoken;
     QStringList balloons;
 
@@ -263,8 +263,7 @@ private slots:
             QList<SpeechResult> answers;
             QElapsedTimer t;
             t.start();
-            lexor::kit::seams().speak(language, QStringLiteral("cat"),
-                                     [&answers](SpeechResult r) { answers << r; });
+            lexor::kit::seams().speak(language, QStringLiteral("cat"), [&answers](SpeechResult r) { answers << r; });
             QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
             QTRY_COMPARE_WITH_TIMEOUT(answers.size(), 1, lexor::kit::kSpeechAnswerMs + 5000);
             // The next word's answer comes after whatever more the engine

@@ -6,11 +6,11 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
@@ -19,13 +19,13 @@
 
 #include <sys/stat.h>
 
-#include "lexaccess.h"
-#include "tray/MainUnit.h"
 #include "cycle/wordcycle.h"
+#include "dict/dictcodec.h"
 #include "kit/Help.h"
 #include "kit/Quit.h"
 #include "kit/Seams.h"
-#include "dict/dictcodec.h"
+#include "lexaccess.h"
+#include "tray/MainUnit.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class WordWindowTest : public QObject {
     void installSlowReader(SlowReader& r)
     {
         lexor::kit::seams().readWordList = [&r](const QString& file, lexor::dict::WordList& list,
-                                               const std::function<bool()>& cancelled) {
+                                                const std::function<bool()>& cancelled) {
             if (file == r.slowPath) {
                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
                 while (!r.release && !cancelled() && std::chrono::steady_clock::now() < until)
@@ -114,9 +114,9 @@ private slots:
         // with the folder it was looked for in.
         start();
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages[0], QStringLiteral(
-            "Файл настроек не найден.\rЗайдите в настройки программы и нажмите \"Сохранить\" для "
-            "создания нового файла настроек.\rЛибо переустановите программу."));
+        QCOMPARE(messages[0],
+                 QStringLiteral("Файл настроек не найден.\rЗайдите в настройки программы и нажмите \"Сохранить\" для "
+                                "создания нового файла настроек.\rЛибо переустановите программу."));
         QCOMPARE(messages[1], QStringLiteral("Lexor 1.7 beta - Ошибка открытия словаря \"")
                                   + QDir::toNativeSeparators(path("main.lofw"))
                                   + QStringLiteral("\": нет такого файла или папки."));
@@ -192,8 +192,7 @@ private slots:
         QCOMPARE(WordTotal, 4);
         QCOMPARE(Lex->MainTimer->interval(), 120000);
         QCOMPARE(Lex->HideTimer->interval(), 7000);
-        const QStringList expected = {" cat - кошка ", " dog - собака ", " <b>bold</b> - жирный ",
-                                      " cat - кошка "};
+        const QStringList expected = {" cat - кошка ", " dog - собака ", " <b>bold</b> - жирный ", " cat - кошка "};
         for (const QString& line : expected) {
             Lex->MainTimerTimer();
             QCOMPARE(Lex->TextLabel->text(), line);
@@ -238,8 +237,8 @@ private slots:
     {
         QFETCH(int, stored);
         QFETCH(QString, shown);
-        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[Status]\r\nWordCount="
-                 + QByteArray::number(stored) + "\r\n");
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8()
+                 + "\r\n[Status]\r\nWordCount=" + QByteArray::number(stored) + "\r\n");
         start();
         Lex->MainTimerTimer();
         QCOMPARE(Lex->TextLabel->text(), shown);
@@ -351,8 +350,9 @@ private slots:
         QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("Словари")));
         QVERIFY(QFile::copy(path("words.lofw"), path(QStringLiteral("Словари/words.lofw"))));
         const QByteArray before = "; \xCC\xEE\xE8 \xED\xE0\xF1\xF2\xF0\xEE\xE9\xEA\xE8\r\n[General]\r\nDic="
-                                  + dir->path().toUtf8() + "/\xD1\xEB\xEE\xE2\xE0\xF0\xE8/words.lofw\r\n"
-                                  "[Status]\r\nWordCount=3\r\n";
+                                  + dir->path().toUtf8()
+                                  + "/\xD1\xEB\xEE\xE2\xE0\xF0\xE8/words.lofw\r\n"
+                                    "[Status]\r\nWordCount=3\r\n";
         writeIni(before);
         start();
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
@@ -386,8 +386,8 @@ private slots:
         // Letters wide in any font; the line's two ends tell which side stays.
         const std::string word = "START" + std::string(chars, 'W');
         writeDictionary("words.lofw", {{word, "END"}});
-        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[TextOut]\r\nSize="
-                 + QByteArray::number(size) + "\r\nPosition=" + QByteArray::number(position) + "\r\n");
+        writeIni("[General]\r\nDic=" + path("words.lofw").toUtf8() + "\r\n[TextOut]\r\nSize=" + QByteArray::number(size)
+                 + "\r\nPosition=" + QByteArray::number(position) + "\r\n");
         start();
         Lex->MainTimerTimer();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -450,10 +450,10 @@ private slots:
             if (a->isVisible())
                 visible << (a->isSeparator() ? QStringLiteral("-") : a->text());
         }
-        QCOMPARE(names, QStringList({"TestMenu", "StatisticMenu", "ZeroMenu1", "DicMenu", "OptionsMenu",
-                                     "ZeroMenu2", "HelpMenu", "AboutMenu", "ZeroMenu", "MenuExit"}));
-        QCOMPARE(visible, QStringList({"Мой словарь", "Настройки", "-", "Онлайн помощь", "О программе ...",
-                                       "-", "Выход"}));
+        QCOMPARE(names, QStringList({"TestMenu", "StatisticMenu", "ZeroMenu1", "DicMenu", "OptionsMenu", "ZeroMenu2",
+                                     "HelpMenu", "AboutMenu", "ZeroMenu", "MenuExit"}));
+        QCOMPARE(visible,
+                 QStringList({"Мой словарь", "Настройки", "-", "Онлайн помощь", "О программе ...", "-", "Выход"}));
         for (QAction* a : {Lex->DicMenu, Lex->OptionsMenu, Lex->HelpMenu, Lex->AboutMenu, Lex->MenuExit}) {
             QVERIFY(a->isEnabled());
             QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
@@ -466,8 +466,8 @@ private slots:
     {
         QTest::addColumn<QString>("site");
         QTest::addColumn<QUrl>("page");
-        QTest::newRow("a site set at build time") << "http://words.example.org"
-                                                  << QUrl("http://words.example.org/lexor170help.html");
+        QTest::newRow("a site set at build time")
+            << "http://words.example.org" << QUrl("http://words.example.org/lexor170help.html");
         // No site: the page shipped beside the program (the build folder has it too).
         QTest::newRow("no site") << "http://lexor.example"
                                  << QUrl::fromLocalFile(QCoreApplication::applicationDirPath() + "/lexor-help.html");
@@ -533,7 +533,11 @@ private slots:
             window->close();
         });
         TLexTestAccess::windowCommand(
-            Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; },
+            Lex->DicMenu, [&] { return window = new QWidget(); },
+            [&] {
+                delete window;
+                window = nullptr;
+            },
             [&] { afterRan = true; });
         QVERIFY(checked);
         QVERIFY(afterRan);
@@ -550,11 +554,13 @@ private slots:
         QWidget* second = nullptr;
         bool secondDone = false;
         QTimer::singleShot(0, Lex, [&] {
-            QTimer::singleShot(0, Lex, [&] {
-                second->close();
-            });
+            QTimer::singleShot(0, Lex, [&] { second->close(); });
             TLexTestAccess::windowCommand(
-                Lex->OptionsMenu, [&] { return second = new QWidget(); }, [&] { delete second; second = nullptr; });
+                Lex->OptionsMenu, [&] { return second = new QWidget(); },
+                [&] {
+                    delete second;
+                    second = nullptr;
+                });
             // The first window is still open: no word may come yet.
             QVERIFY(!Lex->MainTimer->isActive());
             QVERIFY(Lex->OptionsMenu->isEnabled());
@@ -563,7 +569,11 @@ private slots:
             first->close();
         });
         TLexTestAccess::windowCommand(
-            Lex->DicMenu, [&] { return first = new QWidget(); }, [&] { delete first; first = nullptr; });
+            Lex->DicMenu, [&] { return first = new QWidget(); },
+            [&] {
+                delete first;
+                first = nullptr;
+            });
         QVERIFY(secondDone);
         QVERIFY(Lex->MainTimer->isActive());
         QVERIFY(Lex->DicMenu->isEnabled());
@@ -598,8 +608,8 @@ private slots:
                  + "\r\n[Extras]\r\nPauseItem=1\r\n[Status]\r\nWordCount=3\r\n");
         start();
         QVERIFY(TLexTestAccess::pauseMenu());
-        QCOMPARE(visibleMenu(), QStringList({"Мой словарь", "Настройки", "-", "Онлайн помощь",
-                                             "О программе ...", "-", "Пауза", "-", "Выход"}));
+        QCOMPARE(visibleMenu(), QStringList({"Мой словарь", "Настройки", "-", "Онлайн помощь", "О программе ...", "-",
+                                             "Пауза", "-", "Выход"}));
         QVERIFY(TLexTestAccess::pauseMenu()->isCheckable() && !TLexTestAccess::pauseMenu()->isChecked());
         const QString tip = QStringLiteral("Lexor 1.7 beta - Изучение иностранных слов");
         QCOMPARE(Lex->TrayIcon->toolTip(), tip);
@@ -684,7 +694,11 @@ private slots:
         QWidget* window = nullptr;
         QTimer::singleShot(0, Lex, [&] { window->close(); });
         TLexTestAccess::windowCommand(
-            Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; });
+            Lex->DicMenu, [&] { return window = new QWidget(); },
+            [&] {
+                delete window;
+                window = nullptr;
+            });
         QVERIFY(noTimer());
         TLexTestAccess::pauseMenu()->trigger();
         QVERIFY(Lex->MainTimer->isActive());
@@ -748,8 +762,7 @@ private slots:
         start();
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const auto placed = [&] {
-            const auto p = lexor::cycle::place(position, screen.width(), screen.height(), Lex->width(),
-                                               Lex->height());
+            const auto p = lexor::cycle::place(position, screen.width(), screen.height(), Lex->width(), Lex->height());
             return p && Lex->pos() == QPoint(p->x, p->y) && Lex->size() == Lex->TextLabel->size();
         };
         Lex->MainTimerTimer();
@@ -816,7 +829,11 @@ private slots:
             window->close();
         });
         TLexTestAccess::windowCommand(
-            Lex->DicMenu, [&] { return window = new QWidget(); }, [&] { delete window; window = nullptr; });
+            Lex->DicMenu, [&] { return window = new QWidget(); },
+            [&] {
+                delete window;
+                window = nullptr;
+            });
         QVERIFY(!TLexTestAccess::revealTimer()->isActive() && !Lex->HideTimer->isActive());
         QVERIFY(Lex->MainTimer->isActive());
     }
@@ -886,7 +903,11 @@ private slots:
                     QTimer::singleShot(0, Lex, [] { Lex->MenuExitClick(); });
                     return window = new QWidget();
                 },
-                [&] { delete window; window = nullptr; }, [&] { afterRan = true; });
+                [&] {
+                    delete window;
+                    window = nullptr;
+                },
+                [&] { afterRan = true; });
             returned = true;
         });
         QCOMPARE(QCoreApplication::exec(), 0);

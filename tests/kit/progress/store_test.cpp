@@ -12,7 +12,6 @@
 #include "progress/store.h"
 #include "unprivileged.h"
 
-
 using lexor::learn::Card;
 using lexor::progress::openStore;
 
@@ -53,7 +52,8 @@ protected:
     {
         sqlite3* db = nullptr;
         const bool ok = sqlite3_open_v2(file().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                        nullptr) == SQLITE_OK
+                                        nullptr)
+                            == SQLITE_OK
                         && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close(db);
         return ok;
@@ -186,8 +186,8 @@ TEST_F(ProgressStore, DamageBesideAWal)
             ASSERT_TRUE(r.store) << r.error.toStdString();
             QString error;
             for (int i = 0; i < 40; ++i)
-                ASSERT_TRUE(r.store->storeAnswer("word " + std::to_string(i) + "#слово", card(1, i, true), true, i,
-                                                 &error));
+                ASSERT_TRUE(
+                    r.store->storeAnswer("word " + std::to_string(i) + "#слово", card(1, i, true), true, i, &error));
         }
         // Closed in order, the store has no WAL; the writer, killed, leaves one.
         ASSERT_FALSE(QFile::exists(file() + "-wal"));

@@ -17,10 +17,7 @@
 
 namespace {
 
-void done(void* context, int result)
-{
-    static_cast<std::atomic<int>*>(context)->store(result);
-}
+void done(void* context, int result) { static_cast<std::atomic<int>*>(context)->store(result); }
 
 // Whether this system can make SAPI's voice object at all, asked here
 // without the module.

@@ -66,7 +66,7 @@ TEST(VoiceChoice, WhatIsNoLanguageChoosesNothing)
 {
     // Attributes a voice may carry, or lack, that name no language; the
     // good voice after them is the one chosen.
-    const Voices odd{{"empty", ""},   {"separators", ";;"}, {"words", "English"}, {"negative", "-409"},
+    const Voices odd{{"empty", ""},       {"separators", ";;"},      {"words", "English"}, {"negative", "-409"},
                      {"beyond", "10409"}, {"defaults", "0;400;800"}, {"unknown", "3ff"}};
     EXPECT_EQ(chosen(odd, "en"), "");
     Voices withEnglish = odd;

@@ -74,13 +74,12 @@ protected:
 // The notes of issue reports: lines as Lexor shows an entry, saved in
 // Windows' Cyrillic code page (cp1251 bytes written out by hand), with
 // Windows line ends.
-const std::string kCp1251Notes =
-    "Don't - \xED\xE5 \xED\xE0\xE4\xEE\r\n"  // не надо
-    "I'm - \xFF\r\n"                            // я
-    "You're - \xF2\xFB\r\n"                      // ты
-    "It's - \xFD\xF2\xEE\r\n"                    // это
-    "Can't - \xED\xE5 \xEC\xEE\xE3\xF3\r\n"     // не могу
-    "Won't - \xED\xE5 \xE1\xF3\xE4\xF3\r\n";    // не буду
+const std::string kCp1251Notes = "Don't - \xED\xE5 \xED\xE0\xE4\xEE\r\n"   // не надо
+                                 "I'm - \xFF\r\n"                          // я
+                                 "You're - \xF2\xFB\r\n"                   // ты
+                                 "It's - \xFD\xF2\xEE\r\n"                 // это
+                                 "Can't - \xED\xE5 \xEC\xEE\xE3\xF3\r\n"   // не могу
+                                 "Won't - \xED\xE5 \xE1\xF3\xE4\xF3\r\n";  // не буду
 const std::vector<Row> kNotesRows = {{"Don't", "не надо"}, {"I'm", "я"},         {"You're", "ты"},
                                      {"It's", "это"},      {"Can't", "не могу"}, {"Won't", "не буду"}};
 
@@ -109,8 +108,10 @@ std::vector<Row> parse(std::string_view text, TableFormat format)
 TEST_F(DictTool, ExportImportRoundTrip)
 {
     const std::vector<Row> rows = {
-        {"cat", "кошка"}, {}, {"", "без слова"}, {"слово", ""},
-        {"tab", "в\tпереводе"}, {"hash", "a#b"}, {"  spaces ", " кругом "}, {"comma, quote\"", "x"},
+        {"cat", "кошка"},          {},
+        {"", "без слова"},         {"слово", ""},
+        {"tab", "в\tпереводе"},    {"hash", "a#b"},
+        {"  spaces ", " кругом "}, {"comma, quote\"", "x"},
     };
     write("d.lofw", encodeRows(rows));
 
@@ -133,7 +134,9 @@ TEST_F(DictTool, ExportImportRoundTrip)
 
 TEST(DictToolParse, TabSeparated)
 {
-    EXPECT_EQ(parse("\xEF\xBB\xBF" "cat\tкошка\r\n\r\n\ndog\tсобака\nlonely\n\t\nmany\ta\tb\n", TableFormat::Tsv),
+    EXPECT_EQ(parse("\xEF\xBB\xBF"
+                    "cat\tкошка\r\n\r\n\ndog\tсобака\nlonely\n\t\nmany\ta\tb\n",
+                    TableFormat::Tsv),
               (std::vector<Row>{{"cat", "кошка"}, {"dog", "собака"}, {"lonely", ""}, {}, {"many", "a\tb"}}));
     EXPECT_EQ(parse("a, b\tc\n", TableFormat::Tsv), (std::vector<Row>{{"a, b", "c"}}));
     EXPECT_EQ(parse("", TableFormat::Tsv), std::vector<Row>{});
@@ -141,17 +144,16 @@ TEST(DictToolParse, TabSeparated)
 
 TEST(DictToolParse, CommaSeparatedWithQuotes)
 {
-    const std::string text =
-        "\xEF\xBB\xBF"
-        "cat,кошка\r\n"
-        "\"one, two\",\"раз, \"\"два\"\"\"\n"
-        " spaced , кругом \n"
-        "  \" kept \" , \"\"\n"
-        "\n"
-        ",,\n"
-        "word\n"
-        "x,y,,\n"
-        "mid\"quote,#ok#";
+    const std::string text = "\xEF\xBB\xBF"
+                             "cat,кошка\r\n"
+                             "\"one, two\",\"раз, \"\"два\"\"\"\n"
+                             " spaced , кругом \n"
+                             "  \" kept \" , \"\"\n"
+                             "\n"
+                             ",,\n"
+                             "word\n"
+                             "x,y,,\n"
+                             "mid\"quote,#ok#";
     EXPECT_EQ(parse(text, TableFormat::Csv), (std::vector<Row>{
                                                  {"cat", "кошка"},
                                                  {"one, two", "раз, \"два\""},
@@ -187,24 +189,30 @@ TEST(DictToolParse, ReadsTheTextsPeopleHave)
     } cases[] = {
         {"notes.txt", kCp1251Notes, kNotesRows},
         // cp1251, tab-separated, LF only, guillemets.
-        {"cp1251.txt", "\xCF\xF0\xE8\xE2\xE5\xF2\tHi\n\xCF\xEE\xEA\xE0\tBye, \xAB\xF1\xF7\xE0\xF1\xF2\xEB\xE8\xE2\xEE\xBB\n",
+        {"cp1251.txt",
+         "\xCF\xF0\xE8\xE2\xE5\xF2\tHi\n\xCF\xEE\xEA\xE0\tBye, \xAB\xF1\xF7\xE0\xF1\xF2\xEB\xE8\xE2\xEE\xBB\n",
          {{"Привет", "Hi"}, {"Пока", "Bye, «счастливо»"}}},
         // An em dash (0x97), an en dash (0x96), a comma in the translation.
-        {"cp1251-lines.txt", "cat \x97 \xEA\xEE\xF8\xEA\xE0, \xEA\xEE\xF2\n\xA8\xEB\xEA\xE0 \x96 tree\n",
+        {"cp1251-lines.txt",
+         "cat \x97 \xEA\xEE\xF8\xEA\xE0, \xEA\xEE\xF2\n\xA8\xEB\xEA\xE0 \x96 tree\n",
          {{"cat", "кошка, кот"}, {"Ёлка", "tree"}}},
         {"utf16le.txt", utf16(u"cat\tкошка\r\ndog\tсобака\r\n", false), {{"cat", "кошка"}, {"dog", "собака"}}},
         {"utf16be.txt", utf16(u"cat \u2013 кошка\nsmile - 😀\n", true), {{"cat", "кошка"}, {"smile", "😀"}}},
         // As the word window shows entries, copied with their spaces.
-        {"bom.txt", "\xEF\xBB\xBF cat - кошка \r\n dog - собака, пёс \r\n\r\nword only\r\n",
+        {"bom.txt",
+         "\xEF\xBB\xBF cat - кошка \r\n dog - собака, пёс \r\n\r\nword only\r\n",
          {{"cat", "кошка"}, {"dog", "собака, пёс"}, {"word only", ""}}},
         // One line without a line end, as Notepad saves it.
         {"apostrophes.txt", "I'm - me, you're - you", {{"I'm", "me, you're - you"}}},
         {"mixed.txt", "cat,кошка - животное\n", {{"cat", "кошка - животное"}}},
         // A spreadsheet's export: byte order mark, CR LF, quotes.
-        {"export.csv", "\xEF\xBB\xBFWord,Translation\r\n\"Don't, please\",\"не надо - прошу\"\r\n\"say \"\"hi\"\"\",\r\n",
+        {"export.csv",
+         "\xEF\xBB\xBFWord,Translation\r\n\"Don't, please\",\"не надо - прошу\"\r\n\"say \"\"hi\"\"\",\r\n",
          {{"Word", "Translation"}, {"Don't, please", "не надо - прошу"}, {"say \"hi\"", ""}}},
         // A Russian spreadsheet's: cp1251, semicolons.
-        {"excel.csv", "\xD1\xEB\xEE\xE2\xEE;\xCF\xE5\xF0\xE5\xE2\xEE\xE4\r\ncat;\"\xEA\xEE\xF8\xEA\xE0; \xEA\xEE\xF2\"\r\nhi, there;\r\n",
+        {"excel.csv",
+         "\xD1\xEB\xEE\xE2\xEE;\xCF\xE5\xF0\xE5\xE2\xEE\xE4\r\ncat;\"\xEA\xEE\xF8\xEA\xE0; \xEA\xEE\xF2\"\r\nhi, "
+         "there;\r\n",
          {{"Слово", "Перевод"}, {"cat", "кошка; кот"}, {"hi, there", ""}}},
     };
     for (const auto& c : cases) {
@@ -241,15 +249,20 @@ TEST(DictToolParse, RejectsWhatADictionaryCannotHold)
         {"x,y\n\"C#\",язык\n", TableFormat::Csv, "line 2: the word \"C#\" holds '#'", Kind::HashInWord},
         {"a\tb\nc\td\0e\n"s, TableFormat::Tsv, "line 2: a NUL byte", Kind::Nul},
         // Half a surrogate pair; a character cut off.
-        {"\xFF\xFE" "a\0\n\0b\0\x00\xD8\t\0"s, TableFormat::Tsv, "line 2: UTF-16 text that is cut off",
-         Kind::Utf16},
-        {"\xFE\xFF" "\0a\0\t\0"s, TableFormat::Tsv, "line 1: UTF-16 text that is cut off", Kind::Utf16},
+        {"\xFF\xFE"
+         "a\0\n\0b\0\x00\xD8\t\0"s,
+         TableFormat::Tsv, "line 2: UTF-16 text that is cut off", Kind::Utf16},
+        {"\xFE\xFF"
+         "\0a\0\t\0"s,
+         TableFormat::Tsv, "line 1: UTF-16 text that is cut off", Kind::Utf16},
         {"\0a\0,\0b\0\n"s, TableFormat::Csv, "line 1: UTF-16 text without a byte order mark", Kind::Utf16},
-        {"\xFF\xFE" "a\0\t\0\0\0"s, TableFormat::Tsv, "line 1: a NUL byte", Kind::Nul},
+        {"\xFF\xFE"
+         "a\0\t\0\0\0"s,
+         TableFormat::Tsv, "line 1: a NUL byte", Kind::Nul},
         // Latin-1: cp1251 would make Cyrillic letters inside Latin words.
         {"a\tb\nna\xEFve\tcaf\xE9\n", TableFormat::Tsv, "line 2: neither UTF-8 nor Russian text in cp1251",
          Kind::NotUtf8},
-        {"\xC0\xAF\tb\n", TableFormat::Tsv, "line 1: neither UTF-8 nor", Kind::NotUtf8},  // overlong '/'
+        {"\xC0\xAF\tb\n", TableFormat::Tsv, "line 1: neither UTF-8 nor", Kind::NotUtf8},          // overlong '/'
         {"\xCF\xF0\xE8\x98\tb\n", TableFormat::Tsv, "line 1: neither UTF-8 nor", Kind::NotUtf8},  // no 0x98 there
     };
     for (const auto& c : cases) {
@@ -487,10 +500,16 @@ TEST_F(DictTool, CommandLine)
     EXPECT_EQ(version.code, 0);
     EXPECT_EQ(version.out, "lexor-dict (" LEXOR_PROGRAM_TITLE ", build " + std::to_string(LEXOR_BUILD_NUMBER) + ")\n");
 
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {}, {"frobnicate"}, {"check"}, {"check", "a", "b"}, {"export"}, {"export", "a", "b", "c"},
-             {"import", "a"}, {"import", "--xml", "a", "b"}, {"check", "--csv", "a"},
-             {"check", "--force", "a"}}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{},
+                                                                                      {"frobnicate"},
+                                                                                      {"check"},
+                                                                                      {"check", "a", "b"},
+                                                                                      {"export"},
+                                                                                      {"export", "a", "b", "c"},
+                                                                                      {"import", "a"},
+                                                                                      {"import", "--xml", "a", "b"},
+                                                                                      {"check", "--csv", "a"},
+                                                                                      {"check", "--force", "a"}}) {
         const Outcome o = run(args);
         EXPECT_EQ(o.code, 2) << ::testing::PrintToString(args);
         EXPECT_EQ(o.err.rfind("lexor-dict: ", 0), 0u) << o.err;

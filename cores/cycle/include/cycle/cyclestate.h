@@ -17,13 +17,13 @@ enum class State {
 };
 
 enum class Event {
-    Start,            // the settings and the dictionary are in
-    Tick,             // the main timer
-    QuietBusy,        // the look a tick asked for: the user cannot see a word now
-    QuietFree,        // the look a tick asked for: the user can
-    Reveal,           // the reveal timer
-    Hide,             // the hide timer
-    Answer,           // the learner answered the word on screen: it goes at once
+    Start,      // the settings and the dictionary are in
+    Tick,       // the main timer
+    QuietBusy,  // the look a tick asked for: the user cannot see a word now
+    QuietFree,  // the look a tick asked for: the user can
+    Reveal,     // the reveal timer
+    Hide,       // the hide timer
+    Answer,     // the learner answered the word on screen: it goes at once
     PauseOn,
     PauseOff,
     WindowOpened,

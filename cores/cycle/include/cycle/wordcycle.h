@@ -53,8 +53,7 @@ std::string shownText(std::string_view entry, Keep keep = Keep::Start);
 // `text` (a shownText) as it fits into `maxWidth` by `width`: whole when it
 // fits, else as much of its kept side as fits with "…" on the other.
 // `width` must grow with the text, as a font's advance does.
-std::string fitWidth(std::string_view text, int maxWidth, Keep keep,
-                     const std::function<int(std::string_view)>& width);
+std::string fitWidth(std::string_view text, int maxWidth, Keep keep, const std::function<int(std::string_view)>& width);
 
 // The word of a dictionary line: the line up to its first '#', the whole
 // line without one. A display before its reveal shows it (shownText gives

@@ -93,11 +93,11 @@ private:
 
     WordList& list_;
     std::size_t sizeHint_;
-    int headerLine_ = 0;      // header lines ended so far (3: in the body)
-    std::string line1_;       // as much of line 1 as the signature test needs
+    int headerLine_ = 0;  // header lines ended so far (3: in the body)
+    std::string line1_;   // as much of line 1 as the signature test needs
     bool refused_ = false;
-    bool ended_ = false;      // the end mark or the offsets' limit was reached
-    bool openLine_ = false;   // bytes after the last line end of the body
+    bool ended_ = false;     // the end mark or the offsets' limit was reached
+    bool openLine_ = false;  // bytes after the last line end of the body
 };
 
 // Decodes stored bytes into `list` as the word window reads a dictionary.
@@ -122,8 +122,8 @@ LoadResult decodeRows(std::string_view stored, std::vector<Row>& rows,
 
 // Encodes rows into stored bytes: signature, secondLine, left + "$" + right,
 // then "word#translation" per row; every line ends LF CR.
-std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine = {},
-                       std::string_view thirdLeft = {}, std::string_view thirdRight = {});
+std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine = {}, std::string_view thirdLeft = {},
+                       std::string_view thirdRight = {});
 // The same, telling `progress` how many rows are done every 65,536 rows;
 // when it answers false the encoding stops and gives an empty string.
 std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine, std::string_view thirdLeft,
@@ -133,8 +133,8 @@ std::string encodeRows(const std::vector<Row>& rows, std::string_view secondLine
 enum class FileStatus { Ok, OpenFailed, ReadFailed, WriteFailed };
 struct FileResult {
     FileStatus status = FileStatus::Ok;
-    std::string error;   // readable error text: what failed, the file, the reason
-    std::string reason;  // the system's reason alone
+    std::string error;          // readable error text: what failed, the file, the reason
+    std::string reason;         // the system's reason alone
     std::string russianReason;  // the reason alone, in the program's words
 };
 // The largest dictionary file read. The word list keeps the file's text
@@ -158,8 +158,7 @@ struct WordListLoad {
     LoadResult load = LoadResult::Ok;
     bool cancelled = false;
 };
-WordListLoad loadWordList(const QString& path, WordList& list,
-                          const std::function<bool()>& cancelled = {});
+WordListLoad loadWordList(const QString& path, WordList& list, const std::function<bool()>& cancelled = {});
 // Atomic: writes a temporary file beside `path`, then renames it over `path`.
 // On failure the previous file is left as it was. A target that is no
 // regular file is refused (OpenFailed); in a folder that refuses the

@@ -22,8 +22,8 @@ struct RowStep {
     enum class Kind { Insert, Remove, Replace };
     Kind kind = Kind::Replace;
     std::size_t at = 0;
-    std::size_t count = 0;     // Remove: how many rows
-    std::vector<Row> rows;     // Insert: the rows to add; Replace: the new rows
+    std::size_t count = 0;  // Remove: how many rows
+    std::vector<Row> rows;  // Insert: the rows to add; Replace: the new rows
 };
 
 // Several steps done as one: applied in order, undone in reverse order.

@@ -10,7 +10,7 @@ inline constexpr int kOpaque = 255;
 
 // The three values each window class keeps at module level.
 struct State {
-    int& alpha;     // opacity the next tick applies
+    int& alpha;  // opacity the next tick applies
     bool& fadingIn;
     bool& mayClose;
 };

@@ -19,10 +19,10 @@ namespace lexor::fileio {
 
 enum class Status {
     Ok,
-    Missing,      // no such file (ENOENT, or a path below a file)
-    OpenFailed,   // the system refused to open it
-    NotRegular,   // a folder, FIFO, device or socket: refused without opening it for long
-    TooLarge,     // a regular file over the caller's limit
+    Missing,     // no such file (ENOENT, or a path below a file)
+    OpenFailed,  // the system refused to open it
+    NotRegular,  // a folder, FIFO, device or socket: refused without opening it for long
+    TooLarge,    // a regular file over the caller's limit
     ReadFailed,
     WriteFailed,
     ForeignLink,  // a symbolic link to write through whose owner is not its target's
@@ -57,7 +57,9 @@ struct UninitialisedAllocator : std::allocator<T> {
     };
     UninitialisedAllocator() = default;
     template <typename U>
-    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
     T* allocate(std::size_t n)
     {
         T* p = std::allocator<T>::allocate(n);

@@ -10,7 +10,7 @@ inline constexpr std::int64_t kRelearnMs = 10 * 60 * 1000;
 inline constexpr std::int64_t kDayMs = 24LL * 60 * 60 * 1000;
 
 struct Card {
-    double stability = 0;     // FSRS memory
+    double stability = 0;  // FSRS memory
     double difficulty = 0;
     std::int64_t lastMs = 0;  // the last answer, ms since the epoch (UTC)
     std::int64_t dueMs = 0;   // when it is next due

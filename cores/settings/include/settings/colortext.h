@@ -24,12 +24,12 @@ std::string colorToText(std::int32_t value);
 
 // What a colour value means on screen.
 enum class ColorKind {
-    Rgb,       // red/green/blue from the low three bytes
-    System,    // 0x80000000 + index (systemIndex)
-    Role,      // negative: -(1 + role + 32 * state)
-    None,      // clNone
-    Default,   // clDefault
-    Other      // any other value: no defined colour
+    Rgb,      // red/green/blue from the low three bytes
+    System,   // 0x80000000 + index (systemIndex)
+    Role,     // negative: -(1 + role + 32 * state)
+    None,     // clNone
+    Default,  // clDefault
+    Other     // any other value: no defined colour
 };
 struct ColorInfo {
     ColorKind kind = ColorKind::Other;

@@ -35,8 +35,7 @@ public:
     // ';' starts a comment, names match without regard to ASCII letter case,
     // a value quoted with the same mark ('"' or '\'') at both ends loses them.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
-    std::string readString(std::string_view section, std::string_view key,
-                           std::string_view def) const;
+    std::string readString(std::string_view section, std::string_view key, std::string_view def) const;
     // Decimal with optional sign, or "$" hexadecimal; anything else (or a value
     // outside 32 bits) gives `def`.
     int readInteger(std::string_view section, std::string_view key, int def) const;

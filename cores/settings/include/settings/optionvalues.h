@@ -12,14 +12,14 @@ namespace lexor::settings {
 // The values the options window shows and saves.
 struct OptionsValues {
     std::string font;
-    std::int32_t color = 0;    // colour values as colortext.h reads them
+    std::int32_t color = 0;  // colour values as colortext.h reads them
     std::int32_t bgColor = 0;
-    int size = 0;        // points; the window's boxes (each key's `box`) bring these into range
-    int interval = 0;    // minutes
-    int delay = 0;       // seconds
-    int alpha = 100;     // 0..100
-    int style = 0;       // 0..3; anything else is stored as 0
-    int position = 3;    // 1..9; anything else leaves the stored key alone
+    int size = 0;      // points; the window's boxes (each key's `box`) bring these into range
+    int interval = 0;  // minutes
+    int delay = 0;     // seconds
+    int alpha = 100;   // 0..100
+    int style = 0;     // 0..3; anything else is stored as 0
+    int position = 3;  // 1..9; anything else leaves the stored key alone
     bool beep = false;
     bool blink = false;
     QString dic;

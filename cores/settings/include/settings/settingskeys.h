@@ -47,12 +47,12 @@ struct Key {
     std::string_view section;
     std::string_view name;
     Form form = Form::Text;
-    std::string_view text{};      // default of a Text or Colour key
-    int number = 0;               // default of a Number or Flag key
-    int optionsNumber = number;   // the options window's default, where it has its own
-    Range valid{};                // a stored number outside reads as the default
-    Range box = valid;            // what the options window's control offers
-    int msPerUnit = 0;            // a timer's key: milliseconds in one unit
+    std::string_view text{};     // default of a Text or Colour key
+    int number = 0;              // default of a Number or Flag key
+    int optionsNumber = number;  // the options window's default, where it has its own
+    Range valid{};               // a stored number outside reads as the default
+    Range box = valid;           // what the options window's control offers
+    int msPerUnit = 0;           // a timer's key: milliseconds in one unit
 
     constexpr int numberFor(Reader r) const { return r == Reader::Options ? optionsNumber : number; }
 };
@@ -62,22 +62,26 @@ inline constexpr Key kFont{kTextOut, "Font", Form::Text, "Tahoma"};
 inline constexpr Key kColor{kTextOut, "Color", Form::Colour, "clWhite"};
 inline constexpr Key kBgColor{kTextOut, "BgColor", Form::Colour, "$00C08000"};
 // Points; the word window brings what it applies into a size it can draw.
-inline constexpr Key kSize{.section = kTextOut, .name = "Size", .form = Form::Number, .number = 16,
-                           .optionsNumber = 18, .box = {6, 72}};
+inline constexpr Key kSize{
+    .section = kTextOut, .name = "Size", .form = Form::Number, .number = 16, .optionsNumber = 18, .box = {6, 72}};
 // Minutes and seconds: a timer runs at least one unit, at most INT_MAX ms.
-inline constexpr Key kInterval{.section = kTextOut, .name = "Interval", .form = Form::Number, .number = 5,
-                               .box = {1, 60}, .msPerUnit = 60000};
-inline constexpr Key kDelay{.section = kTextOut, .name = "Delay", .form = Form::Number, .number = 1,
-                            .optionsNumber = 15, .box = {1, 360}, .msPerUnit = 1000};
+inline constexpr Key kInterval{
+    .section = kTextOut, .name = "Interval", .form = Form::Number, .number = 5, .box = {1, 60}, .msPerUnit = 60000};
+inline constexpr Key kDelay{.section = kTextOut,
+                            .name = "Delay",
+                            .form = Form::Number,
+                            .number = 1,
+                            .optionsNumber = 15,
+                            .box = {1, 360},
+                            .msPerUnit = 1000};
 // 0 regular, 1 italic, 2 bold, 3 bold italic.
-inline constexpr Key kStyle{.section = kTextOut, .name = "Style", .form = Form::Number, .number = 0,
-                            .valid = {0, 3}};
+inline constexpr Key kStyle{.section = kTextOut, .name = "Style", .form = Form::Number, .number = 0, .valid = {0, 3}};
 // 1..9 row by row from the top left; 3 is the top right.
-inline constexpr Key kPosition{.section = kTextOut, .name = "Position", .form = Form::Number, .number = 3,
-                               .valid = {1, 9}};
+inline constexpr Key kPosition{
+    .section = kTextOut, .name = "Position", .form = Form::Number, .number = 3, .valid = {1, 9}};
 // Kept for the options window; the word window does not use them yet.
-inline constexpr Key kAlpha{.section = kTextOut, .name = "Alpha", .form = Form::Number, .number = 100,
-                            .valid = {0, 100}};
+inline constexpr Key kAlpha{
+    .section = kTextOut, .name = "Alpha", .form = Form::Number, .number = 100, .valid = {0, 100}};
 inline constexpr Key kBeep{.section = kTextOut, .name = "Beep", .form = Form::Flag};
 inline constexpr Key kBlink{.section = kTextOut, .name = "Blink", .form = Form::Flag};
 // The line shown next; 2 is the first line.
@@ -87,8 +91,7 @@ inline constexpr Key kPaused{.section = kStatus, .name = "Paused", .form = Form:
 inline constexpr Key kPauseItem{.section = kExtras, .name = "PauseItem", .form = Form::Flag};
 inline constexpr Key kQuietWhenBusy{.section = kExtras, .name = "QuietWhenBusy", .form = Form::Flag};
 // Seconds; 0 (or less) is off.
-inline constexpr Key kRevealAfter{.section = kExtras, .name = "RevealAfter", .form = Form::Number,
-                                  .msPerUnit = 1000};
+inline constexpr Key kRevealAfter{.section = kExtras, .name = "RevealAfter", .form = Form::Number, .msPerUnit = 1000};
 // A language code; empty is off.
 inline constexpr Key kSpeak{kExtras, "Speak", Form::Text};
 // Learning that adapts: clicks answer, due words come first.
@@ -122,12 +125,12 @@ std::string defaultText(const Key& key, Reader reader);
 // The learning aids as the word window applies them. With none of the keys
 // present every aid is off and the word window behaves as it always has.
 struct Extras {
-    bool pauseItem = false;      // PauseItem=1: the tray menu offers "Пауза"
-    bool paused = false;         // [Status] Paused=1, honoured only with pauseItem
-    bool quietWhenBusy = false;  // QuietWhenBusy=1
-    int revealAfterMs = 0;       // RevealAfter seconds; 0 (or less) is off
-    std::string speak;           // language code, empty: off
-    bool adapt = false;          // Adapt=1
+    bool pauseItem = false;                       // PauseItem=1: the tray menu offers "Пауза"
+    bool paused = false;                          // [Status] Paused=1, honoured only with pauseItem
+    bool quietWhenBusy = false;                   // QuietWhenBusy=1
+    int revealAfterMs = 0;                        // RevealAfter seconds; 0 (or less) is off
+    std::string speak;                            // language code, empty: off
+    bool adapt = false;                           // Adapt=1
     double retention = learn::kDefaultRetention;  // Retention, within its range
 };
 Extras readExtras(const IniFile& ini);
@@ -142,8 +145,8 @@ struct WordWindowSettings {
     std::optional<std::int32_t> color;    // nullopt: the text could not be converted
     std::optional<std::int32_t> bgColor;  // nullopt: likewise
     int size = 16;
-    int intervalMs = 0;  // Interval minutes * 60000, at least one minute, at most INT_MAX
-    int delayMs = 0;     // Delay seconds * 1000, at least one second, at most INT_MAX
+    int intervalMs = 0;        // Interval minutes * 60000, at least one minute, at most INT_MAX
+    int delayMs = 0;           // Delay seconds * 1000, at least one second, at most INT_MAX
     std::optional<int> style;  // 0..3, nullopt leaves the font style as it was
     int position = 3;          // 1..9 (anything else read counts as 3)
     int wordCount = 2;

@@ -16,10 +16,10 @@ namespace lexor::update {
 using Fetch = std::function<bool(const std::string& url, std::string& body)>;
 
 enum class CheckStatus {
-    NoUpdate,        // build <= 170, empty body, no network
-    UpdateAvailable, // build > 170: versionText is set
-    TempFileFailed,  // the temporary file could not be created; nothing was sent
-    BadVersionFile   // the first item is no integer: message is set
+    NoUpdate,         // build <= 170, empty body, no network
+    UpdateAvailable,  // build > 170: versionText is set
+    TempFileFailed,   // the temporary file could not be created; nothing was sent
+    BadVersionFile    // the first item is no integer: message is set
 };
 struct CheckResult {
     CheckStatus status = CheckStatus::NoUpdate;

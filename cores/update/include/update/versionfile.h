@@ -11,10 +11,10 @@ inline constexpr std::string_view kVersionPath = "/version.txt";
 inline constexpr std::string_view kTempFileName = "Lexor.tmp";
 
 struct VersionFile {
-    bool ok = false;            // false: the first item is no 32-bit integer
-    std::int32_t build = 0;     // 0 for an empty file
-    std::string text;           // the whole next line, untrimmed
-    std::string badItem;        // the offending item when !ok
+    bool ok = false;         // false: the first item is no 32-bit integer
+    std::int32_t build = 0;  // 0 for an empty file
+    std::string text;        // the whole next line, untrimmed
+    std::string badItem;     // the offending item when !ok
 };
 
 // Skips bytes <= 32, reads the first item (a run of bytes > 32) as a decimal

@@ -17,8 +17,7 @@ using LexorSpeakDone = void (*)(void* context, int result);
 //                 LexorSpeakDone done, void* context):
 // queues the request and returns at once; the engine starts (and may hang)
 // on the module's thread, never on the caller's. Call from the GUI thread.
-using LexorSpeakFunction = void (*)(const QString* language, const QString* text, LexorSpeakDone done,
-                                    void* context);
+using LexorSpeakFunction = void (*)(const QString* language, const QString* text, LexorSpeakDone done, void* context);
 inline constexpr const char* kSpeakSymbol = "lexorSpeak";
 
 // Name of the module, without folder and the system's suffix (kit/Modules.h's

@@ -12,10 +12,10 @@
 
 namespace lexor::dict::tool {
 
-using dict::TableFormat;
+using dict::formatTsv;
 using dict::guessFormat;
 using dict::parseTable;
-using dict::formatTsv;
+using dict::TableFormat;
 
 // Runs one command line (without the program name); returns the exit code:
 // 0 done, 1 the command failed, 2 the command line is wrong.
