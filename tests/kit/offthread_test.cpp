@@ -70,7 +70,9 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("report");
-        QTest::newRow("error") << 0 << QStringLiteral("Файл не прочитан");
+        // A standard exception's text is the system's (ANSI on Windows), as
+        // the library's own are: plain ASCII reads the same everywhere.
+        QTest::newRow("error") << 0 << QStringLiteral("disk full");
         QTest::newRow("out of memory") << 1 << QStringLiteral("Недостаточно памяти.");
         QTest::newRow("anything else") << 2 << QStringLiteral("Непредвиденная ошибка.");
     }
@@ -89,7 +91,7 @@ private slots:
         Guarded([&] {
             RunOffThread([kind] {
                 if (kind == 0)
-                    throw std::runtime_error("Файл не прочитан");
+                    throw std::runtime_error("disk full");
                 if (kind == 1)
                     throw std::bad_alloc();
                 throw 42;
